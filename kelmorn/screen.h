@@ -1,0 +1,48 @@
+// KELMORN's full-screen display: the saved and restored screen with its red
+// backdrop, the title bar, the one-line status box, the work window (usage
+// screen, scan box), the timed error box, the zone and net line and the
+// percent-complete window with its 50-cell bar. Every other part of KELMORN
+// puts things on the screen only through these operations.
+//
+// Without a terminal (standard output not a terminal, TERM unset or "dumb")
+// nothing is drawn and no escape code is written: the usage lines, the
+// driver's error lines and an error box's message go to standard error as
+// plain text lines, and the error box does not wait.
+#ifndef KELMORN_SCREEN_H_
+#define KELMORN_SCREEN_H_
+
+#include <cstdint>
+#include <string>
+
+namespace kelmorn {
+
+void OpenScreen();
+void CloseScreen();
+
+void OpenTitleBar(const std::string& title, const std::string& version, const std::string& notice);
+void CloseTitleBar();
+
+void OpenStatusBox(const std::string& text, uint8_t row, uint8_t col);
+void CloseStatusBox();
+
+void OpenWorkWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+// A switch text (bytes 1, 2 and 3 change colour) relative to the interior.
+void WriteWorkText(const std::string& text, uint8_t row, uint8_t col);
+void CloseWorkWindow();
+
+void ShowUsage();
+// Shows the message for 2000 ms, then removes the box again.
+void ShowErrorBox(const std::string& message);
+
+void OpenProgress(const std::string& caption);
+void UpdateProgress(int32_t count, int32_t total);
+void CloseProgress();
+
+void ShowZoneNet(uint8_t zone, uint16_t net);
+
+// Reads keys until Enter (code 13); the end of input counts as Enter.
+void WaitForEnter();
+
+}  // namespace kelmorn
+
+#endif  // KELMORN_SCREEN_H_

@@ -1,0 +1,244 @@
+#include "platform/dosfile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/fatal.h"
+#include "platform/text.h"
+
+namespace platform {
+
+namespace {
+
+bool StatKind(const std::string& p, EntryKind kind) {
+  struct stat st;
+  if (stat(p.c_str(), &st) != 0) return false;
+  switch (kind) {
+    case EntryKind::kAny:
+      return true;
+    case EntryKind::kFile:
+      return !S_ISDIR(st.st_mode);
+    case EntryKind::kDirectory:
+      return S_ISDIR(st.st_mode);
+  }
+  return false;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Finds name in dir (real path, "" for the current directory) without regard
+// to case; an exact match first.
+bool MatchComponent(const std::string& dir, const std::string& name, EntryKind kind,
+                    std::string* out) {
+  std::string exact = Join(dir, name);
+  if (StatKind(exact, kind)) {
+    *out = exact;
+    return true;
+  }
+  if (name == "." || name == "..") return false;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  const std::string want = UpperCase(name);
+  bool found = false;
+  while (struct dirent* e = readdir(d)) {
+    std::string candidate = e->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (UpperCase(candidate) != want) continue;
+    std::string full = Join(dir, candidate);
+    if (StatKind(full, kind)) {
+      *out = full;
+      found = true;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+// Splits a native path into its leading "/" (if any) and components.
+std::vector<std::string> Components(const std::string& p, std::string* root) {
+  std::vector<std::string> parts;
+  root->clear();
+  std::size_t i = 0;
+  if (!p.empty() && p[0] == '/') {
+    root->assign(1, '/');
+    i = 1;
+  }
+  std::string cur;
+  for (; i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == '/') {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += p[i];
+    }
+  }
+  return parts;
+}
+
+int Fail(IoOp op) { return DosErrorFromErrno(errno, op); }
+
+}  // namespace
+
+std::string NativePath(std::string_view dos_path) {
+  std::string out(dos_path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
+  std::string root;
+  std::vector<std::string> parts = Components(NativePath(path), &root);
+  if (parts.empty()) {
+    if (root.empty()) return false;
+    if (kind == EntryKind::kFile) return false;
+    *real = root;
+    return true;
+  }
+  std::string cur = root;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string next;
+    if (!MatchComponent(cur, parts[i], last ? kind : EntryKind::kDirectory, &next)) return false;
+    cur = next;
+  }
+  *real = cur;
+  return true;
+}
+
+bool FileExists(std::string_view path) {
+  std::string real;
+  return !path.empty() && ResolvePath(path, EntryKind::kFile, &real);
+}
+
+bool DirExists(std::string_view path) {
+  std::string real;
+  return !path.empty() && ResolvePath(path, EntryKind::kDirectory, &real);
+}
+
+std::string NameForCreate(std::string_view path) {
+  std::string real;
+  if (ResolvePath(path, EntryKind::kFile, &real)) return real;
+  std::string native = NativePath(path);
+  std::size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return native;
+  std::string dir = native.substr(0, slash + 1);
+  std::string name = native.substr(slash + 1);
+  std::string real_dir;
+  if (ResolvePath(dir, EntryKind::kDirectory, &real_dir)) return Join(real_dir, name);
+  return native;
+}
+
+bool IsReadOnly(const std::string& real_path) {
+  struct stat st;
+  if (stat(real_path.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int OpenForRead(std::string_view name, DosFile* f) {
+  std::string real;
+  if (!ResolvePath(name, EntryKind::kFile, &real)) {
+    std::string dir = NativePath(name);
+    std::size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && slash > 0 &&
+        !ResolvePath(dir.substr(0, slash), EntryKind::kDirectory, &real))
+      return kPathNotFound;
+    return kFileNotFound;
+  }
+  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(IoOp::kOpen);
+  f->fd = fd;
+  f->path = real;
+  return 0;
+}
+
+int OpenForUpdate(std::string_view name, DosFile* f) {
+  std::string real;
+  if (!ResolvePath(name, EntryKind::kFile, &real)) return kFileNotFound;
+  if (IsReadOnly(real)) return kAccessDenied;
+  int fd = open(real.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail(IoOp::kOpen);
+  f->fd = fd;
+  f->path = real;
+  return 0;
+}
+
+int CreateFile(std::string_view name, DosFile* f) {
+  std::string real = NameForCreate(name);
+  if (real.empty()) return kPathNotFound;
+  if (IsReadOnly(real)) return kAccessDenied;
+  struct stat st;
+  if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
+  int fd = open(real.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENOENT) return kPathNotFound;
+    return Fail(IoOp::kCreate);
+  }
+  f->fd = fd;
+  f->path = real;
+  return 0;
+}
+
+std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
+  std::size_t done = 0;
+  char* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t got = read(f.fd, p + done, n - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      RuntimeErrorErrno(errno, IoOp::kRead, "cannot read " + f.path);
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void WriteOrDie(DosFile& f, const void* buf, std::size_t n) {
+  const char* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    ssize_t put = write(f.fd, p + done, n - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      RuntimeErrorErrno(errno, IoOp::kWrite, "cannot write " + f.path);
+    }
+    if (put == 0) RuntimeError(kDiskWriteError, "cannot write " + f.path, "short write (disk full)");
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void SeekOrDie(DosFile& f, int64_t pos) {
+  if (lseek(f.fd, static_cast<off_t>(pos), SEEK_SET) < 0)
+    RuntimeErrorErrno(errno, IoOp::kSeek, "cannot seek in " + f.path);
+}
+
+int64_t SizeOrDie(DosFile& f) {
+  struct stat st;
+  if (fstat(f.fd, &st) != 0) RuntimeErrorErrno(errno, IoOp::kOther, "cannot measure " + f.path);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void CloseOrDie(DosFile& f) {
+  if (f.fd < 0) return;
+  int fd = f.fd;
+  f.fd = -1;
+  if (close(fd) != 0 && errno != EINTR) RuntimeErrorErrno(errno, IoOp::kClose, "cannot close " + f.path);
+}
+
+void CloseQuiet(DosFile& f) {
+  if (f.fd >= 0) close(f.fd);
+  f.fd = -1;
+}
+
+}  // namespace platform

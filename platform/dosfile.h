@@ -1,0 +1,65 @@
+// DOS file services on POSIX. Names are matched without regard to case in
+// every directory of a path (an exact-case match first), "\" is accepted as a
+// path separator, a file without any write permission bit stands for the DOS
+// read-only attribute, and failures come back as DOS error numbers.
+//
+// Two kinds of call: the Open/Create functions return a DOS error number (0
+// on success) for failures the program tests on the spot; the *OrDie
+// functions end the run with "Runtime error N" for failures it does not.
+#ifndef PLATFORM_DOSFILE_H_
+#define PLATFORM_DOSFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// "\" becomes "/"; nothing else changes.
+std::string NativePath(std::string_view dos_path);
+
+enum class EntryKind { kAny, kFile, kDirectory };
+
+// The real path of an existing entry whose components match path without
+// regard to case. kFile never matches a directory, kDirectory only matches
+// one. Returns false when there is none.
+bool ResolvePath(std::string_view path, EntryKind kind, std::string* real);
+
+// A file (not a directory) of that name exists.
+bool FileExists(std::string_view path);
+// A directory of that name exists.
+bool DirExists(std::string_view path);
+
+// The path to create for path: the real name of an existing non-directory of
+// that name under any case, otherwise path with its directory resolved.
+std::string NameForCreate(std::string_view path);
+
+// True when the existing file at real_path has no write permission bit.
+bool IsReadOnly(const std::string& real_path);
+
+struct DosFile {
+  int fd = -1;
+  std::string path;  // the real path opened
+};
+
+// Opens an existing file read-only.
+int OpenForRead(std::string_view name, DosFile* f);
+// Opens an existing file for reading and writing, keeping its contents.
+int OpenForUpdate(std::string_view name, DosFile* f);
+// Creates the file empty, replacing a file of that name under any case.
+int CreateFile(std::string_view name, DosFile* f);
+
+// Reads up to n bytes; returns the count read (0 at the end).
+std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
+// Writes all n bytes; a short write is a disk write error (101).
+void WriteOrDie(DosFile& f, const void* buf, std::size_t n);
+void SeekOrDie(DosFile& f, int64_t pos);
+int64_t SizeOrDie(DosFile& f);
+void CloseOrDie(DosFile& f);
+// Closes and ignores any failure.
+void CloseQuiet(DosFile& f);
+
+}  // namespace platform
+
+#endif  // PLATFORM_DOSFILE_H_

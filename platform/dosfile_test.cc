@@ -1,0 +1,107 @@
+#include "platform/dosfile.h"
+#include "platform/fatal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("dosfile_test_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Sub" / "Deeper");
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  void Write(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  std::string P(const std::string& rel) { return (dir_ / rel).string(); }
+  fs::path dir_;
+};
+
+TEST_F(DosFileTest, MatchesNamesWithoutRegardToCase) {
+  Write(dir_ / "Sub" / "Deeper" / "MstrMsg.Txt", "x");
+  std::string real;
+  ASSERT_TRUE(ResolvePath(P("SUB/deeper/MSTRMSG.TXT"), EntryKind::kFile, &real));
+  EXPECT_EQ(real, P("Sub/Deeper/MstrMsg.Txt"));
+  EXPECT_TRUE(FileExists(P("sub\\DEEPER\\mstrmsg.txt")));
+  EXPECT_FALSE(FileExists(P("sub/deeper/mstrmsg.tx")));
+  EXPECT_TRUE(DirExists(P("SUB\\DEEPER")));
+  EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(DosFileTest, DirectoryIsNeverAFile) {
+  fs::create_directory(dir_ / "MSTRMSG.TXT");
+  EXPECT_FALSE(FileExists(P("mstrmsg.txt")));
+  DosFile f;
+  EXPECT_NE(OpenForRead(P("MSTRMSG.TXT"), &f), 0);
+  // Creating a file of that name does not pick the directory.
+  EXPECT_EQ(NameForCreate(P("mstrmsg.txt")), P("mstrmsg.txt"));
+}
+
+TEST_F(DosFileTest, CreateReplacesFileUnderOtherCase) {
+  Write(dir_ / "mstrmsg.dat", "old contents");
+  DosFile f;
+  ASSERT_EQ(CreateFile(P("MSTRMSG.DAT"), &f), 0);
+  WriteOrDie(f, "new", 3);
+  CloseOrDie(f);
+  EXPECT_FALSE(fs::exists(dir_ / "MSTRMSG.DAT") && fs::equivalent(dir_ / "MSTRMSG.DAT", dir_ / "Sub"));
+  int count = 0;
+  for (auto& e : fs::directory_iterator(dir_)) count += e.is_regular_file();
+  EXPECT_EQ(count, 1);
+  std::ifstream in(dir_ / "mstrmsg.dat");
+  std::string s;
+  in >> s;
+  EXPECT_EQ(s, "new");
+}
+
+TEST_F(DosFileTest, CreateUsesGivenNameWhenNoneExists) {
+  DosFile f;
+  ASSERT_EQ(CreateFile(P("sub/NEW.DAT"), &f), 0);
+  CloseOrDie(f);
+  EXPECT_TRUE(fs::exists(dir_ / "Sub" / "NEW.DAT"));
+  EXPECT_EQ(CreateFile(P("nowhere/NEW.DAT"), &f), kPathNotFound);
+}
+
+TEST_F(DosFileTest, ReadOnlyFileIsNotOpenedForWriting) {
+  Write(dir_ / "RO.DAT", "keep");
+  chmod(P("RO.DAT").c_str(), 0444);
+  DosFile f;
+  EXPECT_EQ(CreateFile(P("ro.dat"), &f), kAccessDenied);
+  EXPECT_EQ(OpenForUpdate(P("RO.DAT"), &f), kAccessDenied);
+  ASSERT_EQ(OpenForRead(P("RO.DAT"), &f), 0);
+  char buf[8];
+  EXPECT_EQ(ReadOrDie(f, buf, sizeof buf), 4u);
+  CloseOrDie(f);
+}
+
+TEST_F(DosFileTest, OpenErrors) {
+  DosFile f;
+  EXPECT_EQ(OpenForRead(P("missing.txt"), &f), kFileNotFound);
+  EXPECT_EQ(OpenForRead(P("nodir/missing.txt"), &f), kPathNotFound);
+}
+
+TEST(DosFileDeath, ShortWriteIsDiskWriteError) {
+  EXPECT_EXIT(
+      {
+        DosFile f;
+        if (CreateFile("/dev/full", &f) != 0) std::exit(99);
+        char buf[16] = {};
+        WriteOrDie(f, buf, sizeof buf);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101: cannot write /dev/full");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,46 @@
+// Text helpers shared by both programs: trimming, upper-casing with the
+// code page 437 table, the one text-to-number conversion, the byte-wise text
+// order and small string routines. A "short string" is a std::string that the
+// caller keeps to at most 255 characters where that matters.
+#ifndef PLATFORM_TEXT_H_
+#define PLATFORM_TEXT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr std::size_t kShortStringMax = 255;
+
+// Removes every character of code 32 or less from both ends.
+std::string Trim(std::string_view s);
+
+// a-z become A-Z; 128 and up go through the code page 437 upper-case table.
+char UpperChar(char c);
+std::string UpperCase(std::string_view s);
+
+struct ParsedNumber {
+  int32_t value = 0;
+  int fault = 0;  // 0 on success, else 1-based position of the offending character
+};
+
+// Leading blanks, optional sign, decimal digits or "$" and hex digits; the
+// whole text must be consumed and the value must fit in 32 bits signed.
+ParsedNumber ParseNumber(std::string_view s);
+
+// Byte-wise order on unsigned codes; a text that begins the other is smaller.
+bool TextLess(std::string_view a, std::string_view b);
+
+// The last n characters of s, or s whole when it is shorter.
+std::string TailChars(std::string_view s, std::size_t n);
+
+// The decimal form of n without blanks or leading zeros.
+std::string NumberText(long long n);
+
+// s padded on the right with spaces to width characters (never cut).
+std::string PadRight(std::string_view s, std::size_t width);
+
+}  // namespace platform
+
+#endif  // PLATFORM_TEXT_H_

@@ -1,0 +1,43 @@
+// Buffered reading of DOS text files, line by line: a carriage return (and a
+// line feed right after it) ends a line, a Ctrl-Z or the physical end ends
+// the file, the last line needs no line end, and only the first 255
+// characters of a line are kept (the rest is passed over to the line end).
+// With lf_ends_line a lone line feed ends a line too; otherwise it is line
+// content. Memory stays at one buffer whatever the file holds.
+#ifndef PLATFORM_TEXTFILE_H_
+#define PLATFORM_TEXTFILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dosfile.h"
+
+namespace platform {
+
+struct TextFile {
+  DosFile file;
+  bool lf_ends_line = false;
+  std::vector<char> buf;
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  bool physical_end = false;
+  int64_t offset = 0;  // byte position of the next unread character
+};
+
+// Opens name read-only as a text file; returns a DOS error number or 0.
+int OpenText(std::string_view name, TextFile* t, bool lf_ends_line = false);
+
+// True when no character is left or the next one is Ctrl-Z.
+bool TextEof(TextFile& t);
+
+// Reads one line (at most 255 characters kept). *consumed, when given,
+// receives the number of bytes the line took in the file, line end included.
+std::string ReadTextLine(TextFile& t, int64_t* consumed = nullptr);
+
+void CloseText(TextFile& t);
+
+}  // namespace platform
+
+#endif  // PLATFORM_TEXTFILE_H_

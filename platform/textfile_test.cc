@@ -1,0 +1,79 @@
+#include "platform/textfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct Lines {
+  std::vector<std::string> lines;
+  std::vector<int64_t> consumed;
+};
+
+Lines ReadAll(const std::string& content, bool lf_ends_line) {
+  std::filesystem::path p = std::filesystem::temp_directory_path() /
+                            ("textfile_test_" + std::to_string(getpid()));
+  { std::ofstream(p, std::ios::binary) << content; }
+  TextFile t;
+  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line), 0);
+  Lines out;
+  while (!TextEof(t)) {
+    int64_t n = 0;
+    out.lines.push_back(ReadTextLine(t, &n));
+    out.consumed.push_back(n);
+  }
+  CloseText(t);
+  std::filesystem::remove(p);
+  return out;
+}
+
+TEST(TextFile, LineRules) {
+  struct Case {
+    std::string content;
+    bool lf_ends_line;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\r\n", false, {"a", "b"}},
+      {"a\rb", false, {"a", "b"}},
+      {"a\nb\r\n", false, {"a\nb"}},
+      {"a\nb\r\n", true, {"a", "b"}},
+      {"a\r\n\x1A" "b\r\n", false, {"a"}},
+      {"ab\x1A" "cd", false, {"ab"}},
+      {"", false, {}},
+      {"\x1A", false, {}},
+      {"\r\n\r\n", false, {"", ""}},
+      {"a\r\r\nb", false, {"a", "", "b"}},
+      {std::string("x\0y\r\n", 5), false, {std::string("x\0y", 3)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.content, c.lf_ends_line).lines, c.lines) << c.content;
+  }
+}
+
+TEST(TextFile, LongLineKeeps255AndCountsAllBytes) {
+  std::string content(1000, 'x');
+  content += "\r\nnext\n";
+  Lines r = ReadAll(content, true);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0], std::string(255, 'x'));
+  EXPECT_EQ(r.consumed[0], 1002);
+  EXPECT_EQ(r.lines[1], "next");
+  EXPECT_EQ(r.consumed[1], 5);
+}
+
+TEST(TextFile, HugeLineWithoutLineEnd) {
+  std::string content(3 * 1024 * 1024, 'q');
+  Lines r = ReadAll(content, false);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0].size(), 255u);
+  EXPECT_EQ(r.consumed[0], static_cast<int64_t>(content.size()));
+}
+
+}  // namespace
+}  // namespace platform
