@@ -1,0 +1,112 @@
+// The index file KELMORN.DAT and the nodelist scan that fills it. The file
+// is a plain run of 12-byte little-endian records: a header record holding
+// the nodelist's day number, then one IndexRecord for every selected zone,
+// region, host, hub and node line, in nodelist order, each written as soon
+// as its line has been handled (docs/kelmorn_dat.md has the format).
+#ifndef KELMORN_INDEX_H_
+#define KELMORN_INDEX_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelmorn/cost.h"
+#include "kelmorn/select.h"
+#include "platform/dosfile.h"
+#include "platform/textfile.h"
+
+namespace kelmorn {
+
+enum EntryType : uint8_t {
+  kZoneEntry = 0,
+  kRegionEntry = 1,
+  kHostEntry = 2,
+  kHubEntry = 3,
+  kNodeEntry = 4,
+  kHoldEntry = 5,
+  kPvtEntry = 6,
+  kDownEntry = 7,
+};
+
+inline constexpr std::size_t kIndexRecordSize = 12;
+inline constexpr char kIndexFileName[] = "KELMORN.DAT";
+
+struct IndexRecord {
+  uint8_t Zone = 0;
+  uint16_t Net = 0;
+  uint16_t Node = 0;
+  uint8_t Type = 0;
+  uint32_t LineOffset = 0;
+  uint16_t Cost = 0;
+};
+
+void EncodeRecord(const IndexRecord& rec, unsigned char out[kIndexRecordSize]);
+IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
+
+// Appends records to the open index file through a small buffer. A failed
+// write ends the run with "Runtime error 101" (at the latest at FlushIndex).
+struct IndexWriter {
+  platform::DosFile* file = nullptr;
+  std::vector<unsigned char> buf;
+  int64_t written = 0;  // records appended so far
+};
+
+void AppendRecord(IndexWriter& out, const IndexRecord& rec);
+// Writes out what the buffer holds; call before anything else reads the file.
+void FlushIndex(IndexWriter& out);
+
+// The day number of a nodelist path: its extension (at most three
+// characters after the last "." that no separator follows) without leading
+// zeros, converted; 0 when that fails.
+uint16_t HeaderDayNumber(const std::string& nodelist_path);
+void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path);
+
+// Kept across the whole scan; zero before it starts.
+struct ScanState {
+  uint8_t zone = 0;    // ZONE lines seen so far, held at 255
+  uint16_t net = 0;
+  uint16_t node = 0;
+  int64_t offset = 0;  // byte position of the line being handled
+};
+
+// The fields of one nodelist line that the scan uses.
+struct LineFields {
+  std::string keyword;  // field 1, trimmed and upper-cased
+  std::string number;   // field 2, trimmed and upper-cased
+  std::string phone;    // field 6, trimmed
+};
+
+// Everything one scan works with.
+struct ScanContext {
+  const ZoneList& zones;
+  const NetList& nets;
+  const CostTable& costs;
+  IndexWriter& out;
+  ScanState& state;
+};
+
+// Splits a line into the fields the scan reads. A field counts only when a
+// comma follows it.
+LineFields SplitFields(const std::string& line);
+
+void HandleZoneLine(ScanContext& ctx, const LineFields& f);
+void HandleNetLine(ScanContext& ctx, const LineFields& f);
+void HandleNodeLine(ScanContext& ctx, const LineFields& f);
+void WriteEntry(ScanContext& ctx, EntryType type, const std::string& phone);
+
+// Handles one line read from the nodelist, starting at ctx.state.offset.
+void HandleLine(ScanContext& ctx, const std::string& line);
+
+// Reads the open nodelist to its end, appending a record for every selected
+// entry and reporting progress against nodelist_size. A nodelist over 2 GB
+// has counts and total scaled down alike so the bar still shows the share.
+void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size);
+
+// The 32-bit count and total the progress bar is given for a count of bytes
+// out of size bytes.
+void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* total32);
+
+}  // namespace kelmorn
+
+#endif  // KELMORN_INDEX_H_

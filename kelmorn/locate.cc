@@ -1,0 +1,94 @@
+#include "kelmorn/locate.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/dosfile.h"
+#include "platform/dosfind.h"
+#include "platform/text.h"
+
+namespace kelmorn {
+
+StatusSearch ProgramStatusSearch() {
+  StatusSearch where;
+  std::string self = platform::ProgramPath();
+  if (!self.empty()) where.program_dir = platform::DirPart(self);
+  where.path_dirs = platform::PathDirectories();
+  return where;
+}
+
+std::string FindStatusFile(const StatusSearch& where) {
+  if (platform::FileExists(kStatusFileName)) return kStatusFileName;
+  if (!where.program_dir.empty()) {
+    std::string p = platform::JoinDir(where.program_dir, kStatusFileName);
+    if (platform::FileExists(p)) return p;
+  }
+  for (const std::string& dir : where.path_dirs) {
+    std::string p = platform::JoinDir(dir, kStatusFileName);
+    if (platform::FileExists(p)) return p;
+  }
+  return "";
+}
+
+bool ReadStatusRecord(const std::string& path, StatusRecord* rec) {
+  platform::DosFile f;
+  if (platform::OpenForRead(path, &f) != 0) return false;
+  std::string buf(StatusRecord::kSize, '\0');
+  // A failed read counts as a short record.
+  std::size_t got = 0;
+  while (got < buf.size()) {
+    ssize_t r = read(f.fd, buf.data() + got, buf.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  platform::CloseQuiet(f);
+  if (got < StatusRecord::kSize) return false;
+  std::size_t n = static_cast<unsigned char>(buf[StatusRecord::kNodelistDirOffset]);
+  rec->NodelistDir = buf.substr(StatusRecord::kNodelistDirOffset + 1, n);
+  return true;
+}
+
+std::string ReadNodelistDir(const StatusSearch& where) {
+  std::string found = FindStatusFile(where);
+  if (found.empty()) return kDefaultNodelistDir;
+  StatusRecord rec;
+  if (!ReadStatusRecord(found, &rec)) return kDefaultNodelistDir;
+  if (!platform::DirExists(rec.NodelistDir)) return kDefaultNodelistDir;
+  return rec.NodelistDir;
+}
+
+int CandidateDay(const std::string& name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return 0;
+  platform::ParsedNumber n = platform::ParseNumber(name.substr(dot + 1, 3));
+  if (n.fault != 0) return 0;
+  uint16_t day = static_cast<uint16_t>(n.value);
+  return day >= 1 && day <= 366 ? day : 0;
+}
+
+int ChooseNewestDay(std::vector<int> days) {
+  std::sort(days.begin(), days.end());
+  while (days.size() > 1 && days.back() - days.front() > 305) days.pop_back();
+  return days.back();
+}
+
+std::string FindNewestNodelist(const std::string& base, const std::string& dir) {
+  std::vector<int> days;
+  platform::SearchRec rec;
+  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"), platform::kAnyFile, &rec);
+  while (err == 0) {
+    if (int day = CandidateDay(rec.name)) days.push_back(day);
+    err = platform::FindNext(&rec);
+  }
+  platform::FindClose(&rec);
+  if (days.empty()) return "";
+  std::string digits = platform::NumberText(ChooseNewestDay(days));
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  return platform::UpperCase(platform::JoinDir(dir, base + "." + digits));
+}
+
+}  // namespace kelmorn

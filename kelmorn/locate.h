@@ -1,0 +1,59 @@
+// Where the nodelist lives: the board's Status.Dat (found in the current
+// directory, beside the program or along the PATH) names the nodelist
+// directory, and the newest raw nodelist there (NODELIST with a day-of-year
+// extension, 1 to 366, the year's wrap taken into account) is chosen.
+#ifndef KELMORN_LOCATE_H_
+#define KELMORN_LOCATE_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kelmorn {
+
+// The first record of Status.Dat, of which only the nodelist directory (a
+// length byte and the text after it) is read.
+struct StatusRecord {
+  static constexpr std::size_t kSize = 6253;
+  static constexpr std::size_t kNodelistDirOffset = 1025;
+  std::string NodelistDir;
+};
+
+inline constexpr char kDefaultNodelistDir[] = "./";
+inline constexpr char kStatusFileName[] = "Status.Dat";
+
+// The places searched for Status.Dat after the current directory.
+struct StatusSearch {
+  std::string program_dir;             // "" when unknown
+  std::vector<std::string> path_dirs;  // PATH entries in order
+};
+
+// The search of the running program: its own directory and the PATH.
+StatusSearch ProgramStatusSearch();
+
+// The path of the first Status.Dat found, or "" when there is none.
+std::string FindStatusFile(const StatusSearch& where);
+
+// Reads the first record of the file; false when it cannot be opened or is
+// shorter than one record.
+bool ReadStatusRecord(const std::string& path, StatusRecord* rec);
+
+// The nodelist directory: the text Status.Dat names when that directory
+// exists, "./" otherwise.
+std::string ReadNodelistDir(const StatusSearch& where);
+
+// Gives "" when there is no candidate, else dir, a "/" where needed, base,
+// "." and the chosen day number in three digits, upper-cased as a whole.
+std::string FindNewestNodelist(const std::string& base, const std::string& dir);
+
+// Picks among candidate day numbers: the largest once every number more than
+// 305 above the smallest has been dropped. days must not be empty.
+int ChooseNewestDay(std::vector<int> days);
+
+// The day number of a name's extension (up to three characters after the
+// first "."), or 0 when it is not a day number of 1 to 366.
+int CandidateDay(const std::string& name);
+
+}  // namespace kelmorn
+
+#endif  // KELMORN_LOCATE_H_
