@@ -1,0 +1,171 @@
+#include "strcomp/compile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/console.h"
+#include "platform/fatal.h"
+#include "platform/text.h"
+#include "strcomp/idtable.h"
+
+namespace strcomp {
+
+namespace {
+
+enum class Pass { kDefinition, kDefault };
+
+// What one CompileGroup call keeps between lines.
+struct GroupState {
+  std::string name;  // upper case
+  SlotDirectory directory;
+  bool high_id = false;
+  bool skipped = false;
+};
+
+// The definition being read.
+struct Definition {
+  int position = 0;  // row in the identifier table
+  int slot = 0;
+  bool written = false;
+};
+
+void OpenSource(CompileFiles& files, const std::string& name) {
+  errno = 0;
+  int err = platform::OpenText(name, &files.source);
+  if (err != 0) OpenFailed(err, "cannot open " + name);
+}
+
+void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
+  static constexpr char kLineEnd[2] = {'\r', '\n'};
+  SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
+  int length = slot ? slot->length : 0;
+  for (;;) {
+    if (platform::TextEof(files.source)) FatalError(files, "Unexpected end of file.");
+    std::string line = platform::ReadTextLine(files.source);
+    BodyLine body = ParseBodyLine(line);
+    if (body.terminator) return;
+    if (!slot) continue;
+    length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
+    if (length > kMaxStringSize) {
+      FatalError(files, "Max string size of " + platform::NumberText(kMaxStringSize) +
+                            " chars exceeded for \"" + std::string(IdentifierAt(def.position).name) +
+                            "\".");
+    }
+    slot->length = static_cast<uint16_t>(length);
+    AppendData(files.data, body.text.data(), body.text.size());
+    if (body.line_end) AppendData(files.data, kLineEnd, 2);
+  }
+}
+
+void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
+  while (!platform::TextEof(files.source)) {
+    HeaderLine header = ParseHeaderLine(platform::ReadTextLine(files.source));
+    if (!header.is_header) continue;
+    Definition def;
+    def.position = FindIdentifier(platform::UpperCase(header.text));
+    if (def.position == 0) {
+      platform::ConsoleLine("  Skipped unknown string definition: \"" + header.text + "\"");
+      st.skipped = true;
+      continue;
+    }
+    uint16_t id = IdentifierAt(def.position).id;
+    if (IsHighId(id)) st.high_id = true;
+    def.slot = SlotOf(id);
+    SlotEntry& entry = st.directory.slots[def.slot - 1];
+    def.written = pass == Pass::kDefinition || entry.offset == 0;
+    if (def.written) {
+      entry.offset = static_cast<int32_t>(files.data.size);
+      entry.length = 0;
+      entry.flags = header.bang ? kBangFlag : 0;
+    }
+    ReadBody(st, files, def);
+  }
+}
+
+void ListUndefined(const GroupState& st) {
+  platform::ConsoleLine("  Undefined strings:");
+  bool any = false;
+  for (int pos = 1; pos <= kIdentifierCount; ++pos) {
+    const StringIdentifier& row = IdentifierAt(pos);
+    if (IsHighId(row.id) != st.high_id) continue;
+    if (st.directory.slots[SlotOf(row.id) - 1].offset != 0) continue;
+    platform::ConsoleLine("    " + std::string(row.name));
+    any = true;
+  }
+  if (!any) platform::ConsoleLine("    None found.");
+  platform::ConsoleLine("");
+}
+
+}  // namespace
+
+HeaderLine ParseHeaderLine(std::string_view line) {
+  HeaderLine h;
+  std::string trimmed = platform::Trim(line);
+  if (trimmed.size() < 2 || trimmed[0] != '*') return h;
+  h.is_header = true;
+  std::string_view rest = std::string_view(trimmed).substr(1);
+  if (!rest.empty() && rest[0] == '!') {
+    h.bang = true;
+    rest.remove_prefix(1);
+  }
+  h.text = std::string(rest);
+  return h;
+}
+
+BodyLine ParseBodyLine(std::string_view line) {
+  BodyLine b;
+  if (platform::Trim(line) == "*") {
+    b.terminator = true;
+    return b;
+  }
+  b.text = line;
+  if (line.size() >= 3 && line.substr(line.size() - 3) == "@@@") {
+    b.text.remove_suffix(3);
+    b.line_end = false;
+  }
+  return b;
+}
+
+void CompileGroup(std::string_view group, CompileFiles& files) {
+  GroupState st;
+  st.name = platform::UpperCase(group);
+  platform::ConsoleLine("Creating " + st.name + ".DAT ...");
+  platform::ConsoleLine("");
+
+  CreateDataFile(st.name + ".DAT", &files.data);
+
+  platform::ConsoleLine("  Reading \"" + st.name + ".TXT\".");
+  platform::ConsoleLine("");
+  OpenSource(files, st.name + ".TXT");
+  ReadHeaders(st, files, Pass::kDefinition);
+  platform::CloseText(files.source);
+  if (st.skipped) platform::ConsoleLine("");
+  st.skipped = false;
+
+  if (platform::TailChars(st.name, 3) == "MSG") {
+    std::string base = st.name.substr(0, st.name.size() - 3);
+    platform::ConsoleLine("  Reading \"" + base + "DEF.TXT\".");
+    platform::ConsoleLine("");
+    OpenSource(files, base + "DEF.TXT");
+    ReadHeaders(st, files, Pass::kDefault);
+    platform::CloseText(files.source);
+    if (st.skipped) platform::ConsoleLine("");
+  }
+
+  if (platform::TailChars(st.name, 3) != "CLR") ListUndefined(st);
+
+  WriteDirectory(files.data, st.directory);
+  CloseData(files.data);
+}
+
+void FatalError(CompileFiles& files, const std::string& message) {
+  platform::CloseText(files.source);
+  CloseData(files.data);
+  platform::ConsoleLine("[> ERROR: " + message);
+  platform::RunExitCleanup();
+  std::fflush(stdout);
+  std::exit(kFatalErrorExitCode);
+}
+
+}  // namespace strcomp

@@ -1,0 +1,55 @@
+// The group compiler: reads a group's definition file (and, for a message
+// group, its default-definition file) line by line and writes the group's
+// string data file, streaming each body line to it as it is read. Also the
+// one exit for the errors the compilation reports itself.
+//
+// A definition is a header line "*NAME" or "*!NAME" (trimmed; the name in any
+// case, nothing else on the line), its body lines taken as read, and a line
+// that trims to "*". A body line ending in "@@@" joins the next one without a
+// line end; every other body line ends with CR LF.
+#ifndef STRCOMP_COMPILE_H_
+#define STRCOMP_COMPILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/textfile.h"
+#include "strcomp/datafile.h"
+
+namespace strcomp {
+
+// A line read outside a definition.
+struct HeaderLine {
+  bool is_header = false;
+  bool bang = false;  // "!" directly after the "*"
+  std::string text;   // the rest after "*" and any "!", as written
+};
+HeaderLine ParseHeaderLine(std::string_view line);
+
+// A line read inside a body.
+struct BodyLine {
+  bool terminator = false;  // the line trims to "*"
+  std::string_view text;    // the body bytes it gives (a view into the line)
+  bool line_end = true;     // CR LF follows the text
+};
+BodyLine ParseBodyLine(std::string_view line);
+
+// The program-wide files: the source text file, used in turn for the
+// definition and the default-definition file, and the data file.
+struct CompileFiles {
+  platform::TextFile source;
+  DataFile data;
+};
+
+// Compiles the group into <group>.DAT, writing its console lines.
+void CompileGroup(std::string_view group, CompileFiles& files);
+
+// Closes both files, writes "[> ERROR: " and message, gives the console
+// colour back and ends the run with exit code 1.
+[[noreturn]] void FatalError(CompileFiles& files, const std::string& message);
+
+inline constexpr int kFatalErrorExitCode = 1;
+
+}  // namespace strcomp
+
+#endif  // STRCOMP_COMPILE_H_

@@ -1,0 +1,112 @@
+#include "strcomp/datafile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/endian.h"
+#include "platform/fatal.h"
+
+namespace strcomp {
+
+namespace {
+
+constexpr std::size_t kPendingLimit = 64 * 1024;
+
+// The system's wording for a DOS error number.
+std::string ReasonFor(int code, int err, platform::IoOp op) {
+  if (err != 0 && platform::DosErrorFromErrno(err, op) == code) return std::strerror(err);
+  switch (code) {
+    case platform::kFileNotFound:
+    case platform::kPathNotFound:
+      return std::strerror(ENOENT);
+    case platform::kTooManyOpenFiles:
+      return std::strerror(EMFILE);
+    case platform::kAccessDenied:
+      return std::strerror(EACCES);
+    case platform::kDiskReadError:
+      return std::strerror(EIO);
+    case platform::kDiskWriteError:
+      return std::strerror(ENOSPC);
+    default:
+      return "error " + std::to_string(code);
+  }
+}
+
+}  // namespace
+
+void EncodeDirectory(const SlotDirectory& d, unsigned char* out) {
+  platform::Put16(out, d.count);
+  for (int k = 0; k < kSlotCount; ++k) {
+    unsigned char* e = out + 2 + k * kSlotEntrySize;
+    platform::Put32(e, static_cast<uint32_t>(d.slots[k].offset));
+    platform::Put16(e + 4, d.slots[k].length);
+    e[6] = d.slots[k].flags;
+  }
+}
+
+SlotDirectory DecodeDirectory(const unsigned char* in) {
+  SlotDirectory d;
+  d.count = platform::Get16(in);
+  for (int k = 0; k < kSlotCount; ++k) {
+    const unsigned char* e = in + 2 + k * kSlotEntrySize;
+    d.slots[k].offset = static_cast<int32_t>(platform::Get32(e));
+    d.slots[k].length = platform::Get16(e + 4);
+    d.slots[k].flags = e[6];
+  }
+  return d;
+}
+
+void OpenFailed(int code, const std::string& what) {
+  int err = errno;
+  platform::RuntimeError(code, what, ReasonFor(code, err, platform::IoOp::kOpen));
+}
+
+void CreateDataFile(std::string_view name, DataFile* f) {
+  f->name = std::string(name);
+  f->pending.clear();
+  f->pending.reserve(kPendingLimit);
+  f->size = 0;
+  errno = 0;
+  int err = platform::CreateFile(name, &f->file);
+  if (err != 0) OpenFailed(err, "cannot create " + f->name);
+  unsigned char image[kDirectorySize];
+  EncodeDirectory(SlotDirectory{}, image);
+  platform::WriteOrDie(f->file, image, sizeof image);
+  f->size = kDirectorySize;
+}
+
+void AppendData(DataFile& f, const char* p, std::size_t n) {
+  if (n == 0) return;
+  if (f.size + static_cast<int64_t>(n) > f.max_size)
+    platform::RuntimeError(platform::kDiskWriteError, "cannot write " + f.name,
+                           "file would pass " + std::to_string(f.max_size) + " bytes");
+  if (f.pending.size() + n > kPendingLimit) FlushData(f);
+  if (n >= kPendingLimit) {
+    platform::WriteOrDie(f.file, p, n);
+  } else {
+    f.pending.insert(f.pending.end(), p, p + n);
+  }
+  f.size += static_cast<int64_t>(n);
+}
+
+void FlushData(DataFile& f) {
+  if (f.pending.empty()) return;
+  platform::WriteOrDie(f.file, f.pending.data(), f.pending.size());
+  f.pending.clear();
+}
+
+void WriteDirectory(DataFile& f, const SlotDirectory& d) {
+  FlushData(f);
+  unsigned char image[kDirectorySize];
+  EncodeDirectory(d, image);
+  platform::SeekOrDie(f.file, 0);
+  platform::WriteOrDie(f.file, image, sizeof image);
+  platform::SeekOrDie(f.file, f.size);
+}
+
+void CloseData(DataFile& f) {
+  FlushData(f);
+  platform::CloseOrDie(f.file);
+}
+
+}  // namespace strcomp
