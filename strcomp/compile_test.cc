@@ -1,0 +1,464 @@
+#include "strcomp/compile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "strcomp/idtable.h"
+#include "strcomp/testing.h"
+
+namespace strcomp {
+namespace {
+
+using testing::BodyOf;
+using testing::DefaultReading;
+using testing::DirectoryAllZero;
+using testing::DirectoryOf;
+using testing::DosLines;
+using testing::GroupStart;
+using testing::kBanner;
+using testing::RunStrcomp;
+using testing::ScratchDir;
+
+// ---- The line rules ----
+
+TEST(HeaderLine, Rules) {
+  struct Case {
+    std::string line;
+    bool is_header;
+    bool bang;
+    std::string text;
+  } cases[] = {
+      {"*CHAT_BELL", true, false, "CHAT_BELL"},
+      {"  \t*chat_bell  \t", true, false, "chat_bell"},
+      {"*!CHAT_BELL", true, true, "CHAT_BELL"},
+      {"*!!CHAT_BELL", true, true, "!CHAT_BELL"},
+      {"* CHAT_BELL", true, false, " CHAT_BELL"},
+      {"*! CHAT_BELL", true, true, " CHAT_BELL"},
+      {"*CHAT_BELL ; the bell", true, false, "CHAT_BELL ; the bell"},
+      {"*!", true, true, ""},
+      {"**", true, false, "*"},
+      {"*", false, false, ""},
+      {"   *   ", false, false, ""},
+      {"", false, false, ""},
+      {"CHAT_BELL", false, false, ""},
+      {"x*CHAT_BELL", false, false, ""},
+      {std::string("\0*A\0", 4), true, false, "A"},  // NUL counts as a blank to trim
+  };
+  for (const Case& c : cases) {
+    HeaderLine h = ParseHeaderLine(c.line);
+    EXPECT_EQ(h.is_header, c.is_header) << c.line;
+    if (!c.is_header) continue;
+    EXPECT_EQ(h.bang, c.bang) << c.line;
+    EXPECT_EQ(h.text, c.text) << c.line;
+  }
+}
+
+TEST(BodyLine, Rules) {
+  struct Case {
+    std::string line;
+    bool terminator;
+    std::string text;
+    bool line_end;
+  } cases[] = {
+      {"*", true, "", false},
+      {"  *\t ", true, "", false},
+      {"** title **", false, "** title **", true},
+      {"*!", false, "*!", true},
+      {"  indented", false, "  indented", true},
+      {"Enter your name: @@@", false, "Enter your name: ", false},
+      {"joined @@@ ", false, "joined @@@ ", true},
+      {"@@@", false, "", false},
+      {"@@@@", false, "@", false},
+      {"@@", false, "@@", true},
+      {"", false, "", true},
+      {"\x1b[1;33mHello\x1b[0m", false, "\x1b[1;33mHello\x1b[0m", true},
+  };
+  for (const Case& c : cases) {
+    BodyLine b = ParseBodyLine(c.line);
+    EXPECT_EQ(b.terminator, c.terminator) << c.line;
+    if (c.terminator) continue;
+    EXPECT_EQ(std::string(b.text), c.text) << c.line;
+    EXPECT_EQ(b.line_end, c.line_end) << c.line;
+  }
+}
+
+// ---- Whole groups, compiled by the program ----
+
+TEST(CompileGroup, ExampleFileGivesThe1688ByteDataFile) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", DosLines({"Text outside a definition is ignored.", "*LOGON_NAME_ONLY",
+                                     "Enter your name: @@@", "*", "*!chat_bell", "Paging the operator...",
+                                     "*"}));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") + "Completed.\n");
+  EXPECT_EQ(r.err, "");
+
+  std::string want(kDirectorySize, '\0');
+  want[0] = '\xEB';
+  const std::string slot13("\x80\x06\x00\x00\x18\x00\x01", 7);
+  const std::string slot61("\x6F\x06\x00\x00\x11\x00\x00", 7);
+  want.replace(86, 7, slot13);
+  want.replace(422, 7, slot61);
+  want += "Enter your name: ";
+  want += "Paging the operator...\r\n";
+  ASSERT_EQ(want.size(), 1688u);
+  EXPECT_EQ(dir.Read("MSTRCLR.DAT"), want);
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MSTRCLR.DAT", "MSTRCLR.TXT"}));
+}
+
+TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", DosLines({"Only comments here.", "*", "  * ", ""}));
+  dir.Write("MSTRDEF.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string listing = "  Undefined strings:\n";
+  int names = 0;
+  for (int pos = 1; pos <= kIdentifierCount; ++pos) {
+    if (IsHighId(IdentifierAt(pos).id)) continue;
+    listing += "    " + std::string(IdentifierAt(pos).name) + "\n";
+    ++names;
+  }
+  EXPECT_EQ(names, 191);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + listing + "\nCompleted.\n");
+  std::string data = dir.Read("MSTRMSG.DAT");
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize));
+  EXPECT_TRUE(DirectoryAllZero(data));
+}
+
+TEST(CompileGroup, ClrGroupWithoutHeadersListsNothing) {
+  ScratchDir dir;
+  dir.Write("RSTRCLR.TXT", "free text\r\n");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.out, kBanner + GroupStart("RSTRCLR") + "Completed.\n");
+  std::string data = dir.Read("RSTRCLR.DAT");
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize));
+  EXPECT_TRUE(DirectoryAllZero(data));
+}
+
+TEST(CompileGroup, SecondSetIdentifierListsTheOtherSecondSetNames) {
+  ScratchDir dir;
+  dir.Write("TSTRMSG.TXT", "");
+  dir.Write("TSTRDEF.TXT", DosLines({"*Browse_Header_Normal", "Header", "*"}));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string listing = "  Undefined strings:\n";
+  int names = 0;
+  for (int pos = 193; pos <= kIdentifierCount; ++pos, ++names)
+    listing += "    " + std::string(IdentifierAt(pos).name) + "\n";
+  EXPECT_EQ(names, 43);
+  EXPECT_EQ(r.out, kBanner + GroupStart("TSTRMSG") + DefaultReading("TSTR") + listing + "\nCompleted.\n");
+  EXPECT_EQ(BodyOf(dir.Read("TSTRMSG.DAT"), 1), "Header\r\n");
+}
+
+TEST(CompileGroup, NothingUndefined) {
+  ScratchDir dir;
+  std::vector<std::string> lines;
+  for (int pos = 1; pos <= 191; ++pos) {
+    lines.push_back("*" + std::string(IdentifierAt(pos).name));
+    lines.push_back("*");
+  }
+  dir.Write("MSTRMSG.TXT", DosLines(lines));
+  dir.Write("MSTRDEF.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
+                       "  Undefined strings:\n    None found.\n\nCompleted.\n");
+  SlotDirectory d = DirectoryOf(dir.Read("MSTRMSG.DAT"));
+  for (int slot = 1; slot <= 191; ++slot) {
+    EXPECT_EQ(d.slots[slot - 1].offset, kDirectorySize) << slot;  // empty bodies, all at the end of the directory
+    EXPECT_EQ(d.slots[slot - 1].length, 0) << slot;
+  }
+}
+
+TEST(CompileGroup, SkippedLines) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", DosLines({
+                               "* CHAT_BELL",
+                               "body of a name with a blank in front",
+                               "*",
+                               "*CHAT_BELL ; comment",
+                               "*",
+                               "*!",
+                               "*",
+                               "*!!CHAT_BELL",
+                               "*",
+                               "*Not_A_Name",
+                               "*",
+                               "*chat_bell",
+                               "Bell",
+                               "*",
+                           }));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
+                       "  Skipped unknown string definition: \" CHAT_BELL\"\n"
+                       "  Skipped unknown string definition: \"CHAT_BELL ; comment\"\n"
+                       "  Skipped unknown string definition: \"\"\n"
+                       "  Skipped unknown string definition: \"!CHAT_BELL\"\n"
+                       "  Skipped unknown string definition: \"Not_A_Name\"\n"
+                       "\nCompleted.\n");
+  EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "Bell\r\n");
+}
+
+TEST(CompileGroup, SkippedBodyLinesThatLookLikeHeadersAreHeaders) {
+  // The body of an unknown name is read as ordinary lines: a header inside it
+  // starts a definition.
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", DosLines({"*UNKNOWN_ONE", "*CHAT_BELL", "Bell", "*"}));
+  dir.Write("MSTRDEF.TXT", DosLines({"*UNKNOWN_TWO", "text", "*", "*CHAT_END", "End", "*"}));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string out = kBanner + GroupStart("MSTRMSG") +
+                    "  Skipped unknown string definition: \"UNKNOWN_ONE\"\n\n" + DefaultReading("MSTR") +
+                    "  Skipped unknown string definition: \"UNKNOWN_TWO\"\n\n  Undefined strings:\n";
+  ASSERT_EQ(r.out.substr(0, out.size()), out);
+  std::string data = dir.Read("MSTRMSG.DAT");
+  EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
+  EXPECT_EQ(BodyOf(data, 14), "End\r\n");
+  EXPECT_EQ(r.out.find("    CHAT_BELL\n"), std::string::npos);
+  EXPECT_NE(r.out.find("    CHAT_START\n"), std::string::npos);
+}
+
+TEST(CompileGroup, BodyRules) {
+  ScratchDir dir;
+  std::string long_line(300, 'L');
+  dir.Write("RSTRCLR.TXT", DosLines({
+                               "*CHAT_BELL",
+                               "  leading blanks stay",
+                               "*** a row of asterisks is text ***",
+                               "marker then blank @@@ ",
+                               "@@@",
+                               "joined @@@",
+                               "here",
+                               "   *   ",
+                               "*!CHAT_END",
+                               "*",
+                               "*CHAT_START",
+                               long_line,
+                               "*",
+                               "*CHAT_REASON",
+                               "\x1b[1;33mYellow\x1b[0m with a lone\nline feed",
+                               "*",
+                           }));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string data = dir.Read("RSTRCLR.DAT");
+  EXPECT_EQ(BodyOf(data, 13),
+            "  leading blanks stay\r\n*** a row of asterisks is text ***\r\nmarker then blank @@@ \r\njoined here\r\n");
+  SlotDirectory d = DirectoryOf(data);
+  // A header followed by its terminator: defined, empty.
+  EXPECT_NE(d.slots[14 - 1].offset, 0);
+  EXPECT_EQ(d.slots[14 - 1].length, 0);
+  EXPECT_EQ(d.slots[14 - 1].flags, kBangFlag);
+  EXPECT_EQ(d.slots[13 - 1].flags, 0);
+  EXPECT_EQ(BodyOf(data, 20), std::string(255, 'L') + "\r\n");
+  EXPECT_EQ(BodyOf(data, 19), "\x1b[1;33mYellow\x1b[0m with a lone\nline feed\r\n");
+  // Bodies back to back after the directory.
+  EXPECT_EQ(d.slots[13 - 1].offset, kDirectorySize);
+  EXPECT_EQ(d.slots[20 - 1].offset, d.slots[14 - 1].offset);
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + d.slots[12].length + 257 +
+                             d.slots[18].length);
+}
+
+TEST(CompileGroup, RedefinitionsAndSharedSlots) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", DosLines({
+                               "*CHAT_BELL", "first", "*",            //
+                               "*CHAT_BELL", "second", "*",           // replaces the first
+                               "*ACCESS_DENIED_POST_CALL", "low", "*",  // slot 1
+                               "*!BROWSE_HEADER_NORMAL", "high", "*",   // slot 1 again, later wins
+                               "*CHAT_END", "*",                      // empty: the default cannot fill it
+                           }));
+  dir.Write("MSTRDEF.TXT", DosLines({
+                               "*CHAT_BELL", "default bell", "*",  //
+                               "*CHAT_END", "default end", "*",    //
+                               "*CHAT_START", "start one", "*",    // used
+                               "*CHAT_START", "start two", "*",    // dropped
+                           }));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string data = dir.Read("MSTRMSG.DAT");
+  SlotDirectory d = DirectoryOf(data);
+  EXPECT_EQ(BodyOf(data, 13), "second\r\n");
+  EXPECT_EQ(BodyOf(data, 1), "high\r\n");
+  EXPECT_EQ(d.slots[0].flags, kBangFlag);
+  EXPECT_EQ(BodyOf(data, 14), "");
+  EXPECT_NE(d.slots[14 - 1].offset, 0);
+  EXPECT_EQ(BodyOf(data, 20), "start one\r\n");
+  // Every body stays in the file, referenced or not.
+  EXPECT_EQ(data.substr(kDirectorySize), "first\r\nsecond\r\nlow\r\nhigh\r\nstart one\r\n");
+  // A second-set name was used, so only the second set is listed.
+  EXPECT_NE(r.out.find("    BROWSE_HEADER_WHO_UL\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("    CHAT_REASON\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("    BROWSE_HEADER_NORMAL\n"), std::string::npos);
+}
+
+TEST(CompileGroup, FileEndsAtCtrlZ) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", std::string("*CHAT_BELL\r\nBell\r\n*\x1A*CHAT_END\r\n"));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string data = dir.Read("MSTRCLR.DAT");
+  EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
+  EXPECT_EQ(BodyOf(data, 14), "<undefined>");
+}
+
+TEST(CompileGroup, LastLineNeedsNoLineEndAndCrAloneEndsALine) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "*CHAT_BELL\rOne\rTwo\r\n*");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "One\r\nTwo\r\n");
+}
+
+TEST(CompileGroup, ExactSizeLimitOnBothSides) {
+  // 64 lines of 254 characters make 16384 bytes with their line ends.
+  std::vector<std::string> body(64, std::string(254, 'x'));
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool fits;
+  } cases[] = {
+      {"64 full lines", body, true},
+      {"one more character", [&] { auto b = body; b.push_back("@@@"); b[10] += "y"; return b; }(), false},
+      {"a joined line after", [&] { auto b = body; b.push_back("z@@@"); return b; }(), false},
+      {"first line one longer", [&] { auto b = body; b[0] += "y"; return b; }(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    std::vector<std::string> lines = {"*CHAT_BELL"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("*");
+    dir.Write("MSTRCLR.TXT", DosLines(lines));
+    testing::RunResult r = RunStrcomp(dir);
+    std::string data = dir.Read("MSTRCLR.DAT");
+    if (c.fits) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(DirectoryOf(data).slots[12].length, 16384);
+      EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384);
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
+                           "[> ERROR: Max string size of 16384 chars exceeded for \"CHAT_BELL\".\n");
+      EXPECT_TRUE(DirectoryAllZero(data));
+      // What was written before the failing line stays.
+      EXPECT_LE(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384);
+      EXPECT_GE(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384 - 256);
+    }
+  }
+}
+
+TEST(CompileGroup, SizeLimitInTheDefaultFileAndTheNameAsTheTableHoldsIt) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", "");
+  std::vector<std::string> lines = {"*!user_special_flag_help"};
+  for (int i = 0; i < 70; ++i) lines.push_back(std::string(254, 'y'));
+  lines.push_back("*");
+  dir.Write("MSTRDEF.TXT", DosLines(lines));
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
+                       "[> ERROR: Max string size of 16384 chars exceeded for \"USER_SPECIAL_FLAG_HELP\".\n");
+  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
+}
+
+TEST(CompileGroup, UnexpectedEndOfFile) {
+  struct Case {
+    const char* what;
+    std::string definitions;
+    std::string defaults;
+    bool in_default;
+  } cases[] = {
+      {"header is the last line", "*CHAT_BELL\r\n", "", false},
+      {"body without terminator", "*CHAT_BELL\r\nBell\r\nmore", "", false},
+      {"Ctrl-Z inside a body", "*CHAT_BELL\r\nBell\x1A\r\n*\r\n", "", false},
+      {"default body", "", "*CHAT_BELL\r\nBell\r\n", true},
+      {"default body being dropped", "*CHAT_BELL\r\nBell\r\n*\r\n", "*CHAT_BELL\r\nother", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("MSTRMSG.TXT", c.definitions);
+    dir.Write("MSTRDEF.TXT", c.defaults);
+    dir.Write("TSTRMSG.TXT", "");
+    dir.Write("TSTRDEF.TXT", "");
+    testing::RunResult r = RunStrcomp(dir);
+    EXPECT_EQ(r.exit_code, 1);
+    std::string tail = (c.in_default ? DefaultReading("MSTR") : "") + "[> ERROR: Unexpected end of file.\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.out.find("Completed."), std::string::npos);
+    EXPECT_EQ(r.out.find("TSTRMSG"), std::string::npos);
+    EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
+    EXPECT_FALSE(testing::fs::exists(dir / "TSTRMSG.DAT"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CompileGroup, NamesMatchedWithoutRegardToCase) {
+  ScratchDir dir;
+  dir.Write("MstrMsg.Txt", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  dir.Write("mstrdef.txt", DosLines({"*CHAT_END", "End", "*"}));
+  dir.Write("mstrmsg.dat", "old contents");
+  dir.Write("tstrmsg.txt", "");
+  dir.Write("TstrDef.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find(GroupStart("MSTRMSG") + DefaultReading("MSTR")), std::string::npos);
+  EXPECT_NE(r.out.find(GroupStart("TSTRMSG") + DefaultReading("TSTR")), std::string::npos);
+  // The existing data file is replaced under its own name; a new one is upper case.
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MstrMsg.Txt", "TSTRMSG.DAT", "TstrDef.TXT", "mstrdef.txt",
+                                                   "mstrmsg.dat", "tstrmsg.txt"}));
+  std::string data = dir.Read("mstrmsg.dat");
+  EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
+  EXPECT_EQ(BodyOf(data, 14), "End\r\n");
+}
+
+// Deterministic junk: no byte sequence may crash or hang the compiler.
+TEST(CompileGroup, AnyBytesCompileOrStopWithTheNamedErrors) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"NUL bytes", std::string("\0\0*CHAT_BELL\0\r\n\0\0\r\n*\0\r\n", 20)},
+      {"a 10 MB line", "*CHAT_BELL\r\n" + std::string(10 * 1024 * 1024, 'a') + "\r\n*\r\n"},
+      {"no line ends at all", std::string(3 * 1024 * 1024, '*')},
+      {"lone line feeds only", std::string("*CHAT_BELL\nBell\n*\n")},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  uint32_t seed = 12345;
+  for (int n = 0; n < 6; ++n) {
+    std::string junk;
+    for (int i = 0; i < 200000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      unsigned char c = static_cast<unsigned char>(seed >> 16);
+      // Lean towards the bytes the reader cares about.
+      static const char kSpecial[] = {'*', '!', '@', '\r', '\n', 26, ' ', 'A'};
+      if ((seed >> 8) % 3 == 0) c = static_cast<unsigned char>(kSpecial[(seed >> 4) % 8]);
+      junk += static_cast<char>(c);
+    }
+    all.push_back({"pseudo-random bytes", junk});
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("MSTRMSG.TXT", c.bytes);
+    dir.Write("MSTRDEF.TXT", c.bytes);
+    testing::RunResult r = RunStrcomp(dir);
+    ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << r.err;
+    EXPECT_EQ(r.err, "");
+    if (r.exit_code == 1) {
+      EXPECT_NE(r.out.find("[> ERROR: "), std::string::npos);
+      EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
+    } else {
+      EXPECT_NE(r.out.find("Completed.\n"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace strcomp
