@@ -39,6 +39,7 @@ struct IndexRecord {
   uint8_t Type = 0;
   uint32_t LineOffset = 0;
   uint16_t Cost = 0;
+  bool operator==(const IndexRecord&) const = default;
 };
 
 void EncodeRecord(const IndexRecord& rec, unsigned char out[kIndexRecordSize]);

@@ -1,0 +1,258 @@
+#include "kelmorn/index.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/dosfile.h"
+#include "platform/textfile.h"
+
+namespace kelmorn {
+
+void PrintTo(const IndexRecord& r, std::ostream* os) {
+  *os << "{" << int(r.Zone) << "," << r.Net << "," << r.Node << ",t" << int(r.Type) << ",@"
+      << r.LineOffset << ",$" << r.Cost << "}";
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the scan over text with the given lists and cost file text and gives
+// the records the scan wrote (the header not included).
+class ScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("index_test_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string costs = "COST 50 300\r\nEND\r\n";
+    ParseCostBytes(costs.data(), costs.size(), costs_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<IndexRecord> Scan(const std::string& text, ScanState* end_state = nullptr) {
+    std::string nodelist = (dir_ / "NODELIST.123").string();
+    std::ofstream(nodelist, std::ios::binary) << text;
+    platform::TextFile in;
+    EXPECT_EQ(platform::OpenText(nodelist, &in, true), 0);
+    platform::DosFile file;
+    EXPECT_EQ(platform::CreateFile((dir_ / "KELMORN.DAT").string(), &file), 0);
+    IndexWriter out;
+    out.file = &file;
+    WriteIndexHeader(out, nodelist);
+    ScanState state;
+    ScanContext ctx{zones_, nets_, costs_, out, state};
+    ScanNodelist(ctx, in, static_cast<int64_t>(text.size()));
+    FlushIndex(out);
+    platform::CloseText(in);
+    int64_t size = platform::SizeOrDie(file);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    platform::SeekOrDie(file, 0);
+    platform::ReadOrDie(file, bytes.data(), bytes.size());
+    platform::CloseOrDie(file);
+    EXPECT_EQ(out.written * 12, size);
+    if (end_state) *end_state = state;
+    std::vector<IndexRecord> recs;
+    for (std::size_t i = 0; i + 12 <= bytes.size(); i += 12) recs.push_back(DecodeRecord(&bytes[i]));
+    return recs;
+  }
+
+  fs::path dir_;
+  ZoneList zones_;
+  NetList nets_;
+  CostTable costs_;
+};
+
+TEST(IndexRecordTest, EncodesLittleEndianWithoutPadding) {
+  IndexRecord r{1, 0x7801, 0x0502, 4, 0x94030201, 0x3233};
+  unsigned char b[12];
+  EncodeRecord(r, b);
+  const unsigned char want[12] = {0x01, 0x01, 0x78, 0x02, 0x05, 0x04,
+                                  0x01, 0x02, 0x03, 0x94, 0x33, 0x32};
+  EXPECT_EQ(std::vector<unsigned char>(b, b + 12), std::vector<unsigned char>(want, want + 12));
+  EXPECT_EQ(DecodeRecord(b), r);
+}
+
+TEST(HeaderDayNumberTest, FromTheExtension) {
+  struct Case {
+    const char* path;
+    int day;
+  } cases[] = {
+      {"/BBS/NODELIST.123", 123}, {"NODELIST.007", 7}, {"NODELIST.000", 0},
+      {"NODELIST", 0},           {"/A.B/NODELIST", 0}, {"C:\\A.B\\NODELIST", 0},
+      {"NODELIST.1234", 123},    {"NODELIST.ABC", 0},  {"NODELIST.", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderDayNumber(c.path), c.day) << c.path;
+}
+
+TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {
+  struct Case {
+    const char* line;
+    const char* keyword;
+    const char* number;
+    const char* phone;
+  } cases[] = {
+      {" hub , 100 ,a,b,c, 1-212-555 ,9600", "HUB", "100", "1-212-555"},
+      {"Host,120,a,b,c,1-212-555", "HOST", "120", ""},  // six fields, no comma after the phone
+      {"Zone,1", "ZONE", "", ""},
+      {"Zone", "", "", ""},
+      {",5,,,,,", "", "5", ""},
+      {"pvt,7,a,b,c,Aa-Bb,", "PVT", "7", "Aa-Bb"},
+  };
+  for (const Case& c : cases) {
+    LineFields f = SplitFields(c.line);
+    EXPECT_EQ(f.keyword, c.keyword) << c.line;
+    EXPECT_EQ(f.number, c.number) << c.line;
+    EXPECT_EQ(f.phone, c.phone) << c.line;
+  }
+}
+
+TEST_F(ScanTest, WorkedExample) {
+  std::vector<IndexRecord> recs = Scan(
+      ";A comment\r\n"
+      "Zone,1,Zone_Coordinator,Some_City,First_Sysop,1-800-555-0100,9600,CM\r\n"
+      "Host,120,Net_Host,Other_City,Second_Sysop,1-212-555-0120,9600,XA\r\n"
+      ",5,Node_Five,Other_City,Third_Sysop,1-212-555-0105,2400,\r\n");
+  EXPECT_EQ(recs, (std::vector<IndexRecord>{{0, 0, 0, 0, 0, 123},
+                                            {1, 1, 0, 0, 12, 50},
+                                            {1, 120, 0, 2, 82, 50},
+                                            {1, 120, 5, 4, 148, 50}}));
+}
+
+TEST_F(ScanTest, EntryKindsAndZoneCounting) {
+  const std::vector<std::string> lines = {
+      ",9,Early,x,y,1-1,",           // 0: before any ZONE line
+      "Zone,2,z,x,y,44-1,",          // 1
+      "Region,17,r,x,y,1-2,",        // 2
+      "Hub,100,h,x,y,1-3,",          // 3
+      "hub,101,h,x,y,1-3,",          // 4
+      "Pvt,3,p,x,y,-Unpublished-,",  // 5
+      "HOLD,4,p,x,y,1-4,",           // 6
+      "Down,5,p,x,y,1-5,",           // 7
+      "Point,1,p,x,y,1-6,",          // 8: unknown keyword, no record
+      "Zone,abc,bad,x,y,1-7,",       // 9: counts, writes nothing
+      ",6,after,x,y,1-8,",           // 10
+      "Zone,3,z,x,y,1-9,",           // 11
+      "Host,X,bad,x,y,1-9,",         // 12: bad number, net stays 3
+      ",7,n,x,y,2-0,",               // 13
+  };
+  std::string text;
+  std::vector<uint32_t> at;
+  for (const std::string& l : lines) {
+    at.push_back(static_cast<uint32_t>(text.size()));
+    text += l + "\r\n";
+  }
+  std::vector<IndexRecord> recs = Scan(text);
+  EXPECT_EQ(recs, (std::vector<IndexRecord>{{0, 0, 0, 0, 0, 123},
+                                            {0, 0, 9, 4, at[0], 50},
+                                            {1, 2, 0, 0, at[1], 300},
+                                            {1, 17, 0, 1, at[2], 50},
+                                            {1, 17, 100, 3, at[3], 50},
+                                            {1, 17, 101, 3, at[4], 50},
+                                            {1, 17, 3, 6, at[5], 300},
+                                            {1, 17, 4, 5, at[6], 50},
+                                            {1, 17, 5, 7, at[7], 50},
+                                            {2, 17, 6, 4, at[10], 50},
+                                            {3, 3, 0, 0, at[11], 50},
+                                            {3, 3, 7, 4, at[13], 300}}));
+}
+
+TEST_F(ScanTest, OffsetsAreTrueBytePositions) {
+  std::string long_line(300, 'x');
+  std::vector<IndexRecord> recs = Scan(
+      "Zone,1,a,b,c,1-1,\n"          // 0, LF only
+      "; comment\r"                  // 18, lone CR
+      "\r\n"                         // 28, empty line
+      ";" + long_line + "\r\n" +     // 30, 301 characters
+      "Host,2,a,b,c,1-1,\r\n"        // 333
+      ",1,a,b,c,1-1,\n\r"            // 352: LF ends it, the CR ends an empty line
+      ",2,a,b,c,1-1,"                // 367, no line end
+  );
+  ASSERT_EQ(recs.size(), 5u);
+  EXPECT_EQ(recs[1].LineOffset, 0u);
+  EXPECT_EQ(recs[2].LineOffset, 333u);
+  EXPECT_EQ(recs[3].LineOffset, 352u);
+  EXPECT_EQ(recs[4].LineOffset, 367u);
+}
+
+TEST_F(ScanTest, CtrlZEndsTheNodelist) {
+  std::vector<IndexRecord> recs = Scan("Zone,1,a,b,c,1-1,\r\n\x1a,5,a,b,c,1-1,\r\n");
+  EXPECT_EQ(recs.size(), 2u);
+  EXPECT_EQ(Scan("").size(), 1u);
+  EXPECT_EQ(Scan(";only\r\n;comments\r\n").size(), 1u);
+}
+
+TEST_F(ScanTest, SelectionSeesTheZoneCountAndTheCurrentNet) {
+  AddZoneSwitch(zones_, "/ZONE=1");
+  AddNetSwitch(nets_, "/NET=120,2201");
+  std::vector<IndexRecord> recs = Scan(
+      "Zone,1,a,b,c,1-1,\r\n"      // 0: net 1 not selected
+      "Host,120,a,b,c,1-1,\r\n"    // 19
+      ",1,a,b,c,1-1,\r\n"          // 40
+      "Host,130,a,b,c,1-1,\r\n"    // 55
+      ",2,a,b,c,1-1,\r\n"          // 76: in net 130, left out
+      "Region,2201,a,b,c,1-1,\r\n" // 91
+      "Zone,2,a,b,c,1-1,\r\n"      // 115: second section
+      "Host,120,a,b,c,1-1,\r\n"    // 134
+      ",3,a,b,c,1-1,\r\n");        // 155
+  EXPECT_EQ(recs, (std::vector<IndexRecord>{{0, 0, 0, 0, 0, 123},
+                                            {1, 120, 0, 2, 19, 50},
+                                            {1, 120, 1, 4, 40, 50},
+                                            {1, 2201, 0, 1, 91, 50}}));
+}
+
+TEST_F(ScanTest, ZoneCountStaysAt255) {
+  std::string text;
+  for (int z = 1; z <= 300; ++z) text += "Zone," + std::to_string(z) + ",a,b,c,1-1,\r\n";
+  ScanState end;
+  std::vector<IndexRecord> recs = Scan(text, &end);
+  ASSERT_EQ(recs.size(), 301u);
+  EXPECT_EQ(recs[255].Zone, 255);
+  EXPECT_EQ(recs[300].Zone, 255);
+  EXPECT_EQ(recs[300].Net, 300);
+  EXPECT_EQ(end.zone, 255);
+}
+
+TEST_F(ScanTest, JunkNeverStopsTheScan) {
+  std::string junk;
+  for (int i = 0; i < 20000; ++i) junk += static_cast<char>((i * 7919) % 256);
+  std::string text = junk + "\r\n" + std::string(10 * 1024 * 1024, ',') + "\r\nZone,1,a,b,c,1-1,\r\n";
+  ScanState end;
+  std::vector<IndexRecord> recs = Scan(text, &end);
+  // The junk holds Ctrl-Z bytes, so the scan ends early at the first of them.
+  std::size_t ctrl_z = text.find('\x1a');
+  ASSERT_NE(ctrl_z, std::string::npos);
+  EXPECT_EQ(end.offset, static_cast<int64_t>(ctrl_z));
+  // Without Ctrl-Z, the 10 MB line is passed over whole.
+  for (char& c : junk)
+    if (c == '\x1a') c = 'z';
+  text = junk + "\r\n" + std::string(10 * 1024 * 1024, ',') + "\r\nZone,1,a,b,c,1-1,\r\n";
+  recs = Scan(text, &end);
+  EXPECT_EQ(end.offset, static_cast<int64_t>(text.size()));
+  ASSERT_GE(recs.size(), 2u);
+  EXPECT_EQ(recs.back().LineOffset, text.size() - 19);
+  EXPECT_EQ(recs.back().Type, kZoneEntry);
+}
+
+TEST(ProgressValuesTest, ScalesPastTwoGigabytes) {
+  int32_t count, total;
+  ProgressValues(50, 100, &count, &total);
+  EXPECT_EQ(count, 50);
+  EXPECT_EQ(total, 100);
+  ProgressValues(3000000000LL, 6000000000LL, &count, &total);
+  EXPECT_EQ(total, 6000000000LL >> 2);
+  EXPECT_EQ(count, 3000000000LL >> 2);
+  ProgressValues(9000000000LL, 6000000000LL, &count, &total);  // grew while read
+  EXPECT_GT(count, total);
+  ProgressValues(5, 0, &count, &total);
+  EXPECT_EQ(total, 0);
+}
+
+}  // namespace
+}  // namespace kelmorn

@@ -1,0 +1,130 @@
+#include "kelmorn/locate.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kelmorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("locate_test_" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
+  // A Status.Dat whose nodelist directory field holds text.
+  static void WriteStatus(const fs::path& p, const std::string& text, std::size_t size = 6253) {
+    std::string rec(size, '\xEE');
+    if (size > 1025) rec[1025] = static_cast<char>(text.size());
+    rec.replace(1026, text.size(), text);
+    rec.resize(size);
+    std::ofstream(p, std::ios::binary) << rec;
+  }
+  fs::path dir_, old_;
+};
+
+TEST(ChooseNewestDayTest, DropsDaysMoreThan305AboveTheSmallest) {
+  struct Case {
+    std::vector<int> days;
+    int chosen;
+  } cases[] = {
+      {{350, 357, 1}, 1},    {{3, 352, 359}, 3},  {{51, 58, 365}, 58},
+      {{60, 365}, 365},      {{120, 127}, 127},   {{10, 200, 320}, 200},
+      {{366}, 366},          {{7, 7}, 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChooseNewestDay(c.days), c.chosen);
+}
+
+TEST(CandidateDayTest, ExtensionRules) {
+  struct Case {
+    const char* name;
+    int day;
+  } cases[] = {
+      {"NODELIST.001", 1}, {"nodelist.366", 366}, {"NODELIST.367", 0}, {"NODELIST.000", 0},
+      {"NODELIST.ZIP", 0}, {"NODELIST.A12", 0},   {"NODELIST", 0},     {"NODELIST.7", 7},
+      {"NODELIST.1234", 123}, {"NODELIST.-12", 0}, {"NODELIST.$FF", 255},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CandidateDay(c.name), c.day) << c.name;
+}
+
+TEST_F(LocateTest, FindNewestNodelist) {
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "");
+  Touch("NODELIST.ZIP");
+  Touch("NODELIST.A12");
+  Touch("NODELIST");
+  fs::create_directory("NODELIST.200");
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "");
+  Touch("nodelist.350");
+  Touch("NodeList.357");
+  Touch("NODELIST.1");
+  // A read-only candidate counts like any other.
+  fs::permissions("NodeList.357", fs::perms::owner_read);
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "./NODELIST.001");
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "."), "./NODELIST.001");
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "/no/such/dir"), "");
+}
+
+TEST_F(LocateTest, DirectoryTextIsKeptAndResultUpperCased) {
+  fs::create_directories("fido/nodes");
+  Touch("fido/nodes/nodelist.045");
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "fido\\nodes"), "FIDO\\NODES/NODELIST.045");
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "fido/nodes/"), "FIDO/NODES/NODELIST.045");
+}
+
+TEST_F(LocateTest, MoreThan255CandidatesAllCount) {
+  fs::create_directory("many");
+  for (int d = 1; d <= 300; ++d) Touch(fs::path("many") / ("NODELIST." + std::to_string(d)));
+  EXPECT_EQ(FindNewestNodelist("NODELIST", "many"), "MANY/NODELIST.300");
+}
+
+TEST_F(LocateTest, ReadNodelistDirFromTheCurrentDirectory) {
+  StatusSearch none;
+  EXPECT_EQ(ReadNodelistDir(none), "./");
+  fs::create_directory("nodes");
+  WriteStatus("STATUS.DAT", "nodes");
+  EXPECT_EQ(ReadNodelistDir(none), "nodes");
+  WriteStatus("STATUS.DAT", "NODES\\");  // case and separators as stored
+  EXPECT_EQ(ReadNodelistDir(none), "NODES\\");
+  WriteStatus("STATUS.DAT", "missing");
+  EXPECT_EQ(ReadNodelistDir(none), "./");
+  WriteStatus("STATUS.DAT", "");
+  EXPECT_EQ(ReadNodelistDir(none), "./");
+  WriteStatus("STATUS.DAT", "nodes", 6252);  // shorter than one record
+  EXPECT_EQ(ReadNodelistDir(none), "./");
+  fs::remove("STATUS.DAT");
+  fs::create_directory("Status.Dat");  // a directory is not the file
+  EXPECT_EQ(ReadNodelistDir(none), "./");
+}
+
+TEST_F(LocateTest, StatusDatBesideTheProgramThenAlongThePath) {
+  fs::create_directories("prog");
+  fs::create_directories("p1");
+  fs::create_directories("p2");
+  fs::create_directories("nodes/a");
+  fs::create_directories("nodes/b");
+  WriteStatus("p2/status.dat", (dir_ / "nodes/b").string());
+  StatusSearch where;
+  where.program_dir = (dir_ / "prog").string() + "/";
+  where.path_dirs = {(dir_ / "p1").string(), (dir_ / "p2").string()};
+  EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/b").string());
+  WriteStatus("prog/Status.Dat", (dir_ / "nodes/a").string());
+  EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/a").string());
+}
+
+}  // namespace
+}  // namespace kelmorn
