@@ -1,0 +1,266 @@
+// The strcomp program run end to end: banner, group order, exit codes, the
+// runtime-error exits and the console colour on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "strcomp/idtable.h"
+#include "strcomp/testing.h"
+
+namespace strcomp {
+namespace {
+
+using testing::BodyOf;
+using testing::DefaultReading;
+using testing::DirectoryAllZero;
+using testing::DosLines;
+using testing::GroupStart;
+using testing::kBanner;
+using testing::RunStrcomp;
+using testing::ScratchDir;
+namespace fs = std::filesystem;
+
+const std::string kEmptyListing = "  Undefined strings:\n    None found.\n\n";
+
+// Every first-set name defined with an empty body.
+std::string AllFirstSet() {
+  std::string s;
+  for (int pos = 1; pos <= 191; ++pos) s += "*" + std::string(IdentifierAt(pos).name) + "\r\n*\r\n";
+  return s;
+}
+
+// The listing of a message group that defines only the first-set names given.
+std::string FirstSetListingWithout(const std::vector<std::string>& defined) {
+  std::string s = "  Undefined strings:\n";
+  for (int pos = 1; pos <= 191; ++pos) {
+    std::string name(IdentifierAt(pos).name);
+    if (std::find(defined.begin(), defined.end(), name) == defined.end()) s += "    " + name + "\n";
+  }
+  return s + "\n";
+}
+
+TEST(Strcomp, NoDefinitionFiles) {
+  ScratchDir dir;
+  fs::create_directory(dir / "mstrmsg.txt");  // a directory is no definition file
+  dir.Write("MSTRMSG.DAT", "left alone");
+  testing::RunResult r = RunStrcomp(dir, {"ignored", "/ZONE=1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner + "Completed.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MSTRMSG.DAT", "mstrmsg.txt"}));
+  EXPECT_EQ(dir.Read("MSTRMSG.DAT"), "left alone");
+}
+
+TEST(Strcomp, GroupsInFixedOrder) {
+  ScratchDir dir;
+  // Created in the reverse order on purpose.
+  dir.Write("rstrclr.txt", DosLines({"*CHAT_BELL", "R", "*"}));
+  dir.Write("TSTRDEF.TXT", "");
+  dir.Write("TSTRMSG.TXT", AllFirstSet());
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "C", "*"}));
+  dir.Write("MSTRDEF.TXT", AllFirstSet());
+  dir.Write("MSTRMSG.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + kEmptyListing +
+                       GroupStart("MSTRCLR") + GroupStart("TSTRMSG") + DefaultReading("TSTR") + kEmptyListing +
+                       GroupStart("RSTRCLR") + "Completed.\n");
+  EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "C\r\n");
+  EXPECT_EQ(BodyOf(dir.Read("RSTRCLR.DAT"), 13), "R\r\n");
+}
+
+TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  dir.Write("MSTRDEF.TXT", "");
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_END", "End", "*", "*CHAT_BELL", "Bell"}));
+  dir.Write("TSTRMSG.TXT", "");
+  dir.Write("TSTRDEF.TXT", "");
+  dir.Write("TSTRMSG.DAT", "from an earlier run");
+  dir.Write("RSTRCLR.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
+                       FirstSetListingWithout({"CHAT_BELL"}) + GroupStart("MSTRCLR") +
+                       "[> ERROR: Unexpected end of file.\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(BodyOf(dir.Read("MSTRMSG.DAT"), 13), "Bell\r\n");
+  std::string second = dir.Read("MSTRCLR.DAT");
+  EXPECT_TRUE(DirectoryAllZero(second));
+  EXPECT_EQ(second.substr(kDirectorySize), "End\r\nBell\r\n");
+  EXPECT_EQ(dir.Read("TSTRMSG.DAT"), "from an earlier run");
+  EXPECT_FALSE(fs::exists(dir / "RSTRCLR.DAT"));
+}
+
+// ---- Failed file operations end the run with "Runtime error N" ----
+
+TEST(Strcomp, MissingDefaultDefinitionFile) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  fs::create_directory(dir / "MSTRDEF.TXT");  // a directory does not count either
+  dir.Write("MSTRCLR.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR"));
+  EXPECT_EQ(r.err, "Runtime error 2: cannot open MSTRDEF.TXT: No such file or directory\n");
+  std::string data = dir.Read("MSTRMSG.DAT");
+  EXPECT_TRUE(DirectoryAllZero(data));
+  EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
+}
+
+TEST(Strcomp, ReadOnlyDataFileIsNotReplaced) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  dir.Write("mstrclr.dat", "read-only");
+  fs::permissions(dir / "mstrclr.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, kBanner + "Creating MSTRCLR.DAT ...\n\n");
+  EXPECT_EQ(r.err.rfind("Runtime error 5: cannot create MSTRCLR.DAT: ", 0), 0u) << r.err;
+  EXPECT_EQ(dir.Read("mstrclr.dat"), "read-only");
+}
+
+TEST(Strcomp, FullDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", "");
+  dir.Write("MSTRDEF.TXT", "");
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  fs::create_symlink("/dev/full", dir / "MSTRCLR.DAT");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.out.substr(r.out.size() - 26), "Creating MSTRCLR.DAT ...\n\n");
+  EXPECT_EQ(r.err.rfind("Runtime error 101: cannot write ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(BodyOf(dir.Read("MSTRMSG.DAT"), 13), "<undefined>");  // the first group is complete
+}
+
+TEST(Strcomp, DefinitionFileThatCannotBeOpened) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop reading";
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  fs::permissions(dir / "MSTRCLR.TXT", fs::perms::none);
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR"));
+  EXPECT_EQ(r.err, "Runtime error 5: cannot open MSTRCLR.TXT: Permission denied\n");
+  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
+}
+
+TEST(Strcomp, DefinitionFileThatCannotBeRead) {
+  // The program's own memory at address 0 gives a read error on every Linux.
+  int fd = open("/proc/self/mem", O_RDONLY);
+  char c;
+  bool fails = fd >= 0 && read(fd, &c, 1) < 0 && errno == EIO;
+  if (fd >= 0) close(fd);
+  if (!fails) GTEST_SKIP() << "/proc/self/mem gives no read error here";
+  ScratchDir dir;
+  fs::create_symlink("/proc/self/mem", dir / "MSTRCLR.TXT");
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 100);
+  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR"));
+  EXPECT_EQ(r.err.rfind("Runtime error 100: cannot read ", 0), 0u) << r.err;
+  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
+}
+
+// ---- The console colour ----
+
+struct TerminalRun {
+  int exit_code = -1;
+  std::string bytes;  // everything written to the terminal, stdout and stderr
+};
+
+// Runs strcomp in dir with a raw pseudo-terminal as its standard streams.
+TerminalRun RunOnTerminal(const ScratchDir& dir, bool no_color) {
+  int master = -1, slave = -1;
+  struct termios raw;
+  cfmakeraw(&raw);
+  TerminalRun run;
+  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return run;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    if (chdir(dir.work.c_str()) != 0) _exit(127);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    if (no_color)
+      setenv("NO_COLOR", "1", 1);
+    else
+      unsetenv("NO_COLOR");
+    execl(STRCOMP_BIN, STRCOMP_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      run.bytes.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EIO once the program has ended and closed the terminal
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+const std::string kYellow = "\x1b[93m";
+const std::string kNormal = "\x1b[39m";
+
+TEST(StrcompColour, YellowOnATerminalAndGivenBackAtTheEnd) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "");
+  TerminalRun run = RunOnTerminal(dir, false);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.bytes, kYellow + kBanner + GroupStart("MSTRCLR") + "Completed.\n" + kNormal);
+}
+
+TEST(StrcompColour, GivenBackAfterAFatalError) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "*CHAT_BELL\r\n");
+  TerminalRun run = RunOnTerminal(dir, false);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.bytes,
+            kYellow + kBanner + GroupStart("MSTRCLR") + "[> ERROR: Unexpected end of file.\n" + kNormal);
+}
+
+TEST(StrcompColour, GivenBackBeforeARuntimeErrorLine) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", "");
+  TerminalRun run = RunOnTerminal(dir, false);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.bytes, kYellow + kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + kNormal +
+                           "Runtime error 2: cannot open MSTRDEF.TXT: No such file or directory\n");
+}
+
+TEST(StrcompColour, PlainWithNoColor) {
+  ScratchDir dir;
+  TerminalRun run = RunOnTerminal(dir, true);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.bytes, kBanner + "Completed.\n");
+}
+
+TEST(StrcompColour, PlainWhenNotATerminal) {
+  ScratchDir dir;
+  dir.Write("MSTRMSG.TXT", "");
+  testing::RunResult r = RunStrcomp(dir);  // output to files
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace strcomp
