@@ -16,6 +16,12 @@ namespace kelmorn {
 // free space in the work directory.
 uint8_t SortIndex(platform::DosFile& index, int32_t n);
 
+// The order of two 12-byte index records: Zone, then Net, then Node, each
+// unsigned. Type, LineOffset and Cost take no part.
+bool RecordLess(const void* x, const void* y);
+// The same order as one number: Zone, Net and Node in 40 bits.
+uint64_t RecordKey(const void* record);
+
 }  // namespace kelmorn
 
 #endif  // KELMORN_SORT_H_

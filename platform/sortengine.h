@@ -1,0 +1,65 @@
+// The record sort engine: sorts a given number of fixed-length records that
+// the caller hands over one by one (AcceptRecord) and takes back in ascending
+// order (NextRecord), all inside one call of RunSort. While the records fit
+// the memory budget they are sorted in memory; otherwise sorted runs are
+// written to temporary files "STEMP" followed by the run's number in the work
+// directory and merged back. Every temporary file is removed before RunSort
+// returns, on failure too, and at program exit should the run end while the
+// records are being given back.
+#ifndef PLATFORM_SORTENGINE_H_
+#define PLATFORM_SORTENGINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// The status RunSort gives back.
+enum SortStatus : uint8_t {
+  kSortOk = 0,
+  kSortNoMemory = 1,       // not enough memory
+  kSortTempFile = 2,       // creating, writing or reading a temporary file failed
+  kSortNoDiskSpace = 3,    // not enough free space in the work directory
+};
+
+// True when x sorts before y.
+using SortLess = bool (*)(const void* x, const void* y);
+// Optional fast path: a number per record with key(x) < key(y) exactly when
+// less(x, y). With it the engine sorts by the key alone.
+using SortKey = uint64_t (*)(const void* record);
+
+// Sorts up to count records of record_len bytes. Checks its memory and, when
+// the records will not fit in memory, the free space in work_dir (empty: the
+// current directory) before calling anything; a failed check gives 1 or 3.
+// Then calls input once (which hands records over with AcceptRecord), sorts,
+// and, when nothing failed and at least one record was taken, calls output
+// once (which takes them back with NextRecord). Equal records come back in
+// no defined order.
+SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
+                   const std::function<void()>& input, SortLess less,
+                   const std::function<void()>& output, SortKey key = nullptr);
+
+// Copies the record and gives true; false, without taking it, when the engine
+// has failed, has already taken count records, or is not inside input.
+bool AcceptRecord(const void* record);
+
+// Copies the next record in ascending order to record and gives true; false
+// when all have been given back, when the engine has failed, or outside output.
+bool NextRecord(void* record);
+
+// The bytes the engine may hold for records and their working space.
+constexpr std::size_t kDefaultSortMemory = std::size_t{256} << 20;
+void SetSortMemoryBudget(std::size_t bytes);
+std::size_t SortMemoryBudget();
+
+// Temporary files that are removed at program exit unless removed before,
+// so that a run ended by a Runtime error leaves none behind.
+void RemoveAtExit(const std::string& path);
+// Removes the file now and forgets it.
+void RemoveTempFile(const std::string& path);
+
+}  // namespace platform
+
+#endif  // PLATFORM_SORTENGINE_H_
