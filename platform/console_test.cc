@@ -1,0 +1,133 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform/fatal.h"
+
+namespace platform {
+namespace {
+
+TEST(Console, AnsiForegroundFollowsThePcPalette) {
+  struct Case {
+    int color;
+    const char* seq;
+  } cases[] = {
+      {0, "\x1b[30m"}, {1, "\x1b[34m"}, {4, "\x1b[31m"}, {6, "\x1b[33m"}, {7, "\x1b[37m"},
+      {8, "\x1b[90m"}, {12, "\x1b[91m"}, {kColorYellow, "\x1b[93m"}, {15, "\x1b[97m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnsiForeground(c.color), c.seq) << c.color;
+}
+
+TEST(Console, NoAnsiWhenNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  EXPECT_FALSE(ConsoleUsesAnsi(fds[1]));
+  close(fds[0]);
+  close(fds[1]);
+}
+
+struct ChildRun {
+  int status = 0;
+  std::string bytes;
+};
+
+// Runs body in a child whose standard streams are a raw pseudo-terminal.
+ChildRun OnTerminal(bool no_color, const std::function<void()>& body) {
+  int master = -1, slave = -1;
+  struct termios raw;
+  cfmakeraw(&raw);
+  ChildRun run;
+  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+    ADD_FAILURE() << "openpty failed";
+    return run;
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (no_color)
+      setenv("NO_COLOR", "1", 1);
+    else
+      unsetenv("NO_COLOR");
+    body();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(slave);
+  char buf[1024];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      run.bytes.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  close(master);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(Console, ColourSetAndGivenBackOnNormalEnd) {
+  ChildRun run = OnTerminal(false, [] {
+    SetTextColor(kColorYellow);
+    ConsoleLine("hello");
+    RunExitCleanup();
+    RestoreTextColor();  // a second give-back writes nothing
+  });
+  EXPECT_EQ(run.bytes, "\x1b[93mhello\n\x1b[39m");
+}
+
+TEST(Console, GivenBackBeforeTheRuntimeErrorLine) {
+  ChildRun run = OnTerminal(false, [] {
+    SetTextColor(kColorYellow);
+    ConsoleLine("working");
+    RuntimeError(kDiskWriteError, "cannot write X.DAT", "No space left on device");
+  });
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 101);
+  EXPECT_EQ(run.bytes, "\x1b[93mworking\n\x1b[39mRuntime error 101: cannot write X.DAT: No space left on device\n");
+}
+
+TEST(Console, GivenBackWhenTerminatedBySignal) {
+  ChildRun run = OnTerminal(false, [] {
+    SetTextColor(kColorYellow);
+    ConsoleLine("working");
+    std::fflush(stdout);
+    raise(SIGTERM);
+  });
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+  EXPECT_EQ(run.bytes, "\x1b[93mworking\n\x1b[39m");
+}
+
+TEST(Console, PlainTextWithNoColor) {
+  ChildRun run = OnTerminal(true, [] {
+    SetTextColor(kColorYellow);
+    ConsoleLine("plain");
+    RunExitCleanup();
+  });
+  EXPECT_EQ(run.bytes, "plain\n");
+}
+
+TEST(Console, LinesMayHoldAnyBytes) {
+  ChildRun run = OnTerminal(true, [] { ConsoleLine(std::string("a\0b", 3)); });
+  EXPECT_EQ(run.bytes, std::string("a\0b\n", 4));
+}
+
+}  // namespace
+}  // namespace platform
