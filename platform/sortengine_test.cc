@@ -1,0 +1,374 @@
+#include "platform/sortengine.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Record = std::vector<unsigned char>;
+
+// Test records order by their first five bytes, read as one big-endian number.
+uint64_t FirstFive(const void* r) {
+  const auto* p = static_cast<const unsigned char*>(r);
+  uint64_t k = 0;
+  for (int i = 0; i < 5; ++i) k = (k << 8) | p[i];
+  return k;
+}
+bool FirstFiveLess(const void* x, const void* y) { return std::memcmp(x, y, 5) < 0; }
+
+std::vector<Record> MakeRecords(std::size_t n, std::size_t len, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<Record> records(n, Record(len));
+  for (Record& r : records) {
+    for (std::size_t i = 0; i < len; ++i) r[i] = static_cast<unsigned char>(rng());
+    r[0] = static_cast<unsigned char>(rng() % 3);  // many equal leading bytes
+    r[2] = static_cast<unsigned char>(rng() % 2 ? 0xFF : 0x01);  // top bits set and not
+  }
+  return records;
+}
+
+std::vector<std::string> TempFilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("STEMP", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SortEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/sortengine_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    SetSortMemoryBudget(kDefaultSortMemory);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  struct Outcome {
+    SortStatus status = kSortOk;
+    int input_calls = 0;
+    int output_calls = 0;
+    std::size_t accepted = 0;
+    std::vector<Record> out;
+    std::vector<std::string> temp_files_during_output;
+  };
+
+  // Sorts records with the given work directory, handing over every record.
+  Outcome Sort(const std::vector<Record>& records, std::size_t len, const std::string& work_dir,
+               bool with_key, int32_t count = -1) {
+    Outcome o;
+    auto input = [&] {
+      ++o.input_calls;
+      for (const Record& r : records) {
+        if (!AcceptRecord(r.data())) break;
+        ++o.accepted;
+      }
+    };
+    auto output = [&] {
+      ++o.output_calls;
+      o.temp_files_during_output = TempFilesIn(dir_);
+      Record r(len);
+      while (NextRecord(r.data())) o.out.push_back(r);
+    };
+    if (count < 0) count = static_cast<int32_t>(records.size());
+    o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output,
+                       with_key ? FirstFive : nullptr);
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+void ExpectSortedPermutation(std::vector<Record> in, const std::vector<Record>& out) {
+  ASSERT_EQ(out.size(), in.size());
+  for (std::size_t i = 1; i < out.size(); ++i)
+    ASSERT_FALSE(FirstFiveLess(out[i].data(), out[i - 1].data())) << "out of order at " << i;
+  std::vector<Record> got = out;
+  std::sort(in.begin(), in.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, in) << "records lost, doubled or changed";
+}
+
+TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::size_t len;
+    bool with_key;
+    std::size_t budget;  // 0: the default
+    bool runs;           // temporary files expected
+  };
+  const Case cases[] = {
+      {"one record", 1, 12, true, 0, false},
+      {"two records", 2, 12, true, 0, false},
+      {"in memory, key", 5000, 12, true, 0, false},
+      {"in memory, order function only", 5000, 12, false, 0, false},
+      {"in memory, odd length", 777, 7, false, 0, false},
+      {"exactly fits the budget", 100, 12, true, 100 * 24, false},
+      {"one over the budget", 101, 12, true, 100 * 24, true},
+      {"runs, one merge", 5000, 12, true, 64 * 1024, true},
+      {"runs, merged in several passes", 3000, 12, true, 10 * 24, true},
+      {"runs, order function only", 3000, 12, false, 10 * 16, true},
+      {"runs of one record", 50, 12, true, 2 * 12, true},
+      {"runs, odd length", 999, 9, false, 40 * 13, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSortMemoryBudget(c.budget ? c.budget : kDefaultSortMemory);
+    std::vector<Record> records = MakeRecords(c.count, c.len, static_cast<unsigned>(c.count));
+    Outcome o = Sort(records, c.len, dir_.string(), c.with_key);
+    EXPECT_EQ(o.status, kSortOk);
+    EXPECT_EQ(o.input_calls, 1);
+    EXPECT_EQ(o.output_calls, 1);
+    EXPECT_EQ(o.accepted, c.count);
+    ExpectSortedPermutation(records, o.out);
+    EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
+    EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
+  }
+}
+
+TEST_F(SortEngineTest, RunsGiveTheSameOrderAsMemory) {
+  // Distinct keys, so that the one correct order is fixed.
+  std::vector<Record> records;
+  for (uint32_t i = 0; i < 4000; ++i) {
+    uint32_t v = (i * 1237u) % 4000;  // 1237 is prime to 4000: each value once
+    records.push_back({static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                       static_cast<unsigned char>(v), 0, 0, static_cast<unsigned char>(i), 7});
+  }
+  Outcome memory = Sort(records, 7, "", true);
+  SetSortMemoryBudget(32 * 14);
+  Outcome runs = Sort(records, 7, dir_.string(), true);
+  ASSERT_EQ(memory.status, kSortOk);
+  ASSERT_EQ(runs.status, kSortOk);
+  EXPECT_FALSE(runs.temp_files_during_output.empty());
+  EXPECT_EQ(runs.out, memory.out);
+}
+
+TEST_F(SortEngineTest, EmptyWorkDirectoryIsTheCurrentDirectory) {
+  fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  SetSortMemoryBudget(10 * 24);
+  std::vector<Record> records = MakeRecords(100, 12, 1);
+  Outcome o = Sort(records, 12, "", true);
+  fs::current_path(old);
+  EXPECT_EQ(o.status, kSortOk);
+  EXPECT_FALSE(o.temp_files_during_output.empty());
+  ExpectSortedPermutation(records, o.out);
+  EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+TEST_F(SortEngineTest, WorkDirectoryMatchedWithoutRegardToCase) {
+  fs::create_directory(dir_ / "work");
+  SetSortMemoryBudget(10 * 24);
+  std::vector<Record> records = MakeRecords(100, 12, 2);
+  Outcome o = Sort(records, 12, dir_.string() + "\\WORK\\", true);
+  EXPECT_EQ(o.status, kSortOk);
+  ExpectSortedPermutation(records, o.out);
+  EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+}
+
+TEST_F(SortEngineTest, NothingHandedOverCallsNoOutput) {
+  Outcome o = Sort({}, 12, "", true, 10);
+  EXPECT_EQ(o.status, kSortOk);
+  EXPECT_EQ(o.input_calls, 1);
+  EXPECT_EQ(o.output_calls, 0);
+  Outcome none = Sort({}, 12, "", true, 0);
+  EXPECT_EQ(none.status, kSortOk);
+  EXPECT_EQ(none.output_calls, 0);
+}
+
+TEST_F(SortEngineTest, TakesNoMoreThanTheCount) {
+  for (std::size_t budget : {kDefaultSortMemory, std::size_t{4 * 24}}) {
+    SetSortMemoryBudget(budget);
+    std::vector<Record> records = MakeRecords(20, 12, 3);
+    Outcome o = Sort(records, 12, dir_.string(), true, 15);
+    EXPECT_EQ(o.status, kSortOk);
+    EXPECT_EQ(o.accepted, 15u);
+    ExpectSortedPermutation(std::vector<Record>(records.begin(), records.begin() + 15), o.out);
+  }
+}
+
+TEST_F(SortEngineTest, FewerRecordsThanTheCount) {
+  SetSortMemoryBudget(4 * 24);
+  std::vector<Record> records = MakeRecords(30, 12, 4);
+  Outcome o = Sort(records, 12, dir_.string(), true, 1000);
+  EXPECT_EQ(o.status, kSortOk);
+  ExpectSortedPermutation(records, o.out);
+}
+
+TEST_F(SortEngineTest, OutsideARunNothingIsTakenOrGiven) {
+  unsigned char r[12] = {};
+  EXPECT_FALSE(AcceptRecord(r));
+  EXPECT_FALSE(NextRecord(r));
+  // Inside the output procedure records are no longer taken, and inside the
+  // input procedure none is given.
+  bool accepted_late = true, given_early = true;
+  RunSort(
+      1, 12, "", [&] { AcceptRecord(r); given_early = NextRecord(r); }, FirstFiveLess,
+      [&] { accepted_late = AcceptRecord(r); }, FirstFive);
+  EXPECT_FALSE(given_early);
+  EXPECT_FALSE(accepted_late);
+}
+
+TEST_F(SortEngineTest, FailedChecksCallNothing) {
+  struct Case {
+    const char* name;
+    std::size_t budget;
+    int32_t count;
+    uint16_t len;
+    SortStatus want;
+  };
+  const Case cases[] = {
+      {"no memory for one record", 0, 5, 12, kSortNoMemory},
+      {"budget below one record", 20, 5, 12, kSortNoMemory},
+      {"more than the drive holds", 1 << 20, INT32_MAX, 65535, kSortNoDiskSpace},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSortMemoryBudget(c.budget);
+    int calls = 0;
+    SortStatus s = RunSort(
+        c.count, c.len, dir_.string(), [&] { ++calls; }, FirstFiveLess, [&] { ++calls; }, FirstFive);
+    EXPECT_EQ(s, c.want);
+    EXPECT_EQ(calls, 0);
+  }
+}
+
+// Each case arranges for a temporary file to fail while the runs are written
+// or merged: status 2, no output, and none of the engine's files left (200
+// records in runs of 10, STEMP1 to STEMP20, the first 19 merged into STEMP21).
+TEST_F(SortEngineTest, FailingTemporaryFileGivesStatusTwo) {
+  struct Case {
+    const char* name;
+    void (*arrange)(const fs::path& dir);
+    const char* work_sub;          // appended to the test directory
+    std::vector<std::string> left;  // what stands there afterwards
+  };
+  const Case cases[] = {
+      {"work directory missing", [](const fs::path&) {}, "missing", {}},
+      {"a run name taken by a directory", [](const fs::path& d) { fs::create_directory(d / "STEMP3"); }, "",
+       {"STEMP3"}},
+      {"a run file on a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "STEMP2"); }, "",
+       {}},
+      {"a merged run name taken by a directory",
+       [](const fs::path& d) { fs::create_directory(d / "STEMP21"); }, "", {"STEMP21"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path work = dir_ / c.name;
+    fs::create_directory(work);
+    c.arrange(work);
+    SetSortMemoryBudget(10 * 24);  // runs of 10 records, merged 9 at a time
+    std::vector<Record> records = MakeRecords(200, 12, 5);
+    int input_calls = 0, output_calls = 0;
+    std::size_t accepted = 0;
+    SortStatus s = RunSort(
+        static_cast<int32_t>(records.size()), 12, (work / c.work_sub).string(),
+        [&] {
+          ++input_calls;
+          for (const Record& r : records) {
+            if (!AcceptRecord(r.data())) break;
+            ++accepted;
+          }
+        },
+        FirstFiveLess, [&] { ++output_calls; }, FirstFive);
+    EXPECT_EQ(s, kSortTempFile);
+    EXPECT_EQ(input_calls, 1);
+    EXPECT_EQ(output_calls, 0);
+    EXPECT_EQ(TempFilesIn(work), c.left);
+  }
+}
+
+TEST_F(SortEngineTest, AcceptStopsAtTheFailingRun) {
+  fs::create_directory(dir_ / "STEMP2");
+  SetSortMemoryBudget(10 * 24);
+  std::vector<Record> records = MakeRecords(100, 12, 6);
+  Outcome o = Sort(records, 12, dir_.string(), true);
+  EXPECT_EQ(o.status, kSortTempFile);
+  EXPECT_EQ(o.accepted, 20u);  // two runs' worth; the record that needed the second run is refused
+  EXPECT_EQ(o.output_calls, 0);
+}
+
+TEST_F(SortEngineTest, FailedReadWhileRecordsComeOut) {
+  SetSortMemoryBudget(10 * 24);
+  std::vector<Record> records = MakeRecords(60, 12, 7);
+  std::size_t given = 0;
+  SortStatus s = RunSort(
+      60, 12, dir_.string(),
+      [&] {
+        for (const Record& r : records) AcceptRecord(r.data());
+      },
+      FirstFiveLess,
+      [&] {
+        unsigned char r[12];
+        ASSERT_TRUE(NextRecord(r));
+        ++given;
+        for (const std::string& name : TempFilesIn(dir_)) fs::resize_file(dir_ / name, 0);
+        while (NextRecord(r)) ++given;
+      },
+      FirstFive);
+  EXPECT_EQ(s, kSortTempFile);
+  EXPECT_LT(given, records.size());
+  EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+TEST_F(SortEngineTest, RunFilesRemovedWhenTheProgramEndsWhileRecordsComeOut) {
+  EXPECT_EXIT(
+      {
+        SetSortMemoryBudget(10 * 24);
+        std::vector<Record> records = MakeRecords(100, 12, 8);
+        RunSort(
+            100, 12, dir_.string(),
+            [&] {
+              for (const Record& r : records) AcceptRecord(r.data());
+            },
+            FirstFiveLess,
+            [&] {
+              unsigned char r[12];
+              NextRecord(r);
+              std::exit(TempFilesIn(dir_).empty() ? 9 : 7);
+            },
+            FirstFive);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_TRUE(TempFilesIn(dir_).empty());
+}
+
+TEST_F(SortEngineTest, RemoveAtExitRemovesWhatIsLeft) {
+  fs::path kept = dir_ / "kept.tmp";
+  fs::path dropped = dir_ / "dropped.tmp";
+  EXPECT_EXIT(
+      {
+        std::fclose(std::fopen(kept.c_str(), "w"));
+        std::fclose(std::fopen(dropped.c_str(), "w"));
+        RemoveAtExit(kept.string());
+        RemoveAtExit(dropped.string());
+        RemoveTempFile(dropped.string());
+        std::exit(fs::exists(dropped) ? 1 : 3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+}  // namespace
+}  // namespace platform
