@@ -99,6 +99,23 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
   EXPECT_FALSE(fs::exists(dir / "RSTRCLR.DAT"));
 }
 
+TEST(Strcomp, BundledExamples) {
+  ScratchDir dir;
+  for (auto& e : fs::directory_iterator(fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp"))
+    fs::copy_file(e.path(), dir / e.path().filename().string());
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* group : {"MSTRMSG", "MSTRCLR", "TSTRMSG", "RSTRCLR"}) {
+    std::string data = dir.Read(std::string(group) + ".DAT");
+    EXPECT_GT(data.size(), static_cast<std::size_t>(kDirectorySize)) << group;
+    EXPECT_FALSE(DirectoryAllZero(data)) << group;
+  }
+  EXPECT_NE(r.out.find("  Skipped unknown string definition: "), std::string::npos);
+  EXPECT_NE(r.out.find("  Undefined strings:\n    "), std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 11), "Completed.\n");
+}
+
 // ---- Failed file operations end the run with "Runtime error N" ----
 
 TEST(Strcomp, MissingDefaultDefinitionFile) {
