@@ -1,0 +1,405 @@
+// Runs the built kelmorn program in a temporary directory, without a
+// terminal, and compares KELMORN.DAT byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kelmorn/index.h"
+
+#ifdef KELMORN_BIN
+
+namespace kelmorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& s) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << s;
+}
+
+// A nodelist built from lines, with the byte position of each line.
+struct Nodelist {
+  std::string text;
+  std::vector<uint32_t> at;
+};
+
+Nodelist Build(const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
+  Nodelist n;
+  for (const std::string& l : lines) {
+    n.at.push_back(static_cast<uint32_t>(n.text.size()));
+    n.text += l + eol;
+  }
+  return n;
+}
+
+std::string Bytes(const std::vector<IndexRecord>& recs) {
+  std::string out;
+  for (const IndexRecord& r : recs) {
+    unsigned char b[kIndexRecordSize];
+    EncodeRecord(r, b);
+    out.append(reinterpret_cast<const char*>(b), kIndexRecordSize);
+  }
+  return out;
+}
+
+IndexRecord Header(uint16_t day) { return IndexRecord{0, 0, 0, 0, 0, day}; }
+
+struct Result {
+  int code = -1;
+  std::string err;
+};
+
+class KelmornRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kelmorn_e2e_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    work_ = root_ / "work";
+    fs::create_directories(work_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(work_, fs::perms::all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs kelmorn in the work directory with standard output not a terminal.
+  Result Run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin",
+             const std::string& input = "") {
+    std::string cmd = "cd " + Quote(work_.string()) + " && PATH=" + Quote(path) + " " +
+                      Quote(KELMORN_BIN);
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    fs::path in = root_ / "stdin", err = root_ / "stderr";
+    WriteFile(in, input);
+    cmd += " <" + Quote(in.string()) + " >" + Quote((root_ / "stdout").string()) + " 2>" +
+           Quote(err.string());
+    int status = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadFile(err);
+    return r;
+  }
+
+  std::string Index() { return ReadFile(work_ / "KELMORN.DAT"); }
+  fs::path W(const std::string& rel) { return work_ / rel; }
+
+  fs::path root_, work_;
+};
+
+const char kPlainCosts[] = "COST 50 300\r\nEND\r\n";
+
+TEST_F(KelmornRun, WorkedExample) {
+  WriteFile(W("NODELIST.123"),
+            ";A comment\r\n"
+            "Zone,1,Zone_Coordinator,Some_City,First_Sysop,1-800-555-0100,9600,CM\r\n"
+            "Host,120,Net_Host,Other_City,Second_Sysop,1-212-555-0120,9600,XA\r\n"
+            ",5,Node_Five,Other_City,Third_Sysop,1-212-555-0105,2400,\r\n");
+  WriteFile(W("COSTS.CFG"), kPlainCosts);
+  Result r = Run({"costs.cfg"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const unsigned char want[48] = {
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7B, 0x00,
+      0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x32, 0x00,
+      0x01, 0x78, 0x00, 0x00, 0x00, 0x02, 0x52, 0x00, 0x00, 0x00, 0x32, 0x00,
+      0x01, 0x78, 0x00, 0x05, 0x00, 0x04, 0x94, 0x00, 0x00, 0x00, 0x32, 0x00,
+  };
+  EXPECT_EQ(Index(), std::string(reinterpret_cast<const char*>(want), 48));
+}
+
+// The run of the usage example: three nodelists, the newest after the
+// year's wrap chosen, zone 1 and nets 120 and 2201 indexed and sorted.
+TEST_F(KelmornRun, TypicalRun) {
+  Nodelist day1 = Build({
+      ";S Nodelist for day 1",
+      "Zone,1,North_America,Somewhere,Coord,1-800-555-0001,9600,CM",  // 1: net 1 not listed
+      "Region,10,California,LA,Reg,1-213-555-0010,9600,CM",          // 2: net 10
+      "Host,2201,Net_2201,SF,Host,1-415-555-2201,9600,CM",           // 3
+      "Pvt,5,Private,SF,Op,-Unpublished-,300,",                      // 4
+      "Host,120,Net_120,LA,Host,1-213-555-0120,9600,CM",             // 5
+      ",1,Node_One,LA,Op,1-213-555-0121,2400,",                      // 6
+      "Hub,100,Hub_100,LA,Op,1-213-555-0100,2400,",                  // 7
+      "Host,130,Net_130,LA,Host,1-213-555-0130,9600,CM",             // 8
+      ",1,Elsewhere,LA,Op,1-213-555-0131,2400,",                     // 9
+      "Zone,2,Europe,Somewhere,Coord,31-40-555,9600,CM",             // 10: zone 2
+      "Host,120,Net_2_120,Berlin,Host,49-30-555,9600,CM",            // 11
+      ",1,Node,Berlin,Op,49-30-556,2400,",                           // 12
+  });
+  WriteFile(W("nodelist.001"), day1.text + "\x1a");
+  WriteFile(W("NODELIST.350"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
+  WriteFile(W("NODELIST.357"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
+  WriteFile(W("Parselst.Cfg"), "COST 50 300\r\n1-213 25\r\n1-415 40\r\nEND\r\n");
+  Result r = Run({"Parselst.Cfg", "/ZONE=1", "/NET=120,2201"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Index(), Bytes({Header(1),
+                            {1, 120, 0, kHostEntry, day1.at[5], 25},
+                            {1, 120, 1, kNodeEntry, day1.at[6], 25},
+                            {1, 120, 100, kHubEntry, day1.at[7], 25},
+                            {1, 2201, 0, kHostEntry, day1.at[3], 40},
+                            {1, 2201, 5, kPvtEntry, day1.at[4], 300}}));
+}
+
+TEST_F(KelmornRun, CostTableProbes) {
+  const char* phones[] = {"1-212-555", "44-1", "1-", "49-1", "1-312-555", "-Unpublished-", ""};
+  const uint16_t costs[] = {20, 30, 10, 300, 50, 300, 300};
+  std::vector<std::string> lines = {"Zone,1,z,a,b,1-1,"};
+  for (int i = 0; i < 7; ++i)
+    lines.push_back("," + std::to_string(i + 1) + ",n,a,b," + phones[i] + ",");
+  Nodelist nl = Build(lines);
+  WriteFile(W("NODELIST.200"), nl.text);
+  WriteFile(W("COST.CFG"), "COST 50 300\r\n44- 30\r\n1-212 20\r\n1- 10\r\nEND\r\n");
+  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  std::vector<IndexRecord> want = {Header(200), {1, 1, 0, kZoneEntry, 0, 10}};
+  for (int i = 0; i < 7; ++i)
+    want.push_back({1, 1, static_cast<uint16_t>(i + 1), kNodeEntry, nl.at[i + 1], costs[i]});
+  EXPECT_EQ(Index(), Bytes(want));
+}
+
+TEST_F(KelmornRun, ReadOnlyInputsAreStillRead) {
+  fs::create_directories(W("nodes"));
+  WriteFile(W("nodes/NODELIST.044"), "Zone,3,z,a,b,1-1,\r\n");
+  std::string status(6253, '\0');
+  status[1025] = 5;
+  status.replace(1026, 5, "nodes");
+  WriteFile(W("STATUS.DAT"), status);
+  WriteFile(W("COST.CFG"), "COST 7 8\r\nEND\r\n");
+  for (const char* f : {"STATUS.DAT", "COST.CFG", "nodes/NODELIST.044"})
+    fs::permissions(W(f), fs::perms::owner_read | fs::perms::group_read);
+  Result r = Run({"cost.cfg"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Index(), Bytes({Header(44), {1, 3, 0, kZoneEntry, 0, 7}}));
+}
+
+TEST_F(KelmornRun, LocatorWindowOf305Days) {
+  struct Case {
+    std::vector<std::string> names;
+    uint16_t day;
+  } cases[] = {
+      {{"NODELIST.003", "NODELIST.352", "NODELIST.359"}, 3},
+      {{"NODELIST.051", "NODELIST.058", "NODELIST.365"}, 58},
+      {{"NODELIST.060", "NODELIST.365"}, 365},
+      {{"NODELIST.010", "NODELIST.200", "NODELIST.320", "NODELIST.ZIP"}, 200},
+  };
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  for (const Case& c : cases) {
+    for (const std::string& n : c.names) WriteFile(W(n), "Zone," + n.substr(9) + ",z,a,b,1-1,\r\n");
+    ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+    uint16_t net = static_cast<uint16_t>(c.day);
+    EXPECT_EQ(Index(), Bytes({Header(c.day), {1, net, 0, kZoneEntry, 0, 50}})) << c.day;
+    for (const std::string& n : c.names) fs::remove(W(n));
+  }
+}
+
+TEST_F(KelmornRun, StatusDatOnThePathNamingALowerCaseDirectory) {
+  fs::path nodes = root_ / "fido" / "nodes";
+  WriteFile(nodes / "nodelist.045", "Zone,1,z,a,b,1-1,\r\n;x\r\nHost,120,h,a,b,1-2,\r\n");
+  WriteFile(nodes / "nodelist.044", "Zone,9,z,a,b,1-1,\r\n");
+  std::string dir = nodes.string();  // no trailing separator
+  std::string status(6253, 'S');
+  status[1025] = static_cast<char>(dir.size());
+  status.replace(1026, dir.size(), dir);
+  WriteFile(root_ / "bin" / "Status.Dat", status);
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  Result r = Run({"COST.CFG"}, (root_ / "empty").string() + "::" + (root_ / "bin").string());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Index(), Bytes({Header(45), {1, 1, 0, kZoneEntry, 0, 50}, {1, 120, 0, kHostEntry, 23, 50}}));
+  // The nodelist that cannot be opened is named upper-cased in the error box.
+  fs::remove(nodes / "nodelist.045");
+  fs::create_directory(nodes / "NODELIST.046");  // a directory is no candidate
+  WriteFile(nodes / "NODELIST.46", "");          // found as day 46, opened as .046
+  r = Run({"COST.CFG"}, (root_ / "bin").string());
+  EXPECT_EQ(r.code, 2);
+  std::string shown = dir;
+  std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
+  EXPECT_NE(r.err.find("Nodelist \"" + shown + "/NODELIST.046\" not found."), std::string::npos)
+      << r.err;
+}
+
+TEST_F(KelmornRun, SelectionRangesInvalidItemsAndTheCut) {
+  // Three zone sections, each: a ZONE line numbered 5, hosts 6, 7, 22, 2201.
+  std::vector<std::string> lines;
+  for (int section = 0; section < 3; ++section)
+    for (int net : {5, 6, 7, 22, 2201})
+      lines.push_back((net == 5 ? "Zone," : "Host,") + std::to_string(net) + ",x,a,b,1-1,");
+  Nodelist nl = Build(lines);
+  WriteFile(W("NODELIST.100"), nl.text);
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  // "/zone=2-3" in lower case, a high-to-low range and junk ignored; the
+  // 32-character cut turns the last net 2201 into 22.
+  std::string nets = "/net=7,0,65535,abc,7-6,1-2-3,,2201";
+  ASSERT_GT(nets.size(), 32u);
+  ASSERT_EQ(nets.substr(0, 32), "/net=7,0,65535,abc,7-6,1-2-3,,22");
+  Result r = Run({"/zone=2-3", "/ZONE=9-1", "COST.CFG", nets});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<IndexRecord> want = {Header(100)};
+  for (uint8_t z : {2, 3}) {
+    std::size_t base = (z - 1) * 5;
+    want.push_back({z, 7, 0, kHostEntry, nl.at[base + 2], 50});
+    want.push_back({z, 22, 0, kHostEntry, nl.at[base + 3], 50});
+  }
+  EXPECT_EQ(Index(), Bytes(want));
+  // Every item invalid selects everything.
+  ASSERT_EQ(Run({"COST.CFG", "/ZONE=0,256", "/NET=65535"}).code, 0);
+  EXPECT_EQ(Index().size(), 12u * 16);
+}
+
+TEST_F(KelmornRun, MoreThan1024RecordsComeOutSorted) {
+  // Nets and nodes in a scrambled order, every key distinct.
+  std::vector<IndexRecord> want = {Header(77)};
+  std::string text = "Zone,1,z,a,b,1-1,\r\n";
+  want.push_back({1, 1, 0, kZoneEntry, 0, 50});
+  for (int i = 0; i < 60; ++i) {
+    uint16_t net = static_cast<uint16_t>(1000 + (i * 37) % 60);
+    want.push_back({1, net, 0, kHostEntry, static_cast<uint32_t>(text.size()), 300});
+    text += "Host," + std::to_string(net) + ",h,a,b,2-1,\r\n";
+    for (int j = 0; j < 25; ++j) {
+      uint16_t node = static_cast<uint16_t>(1 + (j * 11) % 25);
+      want.push_back({1, net, node, kNodeEntry, static_cast<uint32_t>(text.size()), 50});
+      text += "," + std::to_string(node) + ",n,a,b,1-2,\r\n";
+    }
+  }
+  ASSERT_GT(want.size(), 1024u);
+  WriteFile(W("NODELIST.077"), text);
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  std::sort(want.begin(), want.end(), [](const IndexRecord& a, const IndexRecord& b) {
+    if (a.Zone != b.Zone) return a.Zone < b.Zone;
+    if (a.Net != b.Net) return a.Net < b.Net;
+    return a.Node < b.Node;
+  });
+  EXPECT_EQ(Index(), Bytes(want));
+}
+
+TEST_F(KelmornRun, LfOnlyNodelistGivesTrueOffsets) {
+  std::vector<std::string> lines = {
+      ";A comment", "Zone,1,z,a,b,1-1,", ";" + std::string(400, '-'), "Host,120,h,a,b,1-1,",
+      ",5,n,a,b,1-1,"};
+  Nodelist nl = Build(lines, "\n");
+  WriteFile(W("NODELIST.123"), nl.text + "\x1a");
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  EXPECT_EQ(Index(), Bytes({Header(123),
+                            {1, 1, 0, kZoneEntry, nl.at[1], 50},
+                            {1, 120, 0, kHostEntry, nl.at[3], 50},
+                            {1, 120, 5, kNodeEntry, nl.at[4], 50}}));
+}
+
+TEST_F(KelmornRun, UsagePaths) {
+  const std::string kNoNodelist = "ERROR - Unable to locate Raw Nodelist File!";
+  const std::string kNoCostFile = "ERROR - Unable to locate Cost File";
+  // No argument at all, switches only: the usage screen alone.
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"/ZONE=1", "/net=5"}}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("SYNTAX"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  }
+  // Neither nodelist nor cost file: only the nodelist lines.
+  Result r = Run({"COST.CFG"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(kNoNodelist), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("        KELMORN should be run in your"), std::string::npos);
+  EXPECT_NE(r.err.find("        nodelist directory."), std::string::npos);
+  EXPECT_EQ(r.err.find(kNoCostFile), std::string::npos);
+  // A nodelist, but the cost file is missing or a directory; Enter on input.
+  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  fs::create_directory(W("COSTDIR"));
+  for (const char* cost : {"COST.CFG", "COSTDIR"}) {
+    r = Run({cost}, "/usr/bin:/bin", "x\r");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(kNoCostFile), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(W("KELMORN.DAT")));
+  }
+}
+
+TEST_F(KelmornRun, TheIndexCannotBeCreated) {
+  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  WriteFile(W("kelmorn.dat"), "old");
+  fs::permissions(W("kelmorn.dat"), fs::perms::owner_read);
+  Result r = Run({"COST.CFG"});
+  EXPECT_EQ(r.code, 5);
+  EXPECT_NE(r.err.find("Error opening file \"KELMORN.DAT\""), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(W("kelmorn.dat")), "old");
+}
+
+TEST_F(KelmornRun, FullDiskEndsWithRuntimeError101) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  fs::create_symlink("/dev/full", W("KELMORN.DAT"));
+  Result r = Run({"COST.CFG"});
+  EXPECT_EQ(r.code, 101);
+  EXPECT_NE(r.err.find("Runtime error 101"), std::string::npos) << r.err;
+}
+
+TEST_F(KelmornRun, OnlyTheFirst20ArgumentsCount) {
+  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\nZone,2,z,a,b,1-1,\r\n");
+  WriteFile(W("COST.CFG"), kPlainCosts);
+  std::vector<std::string> args = {"COST.CFG"};
+  for (int i = 0; i < 19; ++i) args.push_back("/NET=1,2");
+  args.push_back("/ZONE=2");  // the 21st argument is dropped
+  Result r = Run(args);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Index(), Bytes({Header(5), {1, 1, 0, kZoneEntry, 0, 50}, {2, 2, 0, kZoneEntry, 19, 50}}));
+}
+
+TEST_F(KelmornRun, AnyBytesNeverCrash) {
+  WriteFile(W("COST.CFG"), std::string("COST\0 1\r\n\x1a\xff\r\nEND", 18));
+  struct Case {
+    std::string name;
+    std::string text;
+  } cases[] = {
+      {"NODELIST.001", ""},
+      {"NODELIST.002", std::string(1 << 20, '\0')},
+      {"NODELIST.003", std::string(3 << 20, 'x')},  // no line end at all
+      {"NODELIST.004", std::string("\r\r\n\n\x1a", 5)},
+  };
+  std::string junk;
+  for (int i = 0; i < 100000; ++i) junk += static_cast<char>((i * 2654435761u) >> 24);
+  for (char& c : junk)
+    if (c == '\x1a') c = ',';
+  for (const Case& c : cases) {
+    WriteFile(W(c.name), c.text);
+    Result r = Run({"COST.CFG"});
+    EXPECT_EQ(r.code, 0) << c.name << r.err;
+    EXPECT_EQ(Index().size() % 12, 0u);
+    fs::remove(W(c.name));
+  }
+  WriteFile(W("NODELIST.009"), junk);
+  WriteFile(W("STATUS.DAT"), junk.substr(0, 7000));
+  Result r = Run({"COST.CFG"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Index().size() % 12, 0u);
+}
+
+}  // namespace
+}  // namespace kelmorn
+
+#endif  // KELMORN_BIN
