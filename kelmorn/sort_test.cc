@@ -1,0 +1,254 @@
+#include "kelmorn/sort.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dosfile.h"
+#include "platform/endian.h"
+#include "platform/sortengine.h"
+
+namespace kelmorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Rec(uint8_t zone, uint16_t net, uint16_t node, uint8_t type = 4, uint32_t offset = 0, uint16_t cost = 0) {
+  Bytes r(12);
+  r[0] = zone;
+  platform::Put16(&r[1], net);
+  platform::Put16(&r[3], node);
+  r[5] = type;
+  platform::Put32(&r[6], offset);
+  platform::Put16(&r[10], cost);
+  return r;
+}
+
+Bytes Header(uint16_t day) { return Rec(0, 0, 0, 0, 0, day); }
+
+Bytes Join(const std::vector<Bytes>& records) {
+  Bytes all;
+  for (const Bytes& r : records) all.insert(all.end(), r.begin(), r.end());
+  return all;
+}
+
+std::vector<Bytes> Split(const Bytes& all) {
+  std::vector<Bytes> records;
+  for (std::size_t i = 0; i + 12 <= all.size(); i += 12) records.emplace_back(all.begin() + i, all.begin() + i + 12);
+  return records;
+}
+
+// The index with n records: a header and n - 1 entries of distinct keys in a
+// scrambled order (so that exactly one sorted file is right).
+std::vector<Bytes> ScrambledIndex(uint32_t n) {
+  std::vector<Bytes> records{Header(42)};
+  for (uint32_t i = 1; i < n; ++i) {
+    uint32_t v = 1 + (i * 7919u) % (n - 1);  // 7919 is prime: each value once for n - 1 prime to it
+    records.push_back(Rec(static_cast<uint8_t>(1 + v % 3), static_cast<uint16_t>(v >> 4), static_cast<uint16_t>(v & 0xF),
+                          static_cast<uint8_t>(i % 8), i * 31, static_cast<uint16_t>(i)));
+  }
+  return records;
+}
+
+std::vector<Bytes> SortedByKey(std::vector<Bytes> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Bytes& a, const Bytes& b) { return RecordLess(a.data(), b.data()); });
+  return records;
+}
+
+class SortIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/sort_test.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    platform::SetSortMemoryBudget(platform::kDefaultSortMemory);
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  static void WriteIndex(const Bytes& bytes) {
+    std::ofstream out("KELMORN.DAT", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  static Bytes ReadIndex() {
+    std::ifstream in("KELMORN.DAT", std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Writes the records as the scan leaves them and runs the pass the way the
+  // driver does: its own opening positioned at the end, n from the length.
+  uint8_t RunPass(const std::vector<Bytes>& records) {
+    WriteIndex(Join(records));
+    platform::DosFile index;
+    EXPECT_EQ(platform::OpenForUpdate("KELMORN.DAT", &index), 0);
+    platform::SeekOrDie(index, platform::SizeOrDie(index));
+    uint8_t status = SortIndex(index, static_cast<int32_t>(records.size()));
+    platform::CloseOrDie(index);
+    return status;
+  }
+
+  // Names the sort may have left in the directory.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      std::string name = e.path().filename().string();
+      if (name != "KELMORN.DAT" && !e.is_directory()) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path old_;
+};
+
+TEST(RecordLessTest, OrdersByZoneNetNodeUnsigned) {
+  struct Case {
+    const char* name;
+    Bytes x, y;
+    bool less;
+  };
+  const Case cases[] = {
+      {"zone first", Rec(1, 9000, 9000), Rec(2, 1, 1), true},
+      {"zone 200 after 100", Rec(200, 0, 0), Rec(100, 5, 5), false},
+      {"zone 100 before 200", Rec(100, 5, 5), Rec(200, 0, 0), true},
+      {"net with top bit after", Rec(1, 0x8000, 0), Rec(1, 0x7FFF, 0xFFFF), false},
+      {"net without top bit before", Rec(1, 0x7FFF, 0xFFFF), Rec(1, 0x8000, 0), true},
+      {"node with top bit after", Rec(1, 5, 0x8001), Rec(1, 5, 0x0002), false},
+      {"node decides last", Rec(1, 5, 3), Rec(1, 5, 4), true},
+      {"low net byte does not outweigh high", Rec(1, 0x01FF, 0), Rec(1, 0x0200, 0), true},
+      {"equal keys: not less", Rec(1, 5, 0, 2, 100, 9), Rec(1, 5, 0, 4, 50, 1), false},
+      {"equal keys the other way", Rec(1, 5, 0, 4, 50, 1), Rec(1, 5, 0, 2, 100, 9), false},
+      {"type, offset and cost ignored", Rec(1, 5, 7, 0, 0xFFFFFFFF, 0xFFFF), Rec(1, 5, 8, 7, 0, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RecordLess(c.x.data(), c.y.data()), c.less);
+    EXPECT_EQ(RecordKey(c.x.data()) < RecordKey(c.y.data()), c.less);
+  }
+}
+
+TEST_F(SortIndexTest, RewritesTheFileInKeyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Bytes> records;
+  };
+  const Case cases[] = {
+      {"header only", {Header(123)}},
+      {"already sorted", {Header(7), Rec(1, 1, 0, 0), Rec(1, 1, 1), Rec(1, 2, 0, 2)}},
+      {"unsigned keys",
+       {Header(1), Rec(200, 1, 0, 0), Rec(100, 1, 0, 0), Rec(1, 0x8000, 0, 2), Rec(1, 0x7FFF, 0, 2),
+        Rec(1, 0x7FFF, 0xFFFF), Rec(1, 0x7FFF, 1), Rec(0, 3, 0, 1)}},
+      {"reverse order", {Rec(3, 3, 3), Rec(3, 3, 2), Rec(3, 2, 9), Rec(2, 0, 0), Header(99)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RunPass(c.records), 0);
+    EXPECT_EQ(ReadIndex(), Join(SortedByKey(c.records)));
+    EXPECT_TRUE(Leftovers().empty());
+  }
+}
+
+TEST_F(SortIndexTest, EqualKeysStayTogetherWhateverTheirOtherFields) {
+  // A HOST record and a node record with Node 0 in the same net share a key.
+  std::vector<Bytes> records{Header(5),       Rec(1, 10, 0, 2, 300, 1), Rec(1, 9, 4),
+                             Rec(1, 10, 0, 4, 100, 7), Rec(1, 10, 1),   Rec(1, 10, 0, 6, 200, 3)};
+  EXPECT_EQ(RunPass(records), 0);
+  std::vector<Bytes> got = Split(ReadIndex());
+  ASSERT_EQ(got.size(), records.size());
+  EXPECT_EQ(got[0], Header(5));
+  EXPECT_EQ(got[1], Rec(1, 9, 4));
+  std::vector<Bytes> middle(got.begin() + 2, got.begin() + 5);
+  std::sort(middle.begin(), middle.end());
+  std::vector<Bytes> want{Rec(1, 10, 0, 2, 300, 1), Rec(1, 10, 0, 4, 100, 7), Rec(1, 10, 0, 6, 200, 3)};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(middle, want);
+  EXPECT_EQ(got[5], Rec(1, 10, 1));
+}
+
+// Around the 1024-record input block, in memory and through run files; the
+// run files must give exactly what memory gives.
+TEST_F(SortIndexTest, LargeIndexesInMemoryAndThroughRuns) {
+  for (uint32_t n : {1023u, 1024u, 1025u, 2048u, 5000u}) {
+    std::vector<Bytes> records = ScrambledIndex(n);
+    Bytes want = Join(SortedByKey(records));
+    for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", budget " + std::to_string(budget));
+      platform::SetSortMemoryBudget(budget);
+      EXPECT_EQ(RunPass(records), 0);
+      Bytes got = ReadIndex();
+      EXPECT_EQ(got.size(), 12u * n);
+      EXPECT_TRUE(got == want) << "the sorted index differs";
+      EXPECT_TRUE(Leftovers().empty());
+    }
+  }
+}
+
+TEST_F(SortIndexTest, FailedSortLeavesTheIndexAsTheScanWroteIt) {
+  struct Case {
+    const char* name;
+    const char* blocker;  // a directory where the sort needs a file
+    std::size_t budget_records;
+  };
+  const Case cases[] = {
+      {"a run cannot be created", "STEMP3", 100},
+      // 5000 records in 100 runs of 50; the first 64 are merged into STEMP101.
+      {"the merged run cannot be created", "STEMP101", 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directory(c.blocker);
+    platform::SetSortMemoryBudget(c.budget_records * 24);
+    std::vector<Bytes> records = ScrambledIndex(5000);
+    EXPECT_EQ(RunPass(records), 2);
+    EXPECT_TRUE(ReadIndex() == Join(records)) << "the index was changed";
+    EXPECT_TRUE(Leftovers().empty());
+    fs::remove(c.blocker);
+  }
+}
+
+TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
+  platform::SetSortMemoryBudget(0);
+  std::vector<Bytes> records = ScrambledIndex(50);
+  EXPECT_EQ(RunPass(records), 1);
+  EXPECT_TRUE(ReadIndex() == Join(records));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(SortIndexTest, FullDiskWhileCollectingIsARuntimeErrorWithTheIndexWhole) {
+  std::vector<Bytes> records = ScrambledIndex(3000);
+  WriteIndex(Join(records));
+  fs::create_symlink("/dev/full", "KELMORN.TMP");
+  EXPECT_EXIT(
+      {
+        platform::SetSortMemoryBudget(100 * 24);  // run files exist while collecting
+        platform::DosFile index;
+        if (platform::OpenForUpdate("KELMORN.DAT", &index) != 0) std::exit(1);
+        SortIndex(index, 3000);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(101), "Runtime error 101");
+  EXPECT_TRUE(ReadIndex() == Join(records)) << "the index was changed";
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace
+}  // namespace kelmorn
