@@ -1,0 +1,102 @@
+// Throughput and peak memory of the record sort engine and of KELMORN's index
+// sort pass on generated index records. Built and run by bench/sort_bench.sh.
+//
+//   sort_bench memory|generic|runs|pass <records>
+//
+// memory:  the engine in memory with the 40-bit key
+// generic: the engine in memory with the order function alone
+// runs:    the engine with a 16 MiB budget, so through STEMP run files
+// pass:    SortIndex on a KELMORN.DAT of that many records in the current
+//          directory (written first, not counted in the time)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelmorn/sort.h"
+#include "platform/dosfile.h"
+#include "platform/endian.h"
+#include "platform/sortengine.h"
+
+namespace {
+
+void MakeRecord(std::mt19937& rng, unsigned char* r) {
+  r[0] = static_cast<unsigned char>(1 + rng() % 6);
+  platform::Put16(r + 1, static_cast<uint16_t>(rng()));
+  platform::Put16(r + 3, static_cast<uint16_t>(rng() % 2000));
+  r[5] = static_cast<unsigned char>(rng() % 8);
+  platform::Put32(r + 6, static_cast<uint32_t>(rng()));
+  platform::Put16(r + 10, static_cast<uint16_t>(rng() % 100));
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+int Engine(const std::string& mode, int32_t n) {
+  std::mt19937 rng(1);
+  if (mode == "runs") platform::SetSortMemoryBudget(std::size_t{16} << 20);
+  std::size_t out_of_order = 0;
+  int64_t given = 0;
+  auto start = std::chrono::steady_clock::now();
+  platform::SortStatus status = platform::RunSort(
+      n, 12, "",
+      [&] {
+        unsigned char r[12];
+        for (int32_t i = 0; i < n; ++i) {
+          MakeRecord(rng, r);
+          platform::AcceptRecord(r);
+        }
+      },
+      kelmorn::RecordLess,
+      [&] {
+        unsigned char prev[12] = {}, r[12];
+        while (platform::NextRecord(r)) {
+          if (kelmorn::RecordLess(r, prev)) ++out_of_order;
+          std::memcpy(prev, r, 12);
+          ++given;
+        }
+      },
+      mode == "generic" ? nullptr : kelmorn::RecordKey);
+  double s = Seconds(start);
+  std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d%s\n", mode.c_str(), n, s,
+              s * 1e6 / n, status, (out_of_order || given != n) ? "  WRONG ORDER OR COUNT" : "");
+  return status == 0 && out_of_order == 0 && given == n ? 0 : 1;
+}
+
+int Pass(int32_t n) {
+  platform::DosFile index;
+  if (platform::CreateFile("KELMORN.DAT", &index) != 0) return 2;
+  std::mt19937 rng(1);
+  std::vector<unsigned char> block(12 * 4096);
+  for (int32_t done = 0; done < n;) {
+    int32_t k = std::min<int32_t>(4096, n - done);
+    for (int32_t i = 0; i < k; ++i) MakeRecord(rng, &block[12 * i]);
+    if (done == 0) std::memset(&block[0], 0, 12);
+    platform::WriteOrDie(index, block.data(), 12 * static_cast<std::size_t>(k));
+    done += k;
+  }
+  auto start = std::chrono::steady_clock::now();
+  uint8_t status = kelmorn::SortIndex(index, n);
+  double s = Seconds(start);
+  platform::CloseOrDie(index);
+  std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d  (index %.1f MiB)\n", "pass", n, s,
+              s * 1e6 / n, status, 12.0 * n / (1 << 20));
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: sort_bench memory|generic|runs|pass <records>\n");
+    return 2;
+  }
+  std::string mode = argv[1];
+  int32_t n = static_cast<int32_t>(std::atol(argv[2]));
+  if (mode == "pass") return Pass(n);
+  return Engine(mode, n);
+}
