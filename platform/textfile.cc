@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include <cstring>
+
 #include "platform/text.h"
 
 namespace platform {
@@ -40,6 +42,13 @@ bool TextEof(TextFile& t) {
 
 std::string ReadTextLine(TextFile& t, int64_t* consumed) {
   std::string line;
+  ReadTextLineInto(t, &line, consumed);
+  return line;
+}
+
+void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
+  std::string& line = *out;
+  line.clear();
   int64_t start = t.offset;
   while (Fill(t)) {
     char c = t.buf[t.pos];
@@ -58,13 +67,19 @@ std::string ReadTextLine(TextFile& t, int64_t* consumed) {
       ++t.offset;
       break;
     }
-    // Take a run of ordinary bytes at once.
-    std::size_t run = t.pos;
-    while (run < t.len) {
-      char d = t.buf[run];
-      if (d == '\r' || d == kCtrlZ || (d == '\n' && t.lf_ends_line)) break;
-      ++run;
+    // Take a run of ordinary bytes at once: up to the first CR, then the
+    // first Ctrl-Z (or LF) before it, each search bounded by the last.
+    const char* begin = t.buf.data() + t.pos;
+    const char* end = t.buf.data() + t.len;
+    if (const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)))
+      end = static_cast<const char*>(cr);
+    if (const void* z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(end - begin)))
+      end = static_cast<const char*>(z);
+    if (t.lf_ends_line) {
+      if (const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)))
+        end = static_cast<const char*>(lf);
     }
+    std::size_t run = static_cast<std::size_t>(end - t.buf.data());
     std::size_t n = run - t.pos;
     if (line.size() < kShortStringMax) {
       std::size_t keep = kShortStringMax - line.size();
@@ -74,7 +89,6 @@ std::string ReadTextLine(TextFile& t, int64_t* consumed) {
     t.offset += static_cast<int64_t>(n);
   }
   if (consumed) *consumed = t.offset - start;
-  return line;
 }
 
 void CloseText(TextFile& t) { CloseOrDie(t.file); }

@@ -35,6 +35,8 @@ bool TextEof(TextFile& t);
 // Reads one line (at most 255 characters kept). *consumed, when given,
 // receives the number of bytes the line took in the file, line end included.
 std::string ReadTextLine(TextFile& t, int64_t* consumed = nullptr);
+// The same into *line, reusing its storage (no allocation per line).
+void ReadTextLineInto(TextFile& t, std::string* line, int64_t* consumed = nullptr);
 
 void CloseText(TextFile& t);
 

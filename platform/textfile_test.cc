@@ -75,5 +75,24 @@ TEST(TextFile, HugeLineWithoutLineEnd) {
   EXPECT_EQ(r.consumed[0], static_cast<int64_t>(content.size()));
 }
 
+TEST(TextFile, ReadIntoReusesTheLine) {
+  std::filesystem::path p = std::filesystem::temp_directory_path() /
+                            ("textfile_into_" + std::to_string(getpid()));
+  { std::ofstream(p, std::ios::binary) << std::string(300, 'a') << "\r\nb\x1A" "c\r\n"; }
+  TextFile t;
+  ASSERT_EQ(OpenText(p.string(), &t), 0);
+  std::string line = "old";
+  int64_t n = 0;
+  ReadTextLineInto(t, &line, &n);
+  EXPECT_EQ(line, std::string(255, 'a'));
+  EXPECT_EQ(n, 302);
+  ReadTextLineInto(t, &line, &n);
+  EXPECT_EQ(line, "b");
+  EXPECT_EQ(n, 1);
+  EXPECT_TRUE(TextEof(t));
+  CloseText(t);
+  std::filesystem::remove(p);
+}
+
 }  // namespace
 }  // namespace platform

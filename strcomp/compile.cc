@@ -15,9 +15,18 @@ namespace {
 
 enum class Pass { kDefinition, kDefault };
 
+// The line without the characters of code 32 or less at either end.
+std::string_view TrimmedView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
 // What one CompileGroup call keeps between lines.
 struct GroupState {
   std::string name;  // upper case
+  std::string line;  // the line just read
   SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
@@ -42,8 +51,8 @@ void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   int length = slot ? slot->length : 0;
   for (;;) {
     if (platform::TextEof(files.source)) FatalError(files, "Unexpected end of file.");
-    std::string line = platform::ReadTextLine(files.source);
-    BodyLine body = ParseBodyLine(line);
+    platform::ReadTextLineInto(files.source, &st.line);
+    BodyLine body = ParseBodyLine(st.line);
     if (body.terminator) return;
     if (!slot) continue;
     length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
@@ -60,7 +69,8 @@ void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
 
 void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   while (!platform::TextEof(files.source)) {
-    HeaderLine header = ParseHeaderLine(platform::ReadTextLine(files.source));
+    platform::ReadTextLineInto(files.source, &st.line);
+    HeaderLine header = ParseHeaderLine(st.line);
     if (!header.is_header) continue;
     Definition def;
     def.position = FindIdentifier(platform::UpperCase(header.text));
@@ -101,10 +111,10 @@ void ListUndefined(const GroupState& st) {
 
 HeaderLine ParseHeaderLine(std::string_view line) {
   HeaderLine h;
-  std::string trimmed = platform::Trim(line);
+  std::string_view trimmed = TrimmedView(line);
   if (trimmed.size() < 2 || trimmed[0] != '*') return h;
   h.is_header = true;
-  std::string_view rest = std::string_view(trimmed).substr(1);
+  std::string_view rest = trimmed.substr(1);
   if (!rest.empty() && rest[0] == '!') {
     h.bang = true;
     rest.remove_prefix(1);
@@ -115,7 +125,7 @@ HeaderLine ParseHeaderLine(std::string_view line) {
 
 BodyLine ParseBodyLine(std::string_view line) {
   BodyLine b;
-  if (platform::Trim(line) == "*") {
+  if (TrimmedView(line) == "*") {
     b.terminator = true;
     return b;
   }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# STRCOMP throughput and peak memory on a large generated definition file,
+# side by side with cp of the same file as the floor.
+#
+#   bench/strcomp_bench.sh [build-dir] [megabytes]
+#
+# Goals: peak memory under 8 MiB whatever the input size, and a run time
+# within 4x of cp's. The generated files live in a temporary directory that
+# is removed at the end.
+set -euo pipefail
+
+build=${1:-build}
+megabytes=${2:-110}
+strcomp=$(cd "$build" && pwd)/strcomp/strcomp
+[ -x "$strcomp" ] || { echo "no strcomp in $build/strcomp (build first)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/strcomp_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Definitions of known and (twice as many) unknown names; bodies of 1 to 40
+# lines with ANSI colour sequences, some lines joined with @@@, comments
+# between definitions. CR LF line ends.
+awk -v target=$((megabytes * 1000 * 1000)) '
+BEGIN {
+  split("LOGON_NAME_ONLY CHAT_BELL MENU_ERROR FILE_LIST_FILES USER_PASSWORD " \
+        "TIME_OUT SCREEN_PAUSE LOGON_PASSWORD VOTING_THANK_YOU SYSOP_WAIT", known, " ")
+  esc = sprintf("%c", 27)
+  text = "The quick brown fox jumps over the lazy dog while the sysop reads mail"
+  srand(42)
+  size = 0; n = 0; headers = 0; unknown = 0
+  while (size < target) {
+    n++
+    if (n % 3 == 0) { name = known[1 + n % 10] } else { name = "OLD_BOARD_STRING_" n; unknown++ }
+    line = "; definition " n " follows"
+    printf "%s\r\n", line; size += length(line) + 2
+    line = (n % 7 == 0 ? "*!" : "*") name
+    printf "%s\r\n", line; size += length(line) + 2; headers++
+    lines = 1 + int(rand() * 40)
+    for (i = 0; i < lines; i++) {
+      line = esc "[1;3" (i % 8) "m" substr(text, 1 + int(rand() * 20)) esc "[0m"
+      if (i % 5 == 4) line = line "@@@"
+      printf "%s\r\n", line; size += length(line) + 2
+    }
+    printf "*\r\n"; size += 3
+  }
+  printf "%d definitions, %d of unknown names\n", headers, unknown > "/dev/stderr"
+}' > MSTRMSG.TXT 2> gen.log
+: > MSTRDEF.TXT
+bytes=$(stat -c %s MSTRMSG.TXT)
+mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
+echo "input: $mb MB definition file, $(cat gen.log)"
+
+# Runs the command three times; prints the best wall time and its peak RSS.
+measure() {
+  local best_t="" best_m=""
+  for _ in 1 2 3; do
+    local start end t m
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
+    end=$(date +%s.%N)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    m=$(tail -n 1 mem.txt)
+    if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then
+      best_t=$t; best_m=$m
+    fi
+  done
+  echo "$best_t $best_m"
+}
+
+cat MSTRMSG.TXT > /dev/null  # into the page cache for both
+read -r cp_t cp_m < <(measure cp MSTRMSG.TXT copy.txt)
+rm -f copy.txt
+read -r sc_t sc_m < <(measure "$strcomp")
+out=$(stat -c %s MSTRMSG.DAT)
+
+rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
+printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
+printf '%-10s %9s %9s %11s\n' cp "$cp_t" "$(rate "$cp_t")" "$cp_m"
+printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
+echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
+ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
+echo "strcomp time / cp time: ${ratio}x (goal: 4x or less)"
+if [ "$sc_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
+echo "strcomp peak memory: $sc_m KiB (goal: under 8192 KiB, $verdict)"
