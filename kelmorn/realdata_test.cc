@@ -1,0 +1,226 @@
+// KELMORN on real FidoNet nodelists and real cost tables that nobody on this
+// project wrote: what must hold whatever the code does inside.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/endian.h"
+
+#if defined(KELMORN_BIN) && defined(SHARED_DATA_DIR)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Zone, net, node, type, offset.
+using Entry = std::tuple<int, int, int, int, long>;
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Strip(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+bool WholeNumber(const std::string& s, long* v) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  *v = std::strtol(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// The entries a nodelist holds, found by reading it plainly: lines end at
+// CR, LF or CR LF, the file at Ctrl-Z; a keyword and a number are the first
+// two comma-terminated fields.
+std::vector<Entry> ExpectedEntries(const std::string& text, int* zone_lines) {
+  std::vector<Entry> out;
+  int zone = 0, net = 0;
+  *zone_lines = 0;
+  std::size_t end = text.find('\x1a');
+  if (end == std::string::npos) end = text.size();
+  std::size_t pos = 0;
+  while (pos < end) {
+    std::size_t eol = text.find_first_of("\r\n", pos);
+    if (eol == std::string::npos || eol > end) eol = end;
+    std::string line = text.substr(pos, eol - pos);
+    long at = static_cast<long>(pos);
+    pos = eol;
+    if (pos < end && text[pos] == '\r') ++pos;
+    if (pos < end && text[pos] == '\n' && (pos == eol || text[pos - 1] == '\r')) ++pos;
+    if (line.empty() || line[0] == ';') continue;
+    std::size_t c1 = line.find(',');
+    if (c1 == std::string::npos) continue;
+    std::size_t c2 = line.find(',', c1 + 1);
+    std::string keyword = Upper(Strip(line.substr(0, c1)));
+    std::string number = c2 == std::string::npos ? "" : Strip(line.substr(c1 + 1, c2 - c1 - 1));
+    if (keyword == "ZONE") {
+      ++*zone_lines;
+      ++zone;
+    }
+    long n;
+    if (!WholeNumber(number, &n)) continue;
+    static const std::vector<std::pair<std::string, int>> kinds = {
+        {"ZONE", 0}, {"REGION", 1}, {"HOST", 2}, {"HUB", 3}, {"", 4}, {"HOLD", 5}, {"PVT", 6}, {"DOWN", 7}};
+    auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == keyword; });
+    if (kind == kinds.end()) continue;
+    if (kind->second <= 2) {
+      net = static_cast<int>(n);
+      out.emplace_back(zone, net, 0, kind->second, at);
+    } else {
+      out.emplace_back(zone, net, static_cast<int>(n), kind->second, at);
+    }
+  }
+  return out;
+}
+
+// Every number written in a cost file, with the fall-backs and 0.
+std::set<int> PossibleCosts(const std::string& text) {
+  std::set<int> costs = {0, 50, 300};
+  std::string digits;
+  for (char c : text + " ") {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else {
+      if (!digits.empty() && digits.size() < 6) costs.insert(std::stoi(digits));
+      digits.clear();
+    }
+  }
+  return costs;
+}
+
+struct NodelistCase {
+  const char* dir;
+  const char* file;
+  int day;
+};
+
+const NodelistCase kNodelists[] = {
+    {"spool-fidonet-nodepatch", "nodelist.362", 362},
+    {"spool-fidonet-nodepatch", "nodelist.003", 3},
+    {"Mithgol-node-fidonet-nodelist", "NODELIST.122", 122},
+    {"lshw-cfido_nodelist", "NODELIST.346", 346},
+};
+const char* const kCostFiles[] = {"FDNODE.CTL", "netherl.ctl", "luxxo.ctl"};
+
+class RealData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = SHARED_DATA_DIR;
+    if (!fs::is_directory(data_ / "nodelists") || !fs::is_directory(data_ / "costfiles"))
+      GTEST_SKIP() << "the real nodelists and cost tables are not here (" << data_.string() << ")";
+    work_ = fs::temp_directory_path() / ("kelmorn_real_" + std::to_string(getpid()));
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+  }
+  void TearDown() override {
+    if (!work_.empty()) fs::remove_all(work_);
+  }
+  int Run(const std::string& cost) {
+    std::string cmd = "cd '" + work_.string() + "' && '" + KELMORN_BIN + "' '" + cost +
+                      "' </dev/null >/dev/null 2>'" + (work_ / "stderr").string() + "'";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path data_, work_;
+};
+
+TEST_F(RealData, EveryNodelistWithEveryCostTable) {
+  for (const NodelistCase& nl : kNodelists) {
+    fs::path source = data_ / "nodelists" / nl.dir / nl.file;
+    ASSERT_TRUE(fs::exists(source)) << source;
+    std::string text = ReadFile(source);
+    int zone_lines = 0;
+    std::vector<Entry> expected = ExpectedEntries(text, &zone_lines);
+    ASSERT_GT(expected.size(), 100u) << nl.file;
+    std::sort(expected.begin(), expected.end());
+    for (const char* cost : kCostFiles) {
+      SCOPED_TRACE(std::string(nl.file) + " with " + cost);
+      for (const auto& e : fs::directory_iterator(work_)) fs::remove(e.path());
+      fs::create_symlink(source, work_ / nl.file);
+      fs::create_symlink(data_ / "costfiles" / cost, work_ / cost);
+      ASSERT_EQ(Run(cost), 0) << ReadFile(work_ / "stderr");
+      std::string index = ReadFile(work_ / "KELMORN.DAT");
+      ASSERT_EQ(index.size() % 12, 0u);
+      ASSERT_GE(index.size(), 12u);
+      const auto* b = reinterpret_cast<const unsigned char*>(index.data());
+      // The header: zeros and the day number.
+      EXPECT_EQ(std::string(index.data(), 10), std::string(10, '\0'));
+      EXPECT_EQ(platform::Get16(b + 10), nl.day);
+      std::set<int> costs = PossibleCosts(ReadFile(data_ / "costfiles" / cost));
+      std::vector<Entry> got;
+      long last_key = -1;
+      bool sorted = true;
+      int bad_offsets = 0, bad_costs = 0;
+      for (std::size_t i = 12; i < index.size(); i += 12) {
+        const unsigned char* r = b + i;
+        int zone = r[0], net = platform::Get16(r + 1), node = platform::Get16(r + 3);
+        long offset = static_cast<long>(platform::Get32(r + 6));
+        long key = (static_cast<long>(zone) << 32) | (static_cast<long>(net) << 16) | node;
+        if (key < last_key) sorted = false;
+        last_key = key;
+        if (offset != 0 && text[offset - 1] != '\n' && text[offset - 1] != '\r') ++bad_offsets;
+        if (!costs.count(platform::Get16(r + 10))) ++bad_costs;
+        got.emplace_back(zone, net, node, r[5], offset);
+      }
+      EXPECT_TRUE(sorted);
+      EXPECT_EQ(bad_offsets, 0);
+      EXPECT_EQ(bad_costs, 0);
+      EXPECT_LE(std::get<0>(got.back()), zone_lines);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got.size(), expected.size());
+      EXPECT_TRUE(got == expected);
+    }
+  }
+}
+
+// The zones of the 2014 list come in the order 2, 1, 3, 4: the record field
+// counts ZONE lines, and the zone number goes into the ZONE line's own net.
+TEST_F(RealData, ZoneCountsZoneLinesNotZoneNumbers) {
+  fs::create_symlink(data_ / "nodelists" / "Mithgol-node-fidonet-nodelist" / "NODELIST.122",
+                     work_ / "NODELIST.122");
+  fs::create_symlink(data_ / "costfiles" / "netherl.ctl", work_ / "netherl.ctl");
+  ASSERT_EQ(Run("NETHERL.CTL"), 0);
+  std::string index = ReadFile(work_ / "KELMORN.DAT");
+  std::vector<std::pair<int, int>> zone_records;  // (Zone, Net) of type 0
+  for (std::size_t i = 12; i + 12 <= index.size(); i += 12) {
+    const auto* r = reinterpret_cast<const unsigned char*>(index.data() + i);
+    if (r[5] == 0) zone_records.emplace_back(r[0], platform::Get16(r + 1));
+  }
+  EXPECT_EQ(zone_records, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 3}, {4, 4}}));
+}
+
+// Both lists of the year's turn in one directory: the new year's day 3 wins.
+TEST_F(RealData, NewYearsListWinsOverDay362) {
+  for (const char* f : {"nodelist.362", "nodelist.003"})
+    fs::create_symlink(data_ / "nodelists" / "spool-fidonet-nodepatch" / f, work_ / f);
+  fs::create_symlink(data_ / "costfiles" / "luxxo.ctl", work_ / "luxxo.ctl");
+  ASSERT_EQ(Run("luxxo.ctl"), 0);
+  std::string index = ReadFile(work_ / "KELMORN.DAT");
+  ASSERT_GE(index.size(), 12u);
+  EXPECT_EQ(platform::Get16(reinterpret_cast<const unsigned char*>(index.data()) + 10), 3);
+}
+
+}  // namespace
+
+#endif
