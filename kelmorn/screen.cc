@@ -2,71 +2,373 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <string>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+
+#include "kelmorn/window.h"
+#include "platform/glyphs.h"
+#include "platform/tty_posix.h"
 
 namespace kelmorn {
 
 namespace {
 
-// A switch text as a plain line: the colour-switch bytes 1, 2 and 3 dropped.
-std::string PlainLine(const std::string& text) {
+using platform::Cell;
+
+constexpr uint8_t kTitleAttr = 0x1F;
+constexpr uint8_t kBarAttr = 0x04;
+constexpr uint8_t kBarChar = 219;
+constexpr int kBarCells = 50;
+constexpr char kProgressScale[] = "---10---20---30---40---50---60---70---80---90--100";
+constexpr int kErrorBoxWaitMs = 2000;
+// During progress the terminal is brought up to date at most this often.
+constexpr int64_t kRefreshIntervalNs = 33'000'000;
+
+// The terminal the model is shown on, if any.
+struct Display {
+  bool on = false;           // drawing at all
+  bool owns_terminal = false;  // took the tty (modes, signal handlers)
+  bool failed = false;       // a write failed: stop drawing
+  int out_fd = -1;
+  platform::RenderOptions options;
+  platform::ScreenModel shown;  // what the terminal shows
+  bool shown_valid = false;
+  int64_t last_refresh_ns = 0;
+  uint64_t bytes_written = 0;
+};
+
+struct TestHooks {
+  bool output_set = false;
+  int out_fd = -1;
+  platform::RenderOptions options;
+  bool monochrome = false;
+  int in_fd = STDIN_FILENO;
+  void (*wait)(int ms) = nullptr;
+};
+
+struct ScreenState {
+  platform::ScreenModel model;
+  WindowStack stack;
+  // What the screen showed at OpenScreen.
+  bool copy_taken = false;
+  std::array<Cell, platform::kScreenCells> copy{};
+  uint8_t copy_cursor_col = 1;
+  uint8_t copy_cursor_row = 1;
+  uint16_t copy_cursor_shape = platform::kNormalCursorShape;
+  bool copy_cursor_visible = true;
+  uint8_t backdrop = 0x47;
+  // Bar cells drawn since the percent-complete window opened.
+  int bar_drawn = 0;
+  Display display;
+  TestHooks hooks;
+};
+
+ScreenState g;
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void UpdateTerminalSize() {
+  int cols = 0, rows = 0;
+  if (g.display.owns_terminal && platform::TerminalSize(g.display.out_fd, &cols, &rows)) {
+    g.display.options.cols = cols;
+    g.display.options.rows = rows;
+  }
+}
+
+// Brings the terminal up to date with the model.
+void Refresh() {
+  Display& d = g.display;
+  if (!d.on || d.failed) return;
+  if (platform::TakeResizeFlag()) {
+    UpdateTerminalSize();
+    d.shown_valid = false;
+  }
+  d.last_refresh_ns = NowNs();
+  if (d.shown_valid && d.shown.version == g.model.version) return;
   std::string out;
-  for (char c : text) {
-    if (c != '\x01' && c != '\x02' && c != '\x03') out += c;
+  platform::RenderFrame(d.shown_valid ? &d.shown : nullptr, g.model, d.options, out);
+  if (!platform::WriteAll(d.out_fd, out)) {
+    d.failed = true;
+    return;
+  }
+  d.bytes_written += out.size();
+  d.shown = g.model;
+  d.shown_valid = true;
+}
+
+// Refresh, at most every kRefreshIntervalNs; for the many small changes of
+// the progress display.
+void RefreshSoon() {
+  if (!g.display.on) return;
+  if (NowNs() - g.display.last_refresh_ns >= kRefreshIntervalNs) Refresh();
+}
+
+// A text as a plain line for standard error: switch bytes dropped, every
+// character that is not printable ASCII shown as its glyph.
+std::string PlainLine(std::string_view text) {
+  bool utf8 = platform::LocaleIsUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 1 && c <= 3) continue;
+    if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else if (utf8) {
+      out += platform::GlyphUtf8(c);
+    } else {
+      out += platform::GlyphAscii(c);
+    }
   }
   return out;
 }
 
-void WriteErrLine(const std::string& text) {
-  std::string line = PlainLine(text) + "\n";
-  const char* p = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<std::size_t>(n);
+// Without a terminal the lines meant for the user go to standard error.
+void BatchLine(std::string_view text) {
+  if (g.display.on) return;
+  platform::WriteAll(STDERR_FILENO, PlainLine(text) + "\n");
+}
+
+void Wait(int ms) {
+  if (g.hooks.wait != nullptr) {
+    g.hooks.wait(ms);
+    return;
   }
+  if (!g.display.on) return;
+  int left = ms;
+  while (left > 0) {
+    if (!platform::SleepMs(left, &left)) Refresh();
+  }
+}
+
+void OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, std::string_view top = {},
+                std::string_view bottom = {}) {
+  OpenFramedWindow(g.model, g.stack, x1, y1, x2, y2, top, bottom);
+}
+
+void CloseWindow() {
+  CloseFramedWindow(g.model, g.stack);
+  Refresh();
+}
+
+std::string PadNumber(unsigned n, std::size_t width) {
+  std::string text = std::to_string(n);
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
 }
 
 }  // namespace
 
-void OpenScreen() {}
-void CloseScreen() {}
-void OpenTitleBar(const std::string&, const std::string&, const std::string&) {}
-void CloseTitleBar() {}
-void OpenStatusBox(const std::string&, uint8_t, uint8_t) {}
-void CloseStatusBox() {}
-void OpenWorkWindow(uint8_t, uint8_t, uint8_t, uint8_t) {}
-void WriteWorkText(const std::string& text, uint8_t, uint8_t) { WriteErrLine(text); }
-void CloseWorkWindow() {}
+void OpenScreen() {
+  Display& d = g.display;
+  bool monochrome = false;
+  if (g.hooks.output_set) {
+    d = Display{};
+    d.on = g.hooks.out_fd >= 0;
+    d.out_fd = g.hooks.out_fd;
+    d.options = g.hooks.options;
+    monochrome = g.hooks.monochrome;
+  } else {
+    platform::TerminalProfile profile = platform::ProfileThisTerminal();
+    d = Display{};
+    if (profile.usable) {
+      d.on = true;
+      d.out_fd = STDOUT_FILENO;
+      d.options.color = profile.color;
+      d.options.glyphs = profile.glyphs;
+      d.options.cols = platform::kScreenCols;
+      d.options.rows = 24;
+      d.owns_terminal = platform::TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.alternate_screen);
+      UpdateTerminalSize();
+      monochrome = profile.color == platform::ColorMode::kMono;
+    }
+  }
+  g.stack.colors = monochrome ? kMonoWindowColors : kWindowColors;
+
+  platform::ScreenModel& m = g.model;
+  g.copy = m.cells;
+  g.copy_cursor_col = m.cursor_col;
+  g.copy_cursor_row = m.cursor_row;
+  g.copy_cursor_shape = m.cursor_shape;
+  g.copy_cursor_visible = m.cursor_visible;
+  g.copy_taken = true;
+
+  uint8_t start_attr = platform::CellAt(m, m.cursor_col, m.cursor_row).attr & 0x7F;
+  g.backdrop = static_cast<uint8_t>((start_attr & 0x8F) | 0x40);
+  m.text_attr = g.backdrop;
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    for (int col = 1; col <= platform::kScreenCols; ++col) {
+      platform::PutCell(m, col, row, Cell{' ', g.backdrop});
+    }
+  }
+  platform::SetCursor(m, 1, 1, m.cursor_shape, m.cursor_visible);
+  Refresh();
+}
+
+void CloseScreen() {
+  platform::ScreenModel& m = g.model;
+  if (g.copy_taken) {
+    m.cells = g.copy;
+    ++m.version;
+    platform::SetCursor(m, g.copy_cursor_col, g.copy_cursor_row, g.copy_cursor_shape,
+                        g.copy_cursor_visible);
+    g.copy_taken = false;
+  } else {
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+      for (int col = 1; col <= platform::kScreenCols; ++col) {
+        platform::PutCell(m, col, row, Cell{' ', g.backdrop});
+      }
+    }
+    platform::SetCursor(m, 1, 1, m.cursor_shape, m.cursor_visible);
+  }
+  // Leaving the full screen gives the user's own screen back.
+  if (g.display.owns_terminal) platform::GiveBackTerminal();
+  g.display.on = false;
+  g.display.owns_terminal = false;
+}
+
+void OpenTitleBar(const std::string& title, const std::string& version, const std::string& notice) {
+  OpenWindow(2, 2, 78, 2);
+  std::string line = title;
+  if (!version.empty()) line += " v" + version;
+  std::size_t width = notice.size() < 77 ? 77 - notice.size() : 0;
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  line += notice;
+  WriteWindowText(g.model, g.stack, line, 1, 1, kTitleAttr);
+  Refresh();
+}
+
+void CloseTitleBar() { CloseWindow(); }
+
+void OpenStatusBox(const std::string& text, uint8_t row, uint8_t col) {
+  int len = static_cast<int>(text.size());
+  int c = col == 0 ? (80 - len) / 2 : col;
+  int r = (row < 2 || row > 23) ? 10 : row;
+  OpenWindow(static_cast<uint8_t>(c), static_cast<uint8_t>(r), static_cast<uint8_t>(c + len),
+             static_cast<uint8_t>(r));
+  WriteWindowChars(g.model, g.stack, text, 1, 1);
+  Refresh();
+}
+
+void CloseStatusBox() { CloseWindow(); }
+
+void OpenWorkWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  OpenWindow(x1, y1, x2, y2);
+  Refresh();
+}
+
+void WriteWorkText(const std::string& text, uint8_t row, uint8_t col) {
+  WriteSwitchText(g.model, g.stack, text, row, col, Placement::kInWindow);
+  BatchLine(text);
+  RefreshSoon();
+}
+
+void CloseWorkWindow() { CloseWindow(); }
 
 void ShowUsage() {
-  WriteErrLine("\x03SYNTAX\x03");
-  WriteErrLine("KELMORN  \x01[Cost File]\x01\x02 </ZONE=zonelist> </NET=netlist>");
-  WriteErrLine("         \x01[Cost File]   \x01 ... ParseLst compatible cost file.");
-  WriteErrLine("         \x02/ZONE=zonelist\x02 ... Only compile specified zones.");
-  WriteErrLine("         \x02/NET=netlist  \x02 ... Only compile specified nets.");
-  WriteErrLine("\x03" "Example\x03\x01:\x01 KELMORN \x01Parselst.Cfg\x01 \x02/ZONE=1 /NET=120,2201");
-  WriteErrLine("\x02Press \x02\x03RETURN\x03\x02 to continue");
+  OpenWorkWindow(10, 7, 69, 21);
+  WriteWorkText("\x03SYNTAX\x03", 1, 27);
+  WriteWorkText("KELMORN  \x01[Cost File]\x01\x02 </ZONE=zonelist> </NET=netlist>", 3, 2);
+  WriteWorkText("         \x01[Cost File]   \x01 ... ParseLst compatible cost file.", 5, 2);
+  WriteWorkText("         \x02/ZONE=zonelist\x02 ... Only compile specified zones.", 6, 2);
+  WriteWorkText("         \x02/NET=netlist  \x02 ... Only compile specified nets.", 7, 2);
+  WriteWorkText("\x03" "Example\x03\x01:\x01 KELMORN \x01Parselst.Cfg\x01 \x02/ZONE=1 /NET=120,2201", 9, 2);
+  WriteWorkText("\x02Press \x02\x03RETURN\x03\x02 to continue", 15, 18);
 }
 
-void ShowErrorBox(const std::string& message) { WriteErrLine(message); }
-void OpenProgress(const std::string&) {}
-void UpdateProgress(int32_t, int32_t) {}
-void CloseProgress() {}
-void ShowZoneNet(uint8_t, uint16_t) {}
+std::string FitErrorMessage(const std::string& message) {
+  if (message.size() <= kErrorBoxMaxText) return message;
+  constexpr std::size_t kKeep = kErrorBoxMaxText - 3;
+  // Keep the end from the last path separator on (the file name and what
+  // follows it), but leave at least a quarter of the room for the start.
+  std::size_t sep = message.find_last_of("\\/");
+  std::size_t tail = sep == std::string::npos ? kKeep / 2 : message.size() - sep;
+  if (tail > kKeep - kKeep / 4) tail = kKeep - kKeep / 4;
+  std::size_t head = kKeep - tail;
+  return message.substr(0, head) + "..." + message.substr(message.size() - tail);
+}
+
+void ShowErrorBox(const std::string& message) {
+  std::string text = FitErrorMessage(message);
+  int len = static_cast<int>(text.size());
+  int a = 40 - len / 2;
+  OpenWindow(static_cast<uint8_t>(a), 10, static_cast<uint8_t>(a + len + 2), 12);
+  WriteWindowChars(g.model, g.stack, text, 2, 2);
+  BatchLine(message);
+  Refresh();
+  Wait(kErrorBoxWaitMs);
+  CloseWindow();
+}
+
+void OpenProgress(const std::string& caption) {
+  OpenWindow(15, 20, 64, 21, caption, "Percent Complete");
+  WriteWindowChars(g.model, g.stack, kProgressScale, 1, 1);
+  g.bar_drawn = 0;
+  Refresh();
+}
+
+void UpdateProgress(int32_t count, int32_t total) {
+  int n = kBarCells;
+  if (total > 0) {
+    // count x 50 is a 32-bit product, as the display always formed it.
+    auto product = static_cast<int32_t>(static_cast<uint32_t>(count) * 50u);
+    n = static_cast<int>(static_cast<double>(product) / static_cast<double>(total));
+  }
+  // The cells up to bar_drawn already hold the bar: nothing changes.
+  if (n <= g.bar_drawn) return;
+  if (n > kBarCells) n = kBarCells;
+  if (n <= g.bar_drawn) return;
+  static const std::string kBar(kBarCells, static_cast<char>(kBarChar));
+  WriteWindowText(g.model, g.stack, std::string_view(kBar).substr(0, n - g.bar_drawn), 2,
+                  static_cast<uint8_t>(g.bar_drawn + 1), kBarAttr);
+  g.bar_drawn = n;
+  RefreshSoon();
+}
+
+void CloseProgress() {
+  g.bar_drawn = 0;
+  CloseWindow();
+}
+
+void ShowZoneNet(uint8_t zone, uint16_t net) {
+  std::string text = "Zone: \x01" + PadNumber(zone, 2) + "\x01    Net: \x01" + PadNumber(net, 5) + "\x01";
+  uint64_t before = g.model.version;
+  WriteSwitchText(g.model, g.stack, text, 12, 30, Placement::kOnScreen);
+  if (g.model.version != before) RefreshSoon();
+}
 
 void WaitForEnter() {
+  Refresh();
   for (;;) {
-    char c = 0;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    if (c == '\r' || c == '\n') return;
+    int key = platform::ReadKey(g.hooks.in_fd);
+    if (key == 13 || key == 10 || key == platform::kKeyEnd) return;
+    if (key == platform::kKeyInterrupted) Refresh();
   }
 }
+
+const platform::ScreenModel& ScreenCells() { return g.model; }
+
+void ResetScreenForTest() {
+  if (g.display.owns_terminal) platform::GiveBackTerminal();
+  uint64_t version = g.model.version;
+  g = ScreenState{};
+  g.model.version = version + 1;
+}
+
+void SetScreenOutputForTest(int fd, const platform::RenderOptions& options, bool monochrome) {
+  g.hooks.output_set = true;
+  g.hooks.out_fd = fd;
+  g.hooks.options = options;
+  g.hooks.monochrome = monochrome;
+}
+
+uint64_t ScreenBytesWritten() { return g.display.bytes_written; }
+
+void SetScreenInputForTest(int fd) { g.hooks.in_fd = fd; }
+
+void SetScreenWaitForTest(void (*wait)(int ms)) { g.hooks.wait = wait; }
 
 }  // namespace kelmorn

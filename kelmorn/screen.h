@@ -11,8 +11,12 @@
 #ifndef KELMORN_SCREEN_H_
 #define KELMORN_SCREEN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/cells.h"
+#include "platform/render.h"
 
 namespace kelmorn {
 
@@ -42,6 +46,30 @@ void ShowZoneNet(uint8_t zone, uint16_t net);
 
 // Reads keys until Enter (code 13); the end of input counts as Enter.
 void WaitForEnter();
+
+// The maker's notice at the right end of the title bar.
+inline constexpr const char* kTitleNotice = "(c) Ambrel Software";
+
+// The longest error-box message shown whole; a longer one is shortened in
+// the middle with "..." so the box fits the screen.
+inline constexpr std::size_t kErrorBoxMaxText = 74;
+std::string FitErrorMessage(const std::string& message);
+
+// For tests and benchmarks: the screen model as drawn so far, and the ways
+// in and out of the screen put under a test's control.
+const platform::ScreenModel& ScreenCells();
+// Back to the state at program start (blank model, no windows, no terminal,
+// no hooks).
+void ResetScreenForTest();
+// Draws on fd as on a terminal of the given kind (no tty modes, no signal
+// handlers), instead of judging standard output; fd -1 means no terminal.
+void SetScreenOutputForTest(int fd, const platform::RenderOptions& options, bool monochrome);
+// Bytes written to the screen's output so far.
+uint64_t ScreenBytesWritten();
+// Keys for WaitForEnter come from fd (standard input otherwise).
+void SetScreenInputForTest(int fd);
+// Called instead of every timed wait, with the milliseconds it would last.
+void SetScreenWaitForTest(void (*wait)(int ms));
 
 }  // namespace kelmorn
 

@@ -1,0 +1,34 @@
+// The look of the 256 code page 437 characters on a terminal: their Unicode
+// forms (box drawing, blocks, the glyphs of the control codes) encoded as
+// UTF-8, or a plain printable ASCII stand-in where the terminal's locale is
+// not UTF-8. No glyph is ever a control character, so no text shown through
+// these tables can drive the terminal.
+#ifndef PLATFORM_GLYPHS_H_
+#define PLATFORM_GLYPHS_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+// The Unicode code point shown for a code page 437 character.
+char32_t GlyphCodePoint(uint8_t ch);
+
+// The UTF-8 bytes of that code point (one to three bytes).
+std::string_view GlyphUtf8(uint8_t ch);
+
+// A printable ASCII character (32 to 126) that stands for the character.
+char GlyphAscii(uint8_t ch);
+
+// True when the glyph may take other than one column on some terminals
+// (the pictures of the control codes); a renderer places the cursor anew
+// after such a glyph.
+bool GlyphWidthUncertain(uint8_t ch);
+
+// True when the locale named by the environment (LC_ALL, else LC_CTYPE,
+// else LANG; first one set and not empty) uses UTF-8.
+bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+}  // namespace platform
+
+#endif  // PLATFORM_GLYPHS_H_

@@ -1,0 +1,218 @@
+#include "platform/tty_posix.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/fatal.h"
+#include "platform/glyphs.h"
+
+namespace platform {
+
+namespace {
+
+// Terminal kinds that show only eight foreground colours; bright ones are
+// made with bold there.
+bool HasEightColors(std::string_view term) {
+  return term == "linux" || term.starts_with("linux-") || term.starts_with("cons") ||
+         term == "ansi" || term == "pcansi";
+}
+
+bool HasNoColors(std::string_view term) {
+  return term.ends_with("-m") || term.ends_with("-mono") || term.starts_with("vt52") ||
+         term.starts_with("vt100") || term.starts_with("vt102") || term.starts_with("vt220");
+}
+
+// Terminals without a separate screen for full-screen programs.
+bool LacksAlternateScreen(std::string_view term) {
+  return term == "linux" || term.starts_with("linux-") || term.starts_with("cons");
+}
+
+// Everything the restoring paths need, kept in plain storage so that a
+// signal handler can use it.
+struct TakenTerminal {
+  volatile sig_atomic_t taken = 0;
+  int in_fd = -1;
+  int out_fd = -1;
+  bool termios_saved = false;
+  struct termios saved_termios {};
+  char leave[64] = {};
+  std::size_t leave_len = 0;
+};
+
+TakenTerminal g_tty;
+volatile sig_atomic_t g_resized = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGABRT, SIGILL};
+constexpr int kSignalCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
+struct sigaction g_old_actions[kSignalCount];
+struct sigaction g_old_winch;
+
+void OnEndingSignal(int sig) {
+  int saved_errno = errno;
+  GiveBackTerminal();
+  errno = saved_errno;
+  // The handler was reset to the default on entry; let the signal end the
+  // program as it would have.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) { g_resized = 1; }
+
+void AtExitGiveBack() { GiveBackTerminal(); }
+
+}  // namespace
+
+TerminalProfile ProfileTerminal(bool output_is_tty, const char* term, const char* no_color,
+                                bool utf8_locale) {
+  TerminalProfile profile;
+  std::string_view name = term == nullptr ? std::string_view() : std::string_view(term);
+  profile.usable = output_is_tty && !name.empty() && name != "dumb";
+  profile.alternate_screen = !LacksAlternateScreen(name);
+  if (no_color != nullptr || HasNoColors(name)) {
+    profile.color = ColorMode::kMono;
+  } else if (HasEightColors(name)) {
+    profile.color = ColorMode::kColor8;
+  } else {
+    profile.color = ColorMode::kColor16;
+  }
+  profile.glyphs = utf8_locale ? GlyphSet::kUtf8 : GlyphSet::kAscii;
+  return profile;
+}
+
+TerminalProfile ProfileThisTerminal() {
+  const char* lc_all = std::getenv("LC_ALL");
+  const char* lc_ctype = std::getenv("LC_CTYPE");
+  const char* lang = std::getenv("LANG");
+  bool utf8 = LocaleIsUtf8(lc_all, lc_ctype, lang);
+  return ProfileTerminal(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"),
+                         utf8);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
+  if (g_tty.taken) return false;
+  g_tty.in_fd = in_fd;
+  g_tty.out_fd = out_fd;
+  std::string leave = LeaveFullScreen(alternate_screen);
+  std::memcpy(g_tty.leave, leave.data(), leave.size());
+  g_tty.leave_len = leave.size();
+
+  g_tty.termios_saved = false;
+  if (isatty(in_fd) == 1 && tcgetattr(in_fd, &g_tty.saved_termios) == 0) {
+    struct termios raw = g_tty.saved_termios;
+    // Keys one by one, no echo, Enter as code 13; Ctrl-C still interrupts.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(in_fd, TCSAFLUSH, &raw) == 0) g_tty.termios_saved = true;
+  }
+
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int i = 0; i < kSignalCount; ++i) {
+    sigaction(kEndingSignals[i], nullptr, &g_old_actions[i]);
+    // A signal the program was started to ignore stays ignored.
+    if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  }
+
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = 0;  // no restart: a waiting read returns so the screen can be redrawn
+  sigaction(SIGWINCH, &winch, &g_old_winch);
+
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(AtExitGiveBack);
+    at_exit_registered = true;
+  }
+  SetExitCleanup(GiveBackTerminal);
+  g_tty.taken = 1;
+  WriteAll(out_fd, EnterFullScreen(alternate_screen));
+  return true;
+}
+
+void GiveBackTerminal() {
+  if (!g_tty.taken) return;
+  g_tty.taken = 0;
+  // Only async-signal-safe calls from here on.
+  const char* p = g_tty.leave;
+  std::size_t left = g_tty.leave_len;
+  while (left > 0) {
+    ssize_t n = ::write(g_tty.out_fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    sigaction(kEndingSignals[i], nullptr, &current);
+    // A handler that already fired was reset to the default: leave that.
+    if (current.sa_handler == OnEndingSignal) sigaction(kEndingSignals[i], &g_old_actions[i], nullptr);
+  }
+  sigaction(SIGWINCH, &g_old_winch, nullptr);
+}
+
+bool TerminalSize(int fd, int* cols, int* rows) {
+  struct winsize size {};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  *cols = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+bool TakeResizeFlag() {
+  if (!g_resized) return false;
+  g_resized = 0;
+  return true;
+}
+
+int ReadKey(int fd) {
+  unsigned char c = 0;
+  ssize_t n = ::read(fd, &c, 1);
+  if (n == 1) return c;
+  if (n < 0 && errno == EINTR) return kKeyInterrupted;
+  return kKeyEnd;
+}
+
+bool SleepMs(int ms, int* left) {
+  struct timespec want {};
+  want.tv_sec = ms / 1000;
+  want.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  struct timespec rest {};
+  if (nanosleep(&want, &rest) == 0) {
+    *left = 0;
+    return true;
+  }
+  *left = static_cast<int>(rest.tv_sec * 1000 + rest.tv_nsec / 1000000L);
+  return false;
+}
+
+}  // namespace platform
