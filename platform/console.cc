@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +61,14 @@ void RestoreTextColor() {
 void ConsoleLine(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+void FlushConsoleOrDie() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  const char* what = "cannot write to standard output";
+  if (errno != 0) RuntimeErrorErrno(errno, IoOp::kWrite, what);
+  RuntimeError(kDiskWriteError, what);
 }
 
 }  // namespace platform

@@ -36,6 +36,10 @@ void RestoreTextColor();
 // Writes text and a line end to standard output. Text may hold any bytes.
 void ConsoleLine(std::string_view text);
 
+// Writes what is still pending on standard output; a failed write (now or
+// earlier) ends the run with "Runtime error ".
+void FlushConsoleOrDie();
+
 }  // namespace platform
 
 #endif  // PLATFORM_CONSOLE_H_

@@ -1,6 +1,5 @@
 // STRCOMP: compiles the board's string definition files found in the current
 // directory into their string data files.
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
@@ -35,7 +34,6 @@ int main() {
   }
   platform::ConsoleLine("Completed.");
   platform::RunExitCleanup();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    platform::RuntimeError(platform::kDiskWriteError, "cannot write to standard output");
+  platform::FlushConsoleOrDie();
   return 0;
 }

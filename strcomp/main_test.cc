@@ -187,6 +187,17 @@ TEST(Strcomp, DefinitionFileThatCannotBeRead) {
   EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
 }
 
+TEST(Strcomp, ConsoleThatCannotBeWritten) {
+  // The console lines are lost on a full disk: not a success.
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+  testing::RunResult r = RunStrcomp(dir, {}, "/dev/full");
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.err, "Runtime error 101: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "Bell\r\n");
+}
+
 // ---- The console colour ----
 
 struct TerminalRun {

@@ -77,14 +77,16 @@ struct RunResult {
   std::string err;
 };
 
-// Runs strcomp in dir.work with stdout and stderr going to files.
-inline RunResult RunStrcomp(const ScratchDir& dir, const std::vector<std::string>& args = {}) {
-  fs::path out = dir.root / "stdout";
+// Runs strcomp in dir.work with stdout and stderr going to files (stdout to
+// stdout_path instead when one is given; out is then empty).
+inline RunResult RunStrcomp(const ScratchDir& dir, const std::vector<std::string>& args = {},
+                            const char* stdout_path = nullptr) {
+  fs::path out = stdout_path ? fs::path(stdout_path) : dir.root / "stdout";
   fs::path err = dir.root / "stderr";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.work.c_str()) != 0) _exit(127);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int o = open(out.c_str(), stdout_path ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(o, 1);
     dup2(e, 2);
@@ -98,7 +100,7 @@ inline RunResult RunStrcomp(const ScratchDir& dir, const std::vector<std::string
   waitpid(pid, &status, 0);
   RunResult r;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.out = ReadBytes(out);
+  if (!stdout_path) r.out = ReadBytes(out);
   r.err = ReadBytes(err);
   return r;
 }
