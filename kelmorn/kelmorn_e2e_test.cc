@@ -399,6 +399,32 @@ TEST_F(KelmornRun, AnyBytesNeverCrash) {
   EXPECT_EQ(Index().size() % 12, 0u);
 }
 
+// The bundled sample board, run as the README runs it: Status.Dat leads to
+// its nodelist directory.
+TEST_F(KelmornRun, SampleBoard) {
+  fs::path board = fs::path(KELMORN_SOURCE_DIR) / "examples" / "board";
+  fs::copy(board, work_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove(W("KELMORN.DAT"));
+  Result r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string index = Index();
+  ASSERT_GT(index.size(), 12u * 10);
+  const auto* b = reinterpret_cast<const unsigned char*>(index.data());
+  EXPECT_EQ(DecodeRecord(b), Header(45));
+  std::string nodelist = ReadFile(W("nodelist/NODELIST.045"));
+  uint64_t last = 0;
+  for (std::size_t i = 12; i < index.size(); i += 12) {
+    IndexRecord rec = DecodeRecord(b + i);
+    EXPECT_EQ(rec.Zone, 1);
+    EXPECT_TRUE(rec.Net == 120 || rec.Net == 2201) << rec.Net;
+    uint64_t key = (uint64_t{rec.Zone} << 32) | (uint64_t{rec.Net} << 16) | rec.Node;
+    EXPECT_GE(key, last);
+    last = key;
+    ASSERT_LT(rec.LineOffset, nodelist.size());
+    EXPECT_TRUE(rec.LineOffset == 0 || nodelist[rec.LineOffset - 1] == '\n');
+  }
+}
+
 }  // namespace
 }  // namespace kelmorn
 
