@@ -36,7 +36,8 @@ using SortKey = uint64_t (*)(const void* record);
 // Then calls input once (which hands records over with AcceptRecord), sorts,
 // and, when nothing failed and at least one record was taken, calls output
 // once (which takes them back with NextRecord). Equal records come back in
-// no defined order.
+// no defined order. One sort at a time: a RunSort called from inside another
+// gives 1.
 SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
                    const std::function<void()>& input, SortLess less,
                    const std::function<void()>& output, SortKey key = nullptr);
