@@ -127,10 +127,14 @@ uint16_t LookupCost(const CostTable& table, const std::string& phone) {
       std::string_view key = std::string_view(phone).substr(0, prefix.size());
       if (key == prefix) return table.PrefixCost[mid - 1];
       if (steps == 32 || lo >= hi) break;
+      uint32_t old_lo = lo, old_hi = hi;
       if (platform::TextLess(prefix, key))
         lo = mid;
       else
         hi = mid;
+      // Once the bounds stop moving every later step probes the same entry
+      // with the same key: the search can only run out its steps unmatched.
+      if (lo == old_lo && hi == old_hi) break;
       mid = (lo + hi) / 2;
     }
   }

@@ -35,17 +35,17 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]) {
 }
 
 void AppendRecord(IndexWriter& out, const IndexRecord& rec) {
-  unsigned char bytes[kIndexRecordSize];
-  EncodeRecord(rec, bytes);
-  out.buf.insert(out.buf.end(), bytes, bytes + kIndexRecordSize);
+  if (out.buf.empty()) out.buf.resize(IndexWriter::kBufferRecords * kIndexRecordSize);
+  EncodeRecord(rec, out.buf.data() + out.used);
+  out.used += kIndexRecordSize;
   ++out.written;
-  if (out.buf.size() >= kWriteBuffer) FlushIndex(out);
+  if (out.used == out.buf.size()) FlushIndex(out);
 }
 
 void FlushIndex(IndexWriter& out) {
-  if (out.buf.empty()) return;
-  platform::WriteOrDie(*out.file, out.buf.data(), out.buf.size());
-  out.buf.clear();
+  if (out.used == 0) return;
+  platform::WriteOrDie(*out.file, out.buf.data(), out.used);
+  out.used = 0;
 }
 
 uint16_t HeaderDayNumber(const std::string& nodelist_path) {
@@ -66,18 +66,44 @@ void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path) {
   AppendRecord(out, header);
 }
 
+namespace {
+
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+void AssignUpper(std::string* out, std::string_view s) {
+  out->assign(s);
+  for (char& c : *out) c = platform::UpperChar(c);
+}
+
+}  // namespace
+
+void SplitFieldsInto(const std::string& line, LineFields* f) {
+  f->keyword.clear();
+  f->number.clear();
+  f->phone.clear();
+  const char* p = line.data();
+  const std::size_t n = line.size();
+  std::size_t start = 0;
+  int k = 1;
+  for (std::size_t i = 0; i < n && k <= 6; ++i) {
+    if (p[i] != ',') continue;
+    std::string_view field(p + start, i - start);
+    if (k == 1) AssignUpper(&f->keyword, TrimView(field));
+    if (k == 2) AssignUpper(&f->number, TrimView(field));
+    if (k == 6) f->phone.assign(TrimView(field));
+    start = i + 1;
+    ++k;
+  }
+}
+
 LineFields SplitFields(const std::string& line) {
   LineFields f;
-  std::size_t start = 0;
-  for (int k = 1; k <= 6; ++k) {
-    std::size_t comma = line.find(',', start);
-    if (comma == std::string::npos) break;
-    std::string_view field(line.data() + start, comma - start);
-    if (k == 1) f.keyword = platform::UpperCase(platform::Trim(field));
-    if (k == 2) f.number = platform::UpperCase(platform::Trim(field));
-    if (k == 6) f.phone = platform::Trim(field);
-    start = comma + 1;
-  }
+  SplitFieldsInto(line, &f);
   return f;
 }
 
@@ -96,6 +122,46 @@ namespace {
 
 bool Selected(const ScanContext& ctx) {
   return ZoneSelected(ctx.zones, ctx.state.zone) && NetSelected(ctx.nets, ctx.state.net);
+}
+
+enum class Keyword { kNode, kHub, kHold, kPvt, kDown, kHost, kRegion, kZone, kOther };
+
+Keyword ClassifyKeyword(const std::string& k) {
+  switch (k.size()) {
+    case 0:
+      return Keyword::kNode;
+    case 3:
+      if (k == "HUB") return Keyword::kHub;
+      if (k == "PVT") return Keyword::kPvt;
+      break;
+    case 4:
+      if (k == "HOLD") return Keyword::kHold;
+      if (k == "DOWN") return Keyword::kDown;
+      if (k == "HOST") return Keyword::kHost;
+      if (k == "ZONE") return Keyword::kZone;
+      break;
+    case 6:
+      if (k == "REGION") return Keyword::kRegion;
+      break;
+    default:
+      break;
+  }
+  return Keyword::kOther;
+}
+
+EntryType NodeEntryType(Keyword k) {
+  switch (k) {
+    case Keyword::kDown:
+      return kDownEntry;
+    case Keyword::kPvt:
+      return kPvtEntry;
+    case Keyword::kHold:
+      return kHoldEntry;
+    case Keyword::kHub:
+      return kHubEntry;
+    default:
+      return kNodeEntry;
+  }
 }
 
 }  // namespace
@@ -122,27 +188,31 @@ void HandleNodeLine(ScanContext& ctx, const LineFields& f) {
   platform::ParsedNumber n = platform::ParseNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.node = static_cast<uint16_t>(n.value);
-  if (!Selected(ctx)) return;
-  EntryType type = kNodeEntry;
-  if (f.keyword == "DOWN") type = kDownEntry;
-  else if (f.keyword == "PVT") type = kPvtEntry;
-  else if (f.keyword == "HOLD") type = kHoldEntry;
-  else if (f.keyword == "HUB") type = kHubEntry;
-  WriteEntry(ctx, type, f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, NodeEntryType(ClassifyKeyword(f.keyword)), f.phone);
 }
 
-void HandleLine(ScanContext& ctx, const std::string& line) {
+void HandleLine(ScanContext& ctx, const std::string& line, LineFields* fields) {
   if (line.empty() || line[0] == ';') return;
-  LineFields f = SplitFields(line);
-  const std::string& k = f.keyword;
-  if (k.empty() || k == "DOWN" || k == "PVT" || k == "HUB" || k == "HOLD") {
-    HandleNodeLine(ctx, f);
-    return;
+  SplitFieldsInto(line, fields);
+  const LineFields& f = *fields;
+  switch (ClassifyKeyword(f.keyword)) {
+    case Keyword::kNode:
+    case Keyword::kHub:
+    case Keyword::kHold:
+    case Keyword::kPvt:
+    case Keyword::kDown:
+      HandleNodeLine(ctx, f);
+      return;
+    case Keyword::kHost:
+    case Keyword::kRegion:
+      HandleNetLine(ctx, f);
+      break;
+    case Keyword::kZone:
+      HandleZoneLine(ctx, f);
+      break;
+    case Keyword::kOther:
+      break;
   }
-  if (k == "HOST" || k == "REGION")
-    HandleNetLine(ctx, f);
-  else if (k == "ZONE")
-    HandleZoneLine(ctx, f);
   ShowZoneNet(ctx.state.zone, ctx.state.net);
 }
 
@@ -155,13 +225,15 @@ void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* tota
 }
 
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
+  std::string line;
+  LineFields fields;
   while (!platform::TextEof(nodelist)) {
     int64_t advance = 0;
-    std::string line = platform::ReadTextLine(nodelist, &advance);
+    platform::ReadTextLineInto(nodelist, &line, &advance);
     int32_t count, total;
     ProgressValues(ctx.state.offset + advance, nodelist_size, &count, &total);
     UpdateProgress(count, total);
-    HandleLine(ctx, line);
+    HandleLine(ctx, line, &fields);
     ctx.state.offset += advance;
   }
 }

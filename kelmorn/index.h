@@ -48,9 +48,11 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 // Appends records to the open index file through a small buffer. A failed
 // write ends the run with "Runtime error 101" (at the latest at FlushIndex).
 struct IndexWriter {
+  static constexpr std::size_t kBufferRecords = 4096;
   platform::DosFile* file = nullptr;
-  std::vector<unsigned char> buf;
-  int64_t written = 0;  // records appended so far
+  std::vector<unsigned char> buf;  // kBufferRecords records once in use
+  std::size_t used = 0;            // bytes of buf filled
+  int64_t written = 0;             // records appended so far
 };
 
 void AppendRecord(IndexWriter& out, const IndexRecord& rec);
@@ -90,14 +92,17 @@ struct ScanContext {
 // Splits a line into the fields the scan reads. A field counts only when a
 // comma follows it.
 LineFields SplitFields(const std::string& line);
+// The same into fields whose storage is reused from line to line.
+void SplitFieldsInto(const std::string& line, LineFields* f);
 
 void HandleZoneLine(ScanContext& ctx, const LineFields& f);
 void HandleNetLine(ScanContext& ctx, const LineFields& f);
 void HandleNodeLine(ScanContext& ctx, const LineFields& f);
 void WriteEntry(ScanContext& ctx, EntryType type, const std::string& phone);
 
-// Handles one line read from the nodelist, starting at ctx.state.offset.
-void HandleLine(ScanContext& ctx, const std::string& line);
+// Handles one line read from the nodelist, starting at ctx.state.offset;
+// fields is scratch space for its fields.
+void HandleLine(ScanContext& ctx, const std::string& line, LineFields* fields);
 
 // Reads the open nodelist to its end, appending a record for every selected
 // entry and reporting progress against nodelist_size. A nodelist over 2 GB
