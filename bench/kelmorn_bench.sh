@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# KELMORN on a synthetic nodelist of at least 100 MB, without a terminal,
+# side by side with `wc -l` on the same file as the floor.
+#
+#   bench/kelmorn_bench.sh [build-dir] [megabytes]
+#
+# Goals: KELMORN within 5x the time of `wc -l`; peak memory under
+# 16 MiB + 2 x the size of KELMORN.DAT.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+mb=${2:-110}
+kelmorn=$build/kelmorn/kelmorn
+[ -x "$kelmorn" ] || { echo "no kelmorn program at $kelmorn (build first)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmorn_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A nodelist in the real format: zones of regions of nets, hubs and nodes of
+# every kind, comments, CR LF line ends, a closing Ctrl-Z.
+awk -v target=$((mb * 1024 * 1024)) 'BEGIN {
+  ORS = "\r\n"; size = 0; n = 0
+  kinds[0] = ""; kinds[1] = ""; kinds[2] = "Pvt"; kinds[3] = ""; kinds[4] = "Hold";
+  kinds[5] = ""; kinds[6] = "Down"; kinds[7] = ""
+  print ";A Synthetic nodelist for the KELMORN benchmark -- Day number 123 : 00000"
+  for (zone = 1; size < target; zone++) {
+    line = sprintf("Zone,%d,Zone_%d_Gate,Somewhere,Zone_Coordinator,%d-800-555-0000,9600,CM,XA", zone, zone, zone)
+    print line; size += length(line) + 2
+    for (region = 1; region <= 40 && size < target; region++) {
+      line = sprintf("Region,%d,Region_%d,Somewhere,Regional_Coordinator,%d-%d-555-0000,9600,CM", zone * 100 + region, region, zone, region)
+      print line; size += length(line) + 2
+      for (net = 1; net <= 30 && size < target; net++) {
+        netno = region * 100 + net
+        print ";S Net " netno; size += 8 + length(netno)
+        line = sprintf("Host,%d,Net_%d_Host,City_%d,Net_Coordinator,%d-%d-555-%04d,9600,CM,XA,V32B", netno, netno, net, zone, region, net)
+        print line; size += length(line) + 2
+        for (node = 1; node <= 60 && size < target; node++) {
+          kind = (node % 20 == 1) ? "Hub" : kinds[(node + net) % 8]
+          phone = (kind == "Pvt") ? "-Unpublished-" : sprintf("%d-%d-555-%04d", zone, region, node)
+          line = sprintf("%s,%d,BBS_%d_%d,City_%d,Sysop_Name_%d,%s,%d,XA,V32B,V42B", kind, node, netno, node, net, node, phone, (node % 3) ? 14400 : 2400)
+          print line; size += length(line) + 2
+        }
+      }
+    }
+  }
+  printf "%c", 26
+}' > NODELIST.123
+printf 'COST 50 300\r\n1-1 10\r\n1-2 20\r\n1-3 30\r\n2- 120\r\n3-1 150\r\n3-2 160\r\nEND\r\n' > COST.CFG
+
+bytes=$(stat -c %s NODELIST.123)
+lines=$(wc -l < NODELIST.123)
+echo "nodelist: $bytes bytes, $lines lines"
+
+# Warm the page cache, then time each program three times and keep the best.
+cat NODELIST.123 > /dev/null
+best() { sort -n | head -1; }
+wc_times=() k_times=() k_rss=()
+for i in 1 2 3; do
+  /usr/bin/time -f '%e %M' -o wc.time wc -l NODELIST.123 > /dev/null
+  wc_times+=("$(cut -d' ' -f1 wc.time)")
+  /usr/bin/time -f '%e %M' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
+  k_times+=("$(cut -d' ' -f1 k.time)")
+  k_rss+=("$(cut -d' ' -f2 k.time)")
+done
+wc_best=$(printf '%s\n' "${wc_times[@]}" | best)
+k_best=$(printf '%s\n' "${k_times[@]}" | best)
+rss_max=$(printf '%s\n' "${k_rss[@]}" | sort -n | tail -1)
+index=$(stat -c %s KELMORN.DAT)
+limit_kib=$(( 16 * 1024 + 2 * index / 1024 ))
+
+echo "KELMORN.DAT: $index bytes, $((index / 12)) records"
+echo "wc -l:   ${wc_best} s"
+echo "kelmorn: ${k_best} s, peak memory ${rss_max} KiB"
+awk -v k="$k_best" -v w="$wc_best" 'BEGIN {
+  if (w > 0) printf "ratio:   %.1fx wc -l (goal: within 5x)\n", k / w
+  else print "ratio:   wc -l too fast to measure"
+}'
+echo "memory:  ${rss_max} KiB (goal: under ${limit_kib} KiB = 16 MiB + 2 x index)"
