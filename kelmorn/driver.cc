@@ -14,8 +14,6 @@ namespace kelmorn {
 
 namespace {
 
-constexpr char kMakerNotice[] = "Ambrel Tools";
-
 // Control byte 1: the line shows in the first alternate text colour.
 constexpr char kAltColour = '\x01';
 
@@ -111,7 +109,7 @@ int RunKelmorn(int argc, const char* const* argv) {
   SeparateSwitches(args, zones, nets);
 
   OpenScreen();
-  OpenTitleBar(kProgramTitle, kProgramVersion, kMakerNotice);
+  OpenTitleBar(kProgramTitle, kProgramVersion, kTitleNotice);
   if (args.count < 1) return UsageAndWait(UsageCase::kPlain);
   const std::string cost_file_name = args.entries[0];
 
