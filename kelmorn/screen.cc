@@ -351,6 +351,12 @@ void WaitForEnter() {
 
 const platform::ScreenModel& ScreenCells() { return g.model; }
 
+void SetScreenCellsForTest(const platform::ScreenModel& screen) {
+  uint64_t version = g.model.version;
+  g.model = screen;
+  g.model.version = version + 1;
+}
+
 void ResetScreenForTest() {
   if (g.display.owns_terminal) platform::GiveBackTerminal();
   uint64_t version = g.model.version;

@@ -58,6 +58,8 @@ std::string FitErrorMessage(const std::string& message);
 // For tests and benchmarks: the screen model as drawn so far, and the ways
 // in and out of the screen put under a test's control.
 const platform::ScreenModel& ScreenCells();
+// Puts what the screen shows before OpenScreen.
+void SetScreenCellsForTest(const platform::ScreenModel& screen);
 // Back to the state at program start (blank model, no windows, no terminal,
 // no hooks).
 void ResetScreenForTest();

@@ -1,0 +1,542 @@
+#include "kelmorn/screen.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kelmorn/window.h"
+
+namespace kelmorn {
+namespace {
+
+using platform::Cell;
+using platform::CellAt;
+using platform::RowChars;
+using platform::ScreenModel;
+
+const ScreenModel& S() { return ScreenCells(); }
+
+std::string AttrsOf(const ScreenModel& screen, int row, int col1, int col2) {
+  std::string out;
+  for (int col = col1; col <= col2; ++col) {
+    char buf[4];
+    snprintf(buf, sizeof buf, "%02X ", CellAt(screen, col, row).attr);
+    out += buf;
+  }
+  return out;
+}
+
+std::string Repeat(uint8_t attr, int n) {
+  std::string out;
+  char buf[4];
+  snprintf(buf, sizeof buf, "%02X ", attr);
+  for (int i = 0; i < n; ++i) out += buf;
+  return out;
+}
+
+// Every cell of the rectangle holds attr.
+void ExpectAttrBlock(const ScreenModel& screen, int col1, int row1, int col2, int row2, uint8_t attr) {
+  for (int row = row1; row <= row2; ++row) {
+    EXPECT_EQ(AttrsOf(screen, row, col1, col2), Repeat(attr, col2 - col1 + 1)) << "row " << row;
+  }
+}
+
+// A screen whose cells all differ, as a user's screen would.
+ScreenModel UserScreen() {
+  ScreenModel screen;
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      platform::PutCell(screen, col, row,
+                        Cell{static_cast<uint8_t>('a' + (col * 7 + row) % 26),
+                             static_cast<uint8_t>((col + row) % 128)});
+    }
+  }
+  return screen;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScreenForTest();
+    SetScreenWaitForTest(&ScreenTest::RecordWait);
+    waits_.clear();
+    during_wait_.clear();
+  }
+  void TearDown() override { ResetScreenForTest(); }
+
+  static void RecordWait(int ms) {
+    waits_.push_back(ms);
+    during_wait_.push_back(ScreenCells());
+  }
+
+  // KELMORN's start: the backdrop and the title bar.
+  void StartScreen() {
+    OpenScreen();
+    OpenTitleBar("Ambrel Nodelist Index Builder", "1.0", kTitleNotice);
+  }
+
+  static std::vector<int> waits_;
+  static std::vector<ScreenModel> during_wait_;
+};
+
+std::vector<int> ScreenTest::waits_;
+std::vector<ScreenModel> ScreenTest::during_wait_;
+
+TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(AttrsOf(S(), row, 1, 80), Repeat(0x07, 80));
+  EXPECT_EQ(S().cursor_col, 1);
+  EXPECT_EQ(S().cursor_row, 1);
+  OpenScreen();
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(RowChars(S(), row), std::string(80, ' '));
+    EXPECT_EQ(AttrsOf(S(), row, 1, 80), Repeat(0x47, 80));
+  }
+  EXPECT_EQ(S().text_attr, 0x47);
+  CloseScreen();
+
+  // The blink bit is cleared and the foreground kept.
+  ResetScreenForTest();
+  ScreenModel user = UserScreen();
+  user.cursor_col = 5;
+  user.cursor_row = 3;
+  platform::PutCell(user, 5, 3, Cell{'x', 0x9E});
+  SetScreenCellsForTest(user);
+  OpenScreen();
+  EXPECT_EQ(CellAt(S(), 80, 25), (Cell{' ', 0x4E}));
+  EXPECT_EQ(S().cursor_col, 1);
+  EXPECT_EQ(S().cursor_row, 1);
+  EXPECT_EQ(S().text_attr, 0x4E);
+}
+
+TEST_F(ScreenTest, TitleBar) {
+  struct Case {
+    std::string title, version, notice;
+    std::string line;  // columns 2 to 78 of row 2
+  };
+  std::string long_title(70, 'T');
+  const Case cases[] = {
+      {"Ambrel Nodelist Index Builder", "1.0", "(c) Ambrel Software",
+       "Ambrel Nodelist Index Builder v1.0" + std::string(24, ' ') + "(c) Ambrel Software"},
+      {"Ambrel Nodelist Index Builder", "", "NOTICE",
+       "Ambrel Nodelist Index Builder" + std::string(42, ' ') + "NOTICE"},
+      // The title part pushes the notice right; cut at column 78.
+      {long_title, "1.0", "NOTICE", long_title + " v1.0NO"},
+      {"", "", "", std::string(77, ' ')},
+  };
+  for (const Case& c : cases) {
+    ResetScreenForTest();
+    OpenScreen();
+    OpenTitleBar(c.title, c.version, c.notice);
+    EXPECT_EQ(RowChars(S(), 2, 2, 78), c.line) << c.title;
+    EXPECT_EQ(AttrsOf(S(), 2, 2, 78), Repeat(0x1F, 77));
+    EXPECT_EQ(CellAt(S(), 79, 2), (Cell{179, 0x13}));
+    EXPECT_EQ(CellAt(S(), 1, 1), (Cell{213, 0x13}));
+    EXPECT_EQ(CellAt(S(), 79, 3), (Cell{190, 0x13}));
+    // Shadow: column 80 of rows 2 and 3, row 4 from column 3 to 80.
+    EXPECT_EQ(CellAt(S(), 80, 1), (Cell{' ', 0x47}));
+    ExpectAttrBlock(S(), 80, 2, 80, 3, 0x08);
+    ExpectAttrBlock(S(), 3, 4, 80, 4, 0x08);
+    EXPECT_EQ(AttrsOf(S(), 4, 1, 2), Repeat(0x47, 2));
+    EXPECT_EQ(RowChars(S(), 4), std::string(80, ' '));
+  }
+}
+
+TEST_F(ScreenTest, StatusBoxGeometry) {
+  StartScreen();
+  ScreenModel before = S();
+  OpenStatusBox("Reading Cost Control File", 0, 0);
+  EXPECT_EQ(RowChars(S(), 10, 26, 53), "\xB3Reading Cost Control File \xB3");
+  ExpectAttrBlock(S(), 27, 10, 52, 10, 0x1E);
+  EXPECT_EQ(RowChars(S(), 9, 26, 53), "\xD5" + std::string(26, '\xCD') + "\xB8");
+  EXPECT_EQ(RowChars(S(), 11, 26, 53), "\xD4" + std::string(26, '\xCD') + "\xBE");
+  ExpectAttrBlock(S(), 54, 10, 55, 11, 0x08);
+  ExpectAttrBlock(S(), 28, 12, 55, 12, 0x08);
+  EXPECT_EQ(CellAt(S(), 56, 10).attr, 0x47);
+  EXPECT_EQ(CellAt(S(), 54, 9).attr, 0x47);
+  EXPECT_EQ(CellAt(S(), 27, 12).attr, 0x47);
+  CloseStatusBox();
+  EXPECT_EQ(S().cells, before.cells);
+
+  // Rows outside 2 to 23 become 10; a given column is used as it stands.
+  for (uint8_t row : {1, 24, 0, 200}) {
+    OpenStatusBox("abc", row, 0);
+    EXPECT_EQ(RowChars(S(), 10, 37, 42), "\xB3" "abc \xB3") << int(row);
+    CloseStatusBox();
+  }
+  OpenStatusBox("abc", 5, 10);
+  EXPECT_EQ(RowChars(S(), 5, 9, 14), "\xB3" "abc \xB3");
+  CloseStatusBox();
+  EXPECT_EQ(S().cells, before.cells);
+}
+
+TEST_F(ScreenTest, ErrorBoxShowsForTwoSecondsAndLeavesTheScreenAsBefore) {
+  StartScreen();
+  ScreenModel before = S();
+  std::string message(30, 'm');
+  message[0] = 'M';
+  message[29] = 'Z';
+  ShowErrorBox(message);
+  ASSERT_EQ(waits_, std::vector<int>{2000});
+  const ScreenModel& shown = during_wait_[0];
+  // Interior (25,10)-(57,12), message in 26-55 of row 11, frame (24,9)-(58,13).
+  EXPECT_EQ(RowChars(shown, 11, 24, 58), "\xB3 " + message + "  \xB3");
+  ExpectAttrBlock(shown, 25, 10, 57, 12, 0x1E);
+  EXPECT_EQ(RowChars(shown, 9, 24, 58), "\xD5" + std::string(33, '\xCD') + "\xB8");
+  EXPECT_EQ(RowChars(shown, 13, 24, 58), "\xD4" + std::string(33, '\xCD') + "\xBE");
+  ExpectAttrBlock(shown, 59, 10, 60, 13, 0x08);
+  ExpectAttrBlock(shown, 26, 14, 60, 14, 0x08);
+  EXPECT_EQ(CellAt(shown, 25, 14).attr, 0x47);
+  EXPECT_EQ(CellAt(shown, 61, 12).attr, 0x47);
+  EXPECT_FALSE(shown.cursor_visible);
+  EXPECT_EQ(S().cells, before.cells);
+}
+
+TEST_F(ScreenTest, OverlongErrorMessageIsShortenedInTheMiddle) {
+  StartScreen();
+  ScreenModel before = S();
+  std::string path = "C:\\FIDO\\" + std::string(90, 'D') + "\\NODELIST.123";
+  std::string message = "Nodelist \"" + path + "\" not found.";
+  ShowErrorBox(message);
+  ASSERT_EQ(waits_, std::vector<int>{2000});
+  const ScreenModel& shown = during_wait_[0];
+  std::string fitted = FitErrorMessage(message);
+  ASSERT_EQ(fitted.size(), 74u);
+  // A = 40 - 37 = 3: message in 4-77 of row 11, frame 2 to 80 with no shadow cut but the edge.
+  EXPECT_EQ(RowChars(shown, 11, 2, 80), "\xB3 " + fitted + "  \xB3");
+  EXPECT_EQ(CellAt(shown, 2, 9).ch, 213);
+  EXPECT_EQ(CellAt(shown, 80, 13).ch, 190);
+  EXPECT_EQ(S().cells, before.cells);
+}
+
+TEST(FitErrorMessage, KeepsTheStartAndTheFileName) {
+  EXPECT_EQ(FitErrorMessage(""), "");
+  std::string fits(74, 'x');
+  EXPECT_EQ(FitErrorMessage(fits), fits);
+
+  std::string message = "Nodelist \"/home/sysop/" + std::string(80, 'd') + "/NODELIST.001\" not found.";
+  std::string fitted = FitErrorMessage(message);
+  EXPECT_EQ(fitted.size(), 74u);
+  EXPECT_EQ(fitted.substr(0, 22), "Nodelist \"/home/sysop/");
+  EXPECT_NE(fitted.find("..."), std::string::npos);
+  EXPECT_EQ(fitted.substr(fitted.size() - 25), "/NODELIST.001\" not found.");
+
+  // No separator, or a very long file name: start and end both kept.
+  for (const std::string& m : {std::string(75, 'a') + "END", "x/" + std::string(200, 'n') + "END"}) {
+    std::string f = FitErrorMessage(m);
+    EXPECT_EQ(f.size(), 74u) << m;
+    EXPECT_EQ(f.substr(0, 10), m.substr(0, 10));
+    EXPECT_EQ(f.substr(f.size() - 3), "END");
+    EXPECT_NE(f.find("..."), std::string::npos);
+  }
+}
+
+TEST_F(ScreenTest, ProgressWindowHeadersAndScale) {
+  StartScreen();
+  ScreenModel before = S();
+  OpenProgress("Sorting KELMORN.DAT");
+  EXPECT_EQ(RowChars(S(), 19, 14, 65),
+            "\xD5" + std::string(15, '\xCD') + "Sorting KELMORN.DAT" + std::string(16, '\xCD') + "\xB8");
+  EXPECT_EQ(AttrsOf(S(), 19, 30, 48), Repeat(0x3F, 19));
+  EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
+  EXPECT_EQ(AttrsOf(S(), 22, 31, 48), "13 " + Repeat(0x3F, 16) + "13 ");
+  EXPECT_EQ(RowChars(S(), 20, 15, 64), "---10---20---30---40---50---60---70---80---90--100");
+  ExpectAttrBlock(S(), 15, 20, 64, 21, 0x1E);
+  EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, ' '));
+  // Shadow: columns 66-67 of rows 20-22, row 23 from 16 to 67.
+  ExpectAttrBlock(S(), 66, 20, 67, 22, 0x08);
+  ExpectAttrBlock(S(), 16, 23, 67, 23, 0x08);
+  CloseProgress();
+  EXPECT_EQ(S().cells, before.cells);
+
+  OpenProgress("");
+  EXPECT_EQ(RowChars(S(), 19, 15, 64), std::string(50, '\xCD'));
+  EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
+  CloseProgress();
+
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += static_cast<char>('A' + i % 26);
+  OpenProgress(sixty);
+  EXPECT_EQ(RowChars(S(), 19, 14, 65), "\xD5" + sixty.substr(0, 50) + "\xB8");
+  CloseProgress();
+}
+
+TEST_F(ScreenTest, ProgressBarCells) {
+  struct Case {
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    int cells;
+  };
+  const Case cases[] = {
+      {{{0, 100}}, 0},
+      {{{99, 100}}, 49},
+      {{{100, 100}}, 50},
+      {{{250, 100}}, 50},
+      {{{5, 0}}, 50},
+      {{{0, 0}}, 50},
+      {{{7, -3}}, 50},
+      {{{1, 3}}, 16},
+      {{{10, 20}, {2, 20}}, 25},  // the bar never shrinks
+      {{{1, 100}, {3, 100}, {60, 100}}, 30},
+      {{{-40, 100}}, 0},
+      // count x 50 is a 32-bit product: past 2^31 it turns negative.
+      {{{50'000'000, 100'000'000}}, 0},
+      {{{40'000'000, 100'000'000}}, 20},
+  };
+  StartScreen();
+  OpenWorkWindow(29, 12, 52, 12);
+  for (const Case& c : cases) {
+    OpenProgress("Reading X");
+    ScreenModel opened = S();
+    for (auto [count, total] : c.calls) UpdateProgress(count, total);
+    std::string want = std::string(c.cells, '\xDB') + std::string(50 - c.cells, ' ');
+    EXPECT_EQ(RowChars(S(), 21, 15, 64), want) << c.calls[0].first << "/" << c.calls[0].second;
+    EXPECT_EQ(AttrsOf(S(), 21, 15, 14 + c.cells), Repeat(0x04, c.cells));
+    // Nothing else on the screen changed.
+    for (int row = 1; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        if (row == 21 && col >= 15 && col <= 64) continue;
+        ASSERT_EQ(CellAt(S(), col, row), CellAt(opened, col, row)) << col << "," << row;
+      }
+    }
+    CloseProgress();
+  }
+}
+
+TEST_F(ScreenTest, ZoneAndNetLine) {
+  StartScreen();
+  OpenWorkWindow(29, 12, 52, 12);
+  ShowZoneNet(1, 250);
+  EXPECT_EQ(RowChars(S(), 12, 29, 52), " Zone: 1     Net: 250   ");
+  EXPECT_EQ(AttrsOf(S(), 12, 30, 51),
+            Repeat(0x1F, 6) + Repeat(0x1E, 2) + Repeat(0x1F, 9) + Repeat(0x1E, 5));
+  ShowZoneNet(12, 65535);
+  EXPECT_EQ(RowChars(S(), 12, 30, 51), "Zone: 12    Net: 65535");
+  // Wider numbers are not cut, and nothing clears the line first.
+  ShowZoneNet(255, 7);
+  EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 255    Net: 7    \xB3");
+  ShowZoneNet(3, 4);
+  EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 3     Net: 4     \xB3");
+  EXPECT_EQ(CellAt(S(), 52, 12).attr, 0x1E);
+}
+
+TEST_F(ScreenTest, UsageScreenLinesAndColours) {
+  // Colour codes: 0-3 are the switch text colours 0x1F, 0x1E, 0x17, 0x14.
+  struct Line {
+    int row, col;
+    std::string text, colours;
+  };
+  auto c = [](std::initializer_list<std::pair<char, int>> runs) {
+    std::string out;
+    for (auto [code, n] : runs) out.append(n, code);
+    return out;
+  };
+  const Line lines[] = {
+      {7, 36, "SYNTAX", c({{'3', 6}})},
+      {9, 11, "KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>",
+       c({{'0', 9}, {'1', 11}, {'2', 32}})},
+      {11, 11, "         [Cost File]    ... ParseLst compatible cost file.",
+       c({{'0', 9}, {'1', 14}, {'0', 35}})},
+      {12, 11, "         /ZONE=zonelist ... Only compile specified zones.",
+       c({{'0', 9}, {'2', 14}, {'0', 34}})},
+      {13, 11, "         /NET=netlist   ... Only compile specified nets.",
+       c({{'0', 9}, {'2', 14}, {'0', 33}})},
+      {15, 11, "Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201",
+       c({{'3', 7}, {'1', 1}, {'0', 9}, {'1', 12}, {'0', 1}, {'2', 21}})},
+      {21, 27, "Press RETURN to continue", c({{'2', 6}, {'3', 6}, {'2', 12}})},
+  };
+  const uint8_t kCode[] = {0x1F, 0x1E, 0x17, 0x14};
+  ScreenModel user = UserScreen();
+  user.cursor_col = 12;
+  user.cursor_row = 20;
+  user.cursor_shape = 0x0007;
+  platform::PutCell(user, 12, 20, Cell{'q', 0x9C});
+  SetScreenCellsForTest(user);
+  StartScreen();
+  ShowUsage();
+  ScreenModel want_interior;  // what the interior should hold: blanks in 0x1E, then the lines
+  for (int row = 7; row <= 21; ++row) {
+    for (int col = 10; col <= 69; ++col) platform::PutCell(want_interior, col, row, Cell{' ', 0x1E});
+  }
+  for (const Line& line : lines) {
+    ASSERT_EQ(line.text.size(), line.colours.size()) << line.text;
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      platform::PutCell(want_interior, line.col + static_cast<int>(i), line.row,
+                        Cell{static_cast<uint8_t>(line.text[i]), kCode[line.colours[i] - '0']});
+    }
+  }
+  for (int row = 7; row <= 21; ++row) {
+    EXPECT_EQ(RowChars(S(), row, 10, 69), RowChars(want_interior, row, 10, 69)) << "row " << row;
+    EXPECT_EQ(AttrsOf(S(), row, 10, 69), AttrsOf(want_interior, row, 10, 69)) << "row " << row;
+  }
+  // Frame (9,6)-(70,22).
+  EXPECT_EQ(RowChars(S(), 6, 9, 70), "\xD5" + std::string(60, '\xCD') + "\xB8");
+  EXPECT_EQ(RowChars(S(), 22, 9, 70), "\xD4" + std::string(60, '\xCD') + "\xBE");
+  ExpectAttrBlock(S(), 71, 7, 72, 22, 0x08);
+  ExpectAttrBlock(S(), 11, 23, 72, 23, 0x08);
+
+  // The driver's error line in the first alternate colour.
+  WriteWorkText("\x01" "ERROR - Unable to locate Cost File", 11, 12);
+  EXPECT_EQ(RowChars(S(), 17, 21, 54), "ERROR - Unable to locate Cost File");
+  EXPECT_EQ(AttrsOf(S(), 17, 21, 54), Repeat(0x1E, 34));
+
+  CloseWorkWindow();
+  CloseTitleBar();
+  EXPECT_TRUE(S().cursor_visible);
+  EXPECT_EQ(S().cursor_col, 1);
+  EXPECT_EQ(S().cursor_row, 1);
+  EXPECT_EQ(S().text_attr, 0x4C);  // 0x40 plus the foreground under the user's cursor
+  CloseScreen();
+  EXPECT_EQ(S().cells, user.cells);
+  EXPECT_EQ(S().cursor_col, 12);
+  EXPECT_EQ(S().cursor_row, 20);
+  EXPECT_EQ(S().cursor_shape, 0x0007);
+  EXPECT_TRUE(S().cursor_visible);
+}
+
+TEST_F(ScreenTest, AWholeRunGivesTheScreenAndCursorBack) {
+  ScreenModel user = UserScreen();
+  user.cursor_col = 80;
+  user.cursor_row = 25;
+  SetScreenCellsForTest(user);
+  StartScreen();
+  ScreenModel with_title = S();
+  OpenStatusBox("Reading Cost Control File", 0, 0);
+  CloseStatusBox();
+  OpenWorkWindow(29, 12, 52, 12);
+  OpenProgress("Reading C:\\FIDO\\NODELIST.001");
+  for (int i = 0; i <= 1000; ++i) {
+    UpdateProgress(i, 1000);
+    if (i % 100 == 0) ShowZoneNet(1, static_cast<uint16_t>(i));
+  }
+  EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, '\xDB'));
+  CloseProgress();
+  CloseWorkWindow();
+  OpenProgress("Sorting KELMORN.DAT");
+  UpdateProgress(3, 4);
+  CloseProgress();
+  EXPECT_EQ(S().cells, with_title.cells);
+  CloseTitleBar();
+  CloseScreen();
+  EXPECT_EQ(S().cells, user.cells);
+  EXPECT_EQ(S().cursor_col, 80);
+  EXPECT_EQ(S().cursor_row, 25);
+  EXPECT_TRUE(S().cursor_visible);
+}
+
+TEST_F(ScreenTest, MonochromeDisplayUsesThePartnerColours) {
+  platform::RenderOptions options;
+  options.color = platform::ColorMode::kMono;
+  SetScreenOutputForTest(-1, options, /*monochrome=*/true);
+  StartScreen();
+  OpenProgress("Cap");
+  EXPECT_EQ(CellAt(S(), 15, 20).attr, 0x07);
+  EXPECT_EQ(CellAt(S(), 14, 20).attr, 0x07);
+  EXPECT_EQ(CellAt(S(), 39, 19).attr, 0x70);
+  EXPECT_EQ(CellAt(S(), 66, 21).attr, 0x0F);
+  EXPECT_EQ(CellAt(S(), 2, 2).attr, 0x1F);  // the title keeps its own attribute
+}
+
+// Keys through a pipe: the wait ends at CR or LF, or at the end of input.
+TEST_F(ScreenTest, WaitForEnterReadsUpToEnterOrTheEndOfInput) {
+  struct Case {
+    std::string input;
+    bool close;
+    std::string left;
+  };
+  const Case cases[] = {
+      {"abc\rrest", false, "rest"},
+      {"x\ny", false, "y"},
+      {"\r", false, ""},
+      {"no enter at all", true, ""},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+    if (c.close) close(fds[1]);
+    SetScreenInputForTest(fds[0]);
+    WaitForEnter();
+    if (!c.close) close(fds[1]);
+    char buf[64];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? n : 0), c.left) << c.input;
+    close(fds[0]);
+  }
+  SetScreenInputForTest(-1);  // a read error counts as the end of input
+  WaitForEnter();
+}
+
+// What goes to a terminal: read back from a file that stood in for it.
+class TerminalOutput : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    file_ = std::tmpfile();
+    ASSERT_NE(file_, nullptr);
+    SetScreenOutputForTest(fileno(file_), platform::RenderOptions{}, false);
+  }
+  void TearDown() override {
+    ScreenTest::TearDown();
+    std::fclose(file_);
+  }
+  std::string Written() {
+    std::string out;
+    std::rewind(file_);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
+    return out;
+  }
+  std::FILE* file_ = nullptr;
+};
+
+TEST_F(TerminalOutput, TextCannotDriveTheTerminal) {
+  StartScreen();
+  ShowErrorBox("Nodelist \"\x1b]2;owned\x07\x1b[2J\x9b" "31m\x0d\x0a\x08\x7f\" not found.");
+  std::string out = Written();
+  ASSERT_FALSE(out.empty());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == 0x1b) {
+      ASSERT_LT(i + 1, out.size());
+      EXPECT_EQ(out[i + 1], '[') << "at " << i;
+    } else {
+      EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "control byte " << int(c) << " at " << i;
+    }
+  }
+  EXPECT_EQ(out.find("\x1b[2J", out.find("owned")), std::string::npos);
+  // The escape and the bell show as their glyphs, ← and •.
+  EXPECT_NE(out.find("\xe2\x86\x90"), std::string::npos);
+  EXPECT_NE(out.find("]2;owned\xe2\x80\xa2"), std::string::npos);
+}
+
+TEST_F(TerminalOutput, OnlyChangesAreSent) {
+  StartScreen();
+  OpenWorkWindow(29, 12, 52, 12);
+  OpenProgress("Reading X");
+  UpdateProgress(50, 100);
+  SetScreenInputForTest(-1);  // every wait ends at once, after its refresh
+  WaitForEnter();
+  std::size_t after_refresh = ScreenBytesWritten();
+  EXPECT_EQ(after_refresh, Written().size());
+  for (int i = 0; i < 1000; ++i) UpdateProgress(50, 100);
+  ShowZoneNet(0, 0);
+  ShowZoneNet(0, 0);
+  WaitForEnter();
+  std::size_t after_zone = ScreenBytesWritten();
+  // The bar changed nothing; the zone and net line went out once.
+  EXPECT_LT(after_zone - after_refresh, 120u);
+  for (int i = 0; i < 1000; ++i) {
+    UpdateProgress(50, 100);
+    ShowZoneNet(0, 0);
+  }
+  WaitForEnter();
+  EXPECT_EQ(ScreenBytesWritten(), after_zone);
+}
+
+}  // namespace
+}  // namespace kelmorn
