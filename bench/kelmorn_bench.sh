@@ -8,7 +8,7 @@
 # 16 MiB + 2 x the size of KELMORN.DAT.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 mb=${2:-110}
 kelmorn=$build/kelmorn/kelmorn
 [ -x "$kelmorn" ] || { echo "no kelmorn program at $kelmorn (build first)" >&2; exit 1; }
@@ -56,13 +56,16 @@ echo "nodelist: $bytes bytes, $lines lines"
 # Warm the page cache, then time each program three times and keep the best.
 cat NODELIST.123 > /dev/null
 best() { sort -n | head -1; }
+now() { date +%s%N; }
 wc_times=() k_times=() k_rss=()
 for i in 1 2 3; do
-  /usr/bin/time -f '%e %M' -o wc.time wc -l NODELIST.123 > /dev/null
-  wc_times+=("$(cut -d' ' -f1 wc.time)")
-  /usr/bin/time -f '%e %M' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
-  k_times+=("$(cut -d' ' -f1 k.time)")
-  k_rss+=("$(cut -d' ' -f2 k.time)")
+  t0=$(now); wc -l NODELIST.123 > /dev/null; t1=$(now)
+  wc_times+=("$(( (t1 - t0) / 1000 ))")
+  t0=$(now)
+  /usr/bin/time -f '%M' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
+  t1=$(now)
+  k_times+=("$(( (t1 - t0) / 1000 ))")
+  k_rss+=("$(cat k.time)")
 done
 wc_best=$(printf '%s\n' "${wc_times[@]}" | best)
 k_best=$(printf '%s\n' "${k_times[@]}" | best)
@@ -71,10 +74,9 @@ index=$(stat -c %s KELMORN.DAT)
 limit_kib=$(( 16 * 1024 + 2 * index / 1024 ))
 
 echo "KELMORN.DAT: $index bytes, $((index / 12)) records"
-echo "wc -l:   ${wc_best} s"
-echo "kelmorn: ${k_best} s, peak memory ${rss_max} KiB"
-awk -v k="$k_best" -v w="$wc_best" 'BEGIN {
-  if (w > 0) printf "ratio:   %.1fx wc -l (goal: within 5x)\n", k / w
-  else print "ratio:   wc -l too fast to measure"
+awk -v k="$k_best" -v w="$wc_best" -v b="$bytes" 'BEGIN {
+  printf "wc -l:   %.3f s (%.0f MB/s)\n", w / 1e6, b / w
+  printf "kelmorn: %.3f s (%.0f MB/s)\n", k / 1e6, b / k
+  printf "ratio:   %.1fx wc -l (goal: within 5x)\n", k / w
 }'
 echo "memory:  ${rss_max} KiB (goal: under ${limit_kib} KiB = 16 MiB + 2 x index)"
