@@ -371,7 +371,8 @@ TEST_F(KelmornRun, OnlyTheFirst20ArgumentsCount) {
 }
 
 TEST_F(KelmornRun, AnyBytesNeverCrash) {
-  WriteFile(W("COST.CFG"), std::string("COST\0 1\r\n\x1a\xff\r\nEND", 18));
+  const char kJunkCosts[] = "COST\0 1\r\n\x1a\xff\r\nEND";
+  WriteFile(W("COST.CFG"), std::string(kJunkCosts, sizeof kJunkCosts - 1));
   struct Case {
     std::string name;
     std::string text;
