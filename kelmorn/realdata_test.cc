@@ -137,7 +137,7 @@ class RealData : public ::testing::Test {
     if (!work_.empty()) fs::remove_all(work_);
   }
   int Run(const std::string& cost) {
-    std::string cmd = "cd '" + work_.string() + "' && '" + KELMORN_BIN + "' '" + cost +
+    std::string cmd = "cd '" + work_.string() + "' && PATH=/usr/bin:/bin '" + KELMORN_BIN + "' '" + cost +
                       "' </dev/null >/dev/null 2>'" + (work_ / "stderr").string() + "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
