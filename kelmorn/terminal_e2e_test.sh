@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# KELMORN on a real terminal, under tmux: the usage screen's text and
+# colours, keys other than Enter change nothing, Enter ends with exit code 1
+# and the shell's screen comes back; Ctrl-C in the middle of a scan gives the
+# shell screen and a visible cursor back; with output redirected to files no
+# escape code is written. Exit code 77 means skipped (no tmux).
+set -u
+
+kelmorn=${1:?usage: terminal_e2e_test.sh path/to/kelmorn}
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+kelmorn=$(cd "$(dirname "$kelmorn")" && pwd)/$(basename "$kelmorn")
+# Character-wise cuts of the captured lines.
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="kelmorn-e2e-$$"
+writer=""
+cleanup() {
+  [ -n "$writer" ] && kill "$writer" 2>/dev/null
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+t() { tmux -L "$socket" "$@"; }
+pane_text() { t capture-pane -p -t kel; }
+pane_colours() { t capture-pane -p -e -t kel; }
+
+# Waits up to 10 s until the pane shows the text.
+wait_for() {
+  local i
+  for i in $(seq 1 200); do
+    pane_text | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "the pane never showed: $1"
+  pane_text
+  return 1
+}
+
+# A plain shell in an 80 x 25 pane, in a UTF-8 locale.
+t -f /dev/null new-session -d -s kel -x 80 -y 25 \
+  "cd '$work' && env -i PATH=/usr/bin:/bin HOME='$work' LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' sh"
+t set-option -t kel status off >/dev/null
+sleep 0.2
+t send-keys -t kel "echo BEFORE-THE-RUN" Enter
+wait_for "BEFORE-THE-RUN" || exit 1
+sleep 0.2
+before=$(pane_text | sed '/^$/d' | sed '$d')  # without the prompt line
+
+# --- The usage screen --------------------------------------------------------
+t send-keys -t kel "'$kelmorn'; echo EXIT=\$?" Enter
+wait_for "to continue" || exit 1
+sleep 0.3
+text=$(pane_text)
+colours=$(pane_colours)
+line() { sed -n "$1p" <<<"$2"; }
+
+[ "$(line 1 "$text")" = "╒$(printf '═%.0s' $(seq 1 77))╕" ] || fail "title bar top frame: $(line 1 "$text")"
+title_row=$(line 2 "$text")
+case "$title_row" in
+  "│Ambrel Nodelist Index Builder v1.0 "*"│") ;;
+  *) fail "title line: $title_row" ;;
+esac
+[ "${#title_row}" -ge 79 ] || fail "title line is short: ${#title_row}"
+frame_row=$(line 6 "$text")
+[ "${frame_row:8:62}" = "╒$(printf '═%.0s' $(seq 1 60))╕" ] || fail "usage frame top: $frame_row"
+frame_row=$(line 22 "$text")
+[ "${frame_row:8:62}" = "╘$(printf '═%.0s' $(seq 1 60))╛" ] || fail "usage frame bottom: $frame_row"
+want_rows=(
+  "7|                          SYNTAX                            "
+  "9| KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>       "
+  "11|          [Cost File]    ... ParseLst compatible cost file. "
+  "12|          /ZONE=zonelist ... Only compile specified zones.  "
+  "13|          /NET=netlist   ... Only compile specified nets.   "
+  "15| Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201        "
+  "21|                 Press RETURN to continue                   "
+)
+for entry in "${want_rows[@]}"; do
+  row=${entry%%|*}
+  want="│${entry#*|}│"
+  got=$(line "$row" "$text")
+  got=${got:8:62}
+  [ "$got" = "$want" ] || fail "usage row $row: [$got]"
+done
+# Colours: frame cyan on blue, title white on blue, the texts in their switch colours.
+grep -qF $'\e[36m\e[44m╒═' <<<"$(line 1 "$colours")" || fail "title frame colours: $(line 1 "$colours" | cat -v | cut -c1-60)"
+grep -qF $'\e[97mAmbrel Nodelist Index Builder v1.0' <<<"$(line 2 "$colours")" || fail "title colours: $(line 2 "$colours" | cat -v | cut -c1-80)"
+grep -qF $'\e[36m\e[44m│' <<<"$(line 9 "$colours")" || fail "usage frame colours"
+grep -qF $'\e[31mSYNTAX\e[93m' <<<"$(line 7 "$colours")" || fail "SYNTAX colours: $(line 7 "$colours" | cat -v)"
+grep -qF $'\e[97mKELMORN  \e[93m[Cost File]\e[37m </ZONE=zonelist>' <<<"$(line 9 "$colours")" || fail "syntax line colours: $(line 9 "$colours" | cat -v)"
+grep -qF $'\e[31mRETURN\e[37m to continue' <<<"$(line 21 "$colours")" || fail "RETURN colours: $(line 21 "$colours" | cat -v)"
+# The backdrop is red, with the title bar's shadow dark grey on black.
+grep -qF $'\e[90m\e[40m' <<<"$(line 2 "$colours")" || fail "title shadow colours"
+grep -qF $'\e[41m' <<<"$(line 5 "$colours")" || fail "backdrop colour: $(line 5 "$colours" | cat -v)"
+
+# A key other than Enter changes nothing.
+t send-keys -t kel "x"
+t send-keys -t kel Space
+sleep 0.4
+[ "$(pane_colours)" = "$colours" ] || fail "a key other than Enter changed the screen"
+
+# Enter ends the run with exit code 1 and gives back the shell's screen.
+t send-keys -t kel Enter
+wait_for "EXIT=" || exit 1
+after=$(pane_text)
+grep -q "^EXIT=1$" <<<"$after" || fail "exit code after Enter: $(grep EXIT= <<<"$after")"
+after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
+[ "$after_head" = "$before" ] || fail "the screen before the run did not come back: [$after_head]"
+[ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after the usage screen"
+
+# --- Ctrl-C in the middle of a scan -------------------------------------------
+# The nodelist is a pipe fed slowly, so the real scan runs as long as needed.
+mkdir "$work/scan"
+mkfifo "$work/scan/NODELIST.001"
+printf 'COST 50 300\r\nEND\r\n' >"$work/scan/COST.CFG"
+(
+  printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n'
+  nodes=$(for n in $(seq 1 200); do printf ',%d,Node,City,Sysop,1-555-0101,9600,CM\r\n' "$n"; done)
+  for i in $(seq 1 400); do
+    printf 'Host,%d,H,C,S,1-555-0100,9600,CM\r\n%s\r\n' "$i" "$nodes"
+    sleep 0.05
+  done
+) >"$work/scan/NODELIST.001" 2>/dev/null &
+writer=$!
+# The shell traps SIGINT (so that it goes on to print the exit code); KELMORN
+# gets the signal with its default action, as from any prompt.
+t send-keys -t kel "clear; cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT; '$kelmorn' COST.CFG; echo EXIT=\\\$?\"; cd .." Enter
+wait_for "Percent Complete" || exit 1
+wait_for "Net: 5" || exit 1
+t send-keys -t kel C-c
+wait_for "EXIT=" || exit 1
+after=$(pane_text)
+grep -q "^EXIT=130$" <<<"$after" || fail "exit code after Ctrl-C: $(grep EXIT= <<<"$after")"
+grep -q "^BEFORE-THE-SCAN$" <<<"$after" || fail "the shell screen did not come back after Ctrl-C"
+grep -qF "Percent Complete" <<<"$after" && fail "the scan window is still on the screen"
+[ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and visible cursor after Ctrl-C"
+kill "$writer" 2>/dev/null
+writer=""
+
+# --- Output redirected: no escape codes ----------------------------------------
+t send-keys -t kel "clear; '$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" Enter
+wait_for "EXIT=" || exit 1
+grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code with output redirected"
+if grep -q $'\e' "$work/out.txt" "$work/err.txt"; then fail "an escape code was written with output redirected"; fi
+grep -q "SYNTAX" "$work/err.txt" || fail "the usage lines did not go to standard error"
+[ -s "$work/out.txt" ] && fail "standard output got something: $(cat -v "$work/out.txt")"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all terminal checks passed"
