@@ -117,14 +117,14 @@ void ReadCostFile(const std::string& name, CostTable& table) {
   CloseStatusBox();
 }
 
-uint16_t LookupCost(const CostTable& table, const std::string& phone) {
+uint16_t LookupCost(const CostTable& table, std::string_view phone) {
   if (table.Count > 0) {
     uint32_t lo = 0, hi = table.Count + 1u;
     uint32_t mid = (lo + hi) / 2;
     for (int steps = 0;; ++steps) {
       if (mid == 0) break;
       const std::string& prefix = table.Prefix[mid - 1];
-      std::string_view key = std::string_view(phone).substr(0, prefix.size());
+      std::string_view key = phone.substr(0, prefix.size());
       if (key == prefix) return table.PrefixCost[mid - 1];
       if (steps == 32 || lo >= hi) break;
       uint32_t old_lo = lo, old_hi = hi;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelmorn {
 
@@ -41,7 +42,7 @@ void SortCostTable(CostTable& table);
 
 // The cost for a phone number by the table's probe sequence, else the
 // fall-back for "1-" numbers or for all others.
-uint16_t LookupCost(const CostTable& table, const std::string& phone);
+uint16_t LookupCost(const CostTable& table, std::string_view phone);
 
 }  // namespace kelmorn
 

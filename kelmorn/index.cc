@@ -2,6 +2,10 @@
 
 #include <climits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "kelmorn/screen.h"
 #include "platform/endian.h"
 #include "platform/text.h"
@@ -80,25 +84,77 @@ void AssignUpper(std::string* out, std::string_view s) {
   for (char& c : *out) c = platform::UpperChar(c);
 }
 
-}  // namespace
-
-void SplitFieldsInto(const std::string& line, LineFields* f) {
-  f->keyword.clear();
-  f->number.clear();
-  f->phone.clear();
+// Puts the positions of the first `want` commas of line into at; gives how
+// many it found.
+int FindCommas(std::string_view line, std::size_t* at, int want) {
   const char* p = line.data();
   const std::size_t n = line.size();
-  std::size_t start = 0;
-  int k = 1;
-  for (std::size_t i = 0; i < n && k <= 6; ++i) {
-    if (p[i] != ',') continue;
-    std::string_view field(p + start, i - start);
-    if (k == 1) AssignUpper(&f->keyword, TrimView(field));
-    if (k == 2) AssignUpper(&f->number, TrimView(field));
-    if (k == 6) f->phone.assign(TrimView(field));
-    start = i + 1;
-    ++k;
+  std::size_t i = 0;
+  int found = 0;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; i + 16 <= n; i += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
+    for (; bits != 0; bits &= bits - 1) {
+      at[found++] = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (found == want) return found;
+    }
   }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] != ',') continue;
+    at[found++] = i;
+    if (found == want) return found;
+  }
+  return found;
+}
+
+// True when s upper-cased is word (given in upper case).
+bool IsWord(std::string_view s, std::string_view word) {
+  if (s.size() != word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (platform::UpperChar(s[i]) != word[i]) return false;
+  return true;
+}
+
+// The number field converted as if upper-cased first. Upper-casing changes
+// the conversion only through bytes from 128 up, some of which the national
+// table turns into letters that are hexadecimal digits; a-z and A-Z convert
+// alike.
+platform::ParsedNumber ConvertNumber(std::string_view number) {
+  bool plain = true;
+  for (char c : number) plain = plain && static_cast<unsigned char>(c) < 128;
+  if (plain) return platform::ParseNumber(number);
+  char upper[platform::kShortStringMax];
+  std::size_t n = number.size() < sizeof upper ? number.size() : sizeof upper;
+  for (std::size_t i = 0; i < n; ++i) upper[i] = platform::UpperChar(number[i]);
+  return platform::ParseNumber(std::string_view(upper, n));
+}
+
+}  // namespace
+
+FieldViews SplitFieldViews(std::string_view line) {
+  std::size_t comma[6];
+  int commas = FindCommas(line, comma, 6);
+  // Field k runs from after comma k - 1 (the line's start for field 1) to
+  // comma k.
+  auto field = [&](int k) {
+    std::size_t begin = k == 1 ? 0 : comma[k - 2] + 1;
+    return TrimView(line.substr(begin, comma[k - 1] - begin));
+  };
+  FieldViews f;
+  if (commas >= 1) f.keyword = field(1);
+  if (commas >= 2) f.number = field(2);
+  if (commas >= 6) f.phone = field(6);
+  return f;
+}
+
+void SplitFieldsInto(const std::string& line, LineFields* f) {
+  FieldViews v = SplitFieldViews(line);
+  AssignUpper(&f->keyword, v.keyword);
+  AssignUpper(&f->number, v.number);
+  f->phone.assign(v.phone);
 }
 
 LineFields SplitFields(const std::string& line) {
@@ -107,7 +163,7 @@ LineFields SplitFields(const std::string& line) {
   return f;
 }
 
-void WriteEntry(ScanContext& ctx, EntryType type, const std::string& phone) {
+void WriteEntry(ScanContext& ctx, EntryType type, std::string_view phone) {
   IndexRecord rec;
   rec.Zone = ctx.state.zone;
   rec.Net = ctx.state.net;
@@ -126,22 +182,23 @@ bool Selected(const ScanContext& ctx) {
 
 enum class Keyword { kNode, kHub, kHold, kPvt, kDown, kHost, kRegion, kZone, kOther };
 
-Keyword ClassifyKeyword(const std::string& k) {
+// The keyword field (trimmed, any letter case) as the dispatch sees it.
+Keyword ClassifyKeyword(std::string_view k) {
   switch (k.size()) {
     case 0:
       return Keyword::kNode;
     case 3:
-      if (k == "HUB") return Keyword::kHub;
-      if (k == "PVT") return Keyword::kPvt;
+      if (IsWord(k, "HUB")) return Keyword::kHub;
+      if (IsWord(k, "PVT")) return Keyword::kPvt;
       break;
     case 4:
-      if (k == "HOLD") return Keyword::kHold;
-      if (k == "DOWN") return Keyword::kDown;
-      if (k == "HOST") return Keyword::kHost;
-      if (k == "ZONE") return Keyword::kZone;
+      if (IsWord(k, "HOLD")) return Keyword::kHold;
+      if (IsWord(k, "DOWN")) return Keyword::kDown;
+      if (IsWord(k, "HOST")) return Keyword::kHost;
+      if (IsWord(k, "ZONE")) return Keyword::kZone;
       break;
     case 6:
-      if (k == "REGION") return Keyword::kRegion;
+      if (IsWord(k, "REGION")) return Keyword::kRegion;
       break;
     default:
       break;
@@ -166,35 +223,34 @@ EntryType NodeEntryType(Keyword k) {
 
 }  // namespace
 
-void HandleZoneLine(ScanContext& ctx, const LineFields& f) {
+void HandleZoneLine(ScanContext& ctx, const FieldViews& f) {
   // Held at 255 so that a zone count never wraps back to the header's 0.
   if (ctx.state.zone < 255) ++ctx.state.zone;
-  platform::ParsedNumber n = platform::ParseNumber(f.number);
+  platform::ParsedNumber n = ConvertNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.net = static_cast<uint16_t>(n.value);
   ctx.state.node = 0;
   if (Selected(ctx)) WriteEntry(ctx, kZoneEntry, f.phone);
 }
 
-void HandleNetLine(ScanContext& ctx, const LineFields& f) {
-  platform::ParsedNumber n = platform::ParseNumber(f.number);
+void HandleNetLine(ScanContext& ctx, const FieldViews& f) {
+  platform::ParsedNumber n = ConvertNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.net = static_cast<uint16_t>(n.value);
   ctx.state.node = 0;
-  if (Selected(ctx)) WriteEntry(ctx, f.keyword == "HOST" ? kHostEntry : kRegionEntry, f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, IsWord(f.keyword, "HOST") ? kHostEntry : kRegionEntry, f.phone);
 }
 
-void HandleNodeLine(ScanContext& ctx, const LineFields& f) {
-  platform::ParsedNumber n = platform::ParseNumber(f.number);
+void HandleNodeLine(ScanContext& ctx, const FieldViews& f) {
+  platform::ParsedNumber n = ConvertNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.node = static_cast<uint16_t>(n.value);
   if (Selected(ctx)) WriteEntry(ctx, NodeEntryType(ClassifyKeyword(f.keyword)), f.phone);
 }
 
-void HandleLine(ScanContext& ctx, const std::string& line, LineFields* fields) {
+void HandleLine(ScanContext& ctx, std::string_view line) {
   if (line.empty() || line[0] == ';') return;
-  SplitFieldsInto(line, fields);
-  const LineFields& f = *fields;
+  const FieldViews f = SplitFieldViews(line);
   switch (ClassifyKeyword(f.keyword)) {
     case Keyword::kNode:
     case Keyword::kHub:
@@ -225,15 +281,14 @@ void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* tota
 }
 
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
-  std::string line;
-  LineFields fields;
+  std::string scratch;  // holds a line only when it does not lie whole in the read buffer
   while (!platform::TextEof(nodelist)) {
     int64_t advance = 0;
-    platform::ReadTextLineInto(nodelist, &line, &advance);
+    std::string_view line = platform::ReadTextLineView(nodelist, &scratch, &advance);
     int32_t count, total;
     ProgressValues(ctx.state.offset + advance, nodelist_size, &count, &total);
     UpdateProgress(count, total);
-    HandleLine(ctx, line, &fields);
+    HandleLine(ctx, line);
     ctx.state.offset += advance;
   }
 }

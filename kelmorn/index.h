@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelmorn/cost.h"
@@ -80,6 +81,15 @@ struct LineFields {
   std::string phone;    // field 6, trimmed
 };
 
+// The same fields as views into the line, trimmed but in the line's own
+// letter case: the scan compares keyword and number without regard to case
+// instead of building upper-cased copies.
+struct FieldViews {
+  std::string_view keyword;
+  std::string_view number;
+  std::string_view phone;
+};
+
 // Everything one scan works with.
 struct ScanContext {
   const ZoneList& zones;
@@ -94,15 +104,16 @@ struct ScanContext {
 LineFields SplitFields(const std::string& line);
 // The same into fields whose storage is reused from line to line.
 void SplitFieldsInto(const std::string& line, LineFields* f);
+// The same as views into line.
+FieldViews SplitFieldViews(std::string_view line);
 
-void HandleZoneLine(ScanContext& ctx, const LineFields& f);
-void HandleNetLine(ScanContext& ctx, const LineFields& f);
-void HandleNodeLine(ScanContext& ctx, const LineFields& f);
-void WriteEntry(ScanContext& ctx, EntryType type, const std::string& phone);
+void HandleZoneLine(ScanContext& ctx, const FieldViews& f);
+void HandleNetLine(ScanContext& ctx, const FieldViews& f);
+void HandleNodeLine(ScanContext& ctx, const FieldViews& f);
+void WriteEntry(ScanContext& ctx, EntryType type, std::string_view phone);
 
-// Handles one line read from the nodelist, starting at ctx.state.offset;
-// fields is scratch space for its fields.
-void HandleLine(ScanContext& ctx, const std::string& line, LineFields* fields);
+// Handles one line read from the nodelist, starting at ctx.state.offset.
+void HandleLine(ScanContext& ctx, std::string_view line);
 
 // Reads the open nodelist to its end, appending a record for every selected
 // entry and reporting progress against nodelist_size. A nodelist over 2 GB

@@ -53,23 +53,31 @@ void FeedRecords(SortPass& p) {
   platform::CloseOrDie(in);
 }
 
-// Takes the sorted records back into the file of sorted records; the index
-// itself is rewritten only once all of them have come back (CopySorted).
+// Takes the sorted records back. From memory the engine cannot fail on the
+// way, so they go straight over the driver's opening from its start; from run
+// files it can, so they wait in the file of sorted records and the index is
+// rewritten only once all of them have come back (CopySorted).
 void CollectRecords(SortPass& p) {
-  int rc = platform::CreateFile(kSortedName, &p.sorted);
-  if (rc != 0) platform::RuntimeError(rc, std::string("cannot create ") + kSortedName);
-  platform::RemoveAtExit(p.sorted.path);
+  platform::DosFile* to = p.index;
+  if (platform::SortInMemory()) {
+    platform::SeekOrDie(*p.index, 0);
+  } else {
+    int rc = platform::CreateFile(kSortedName, &p.sorted);
+    if (rc != 0) platform::RuntimeError(rc, std::string("cannot create ") + kSortedName);
+    platform::RemoveAtExit(p.sorted.path);
+    to = &p.sorted;
+  }
   p.block.resize(kOutputBlock * kRecordLen);
   std::size_t in_block = 0;
   while (platform::NextRecord(p.block.data() + in_block * kRecordLen)) {
     ++p.collected;
     UpdateProgress(p.n + p.collected, Total(p));
     if (++in_block == kOutputBlock) {
-      platform::WriteOrDie(p.sorted, p.block.data(), in_block * kRecordLen);
+      platform::WriteOrDie(*to, p.block.data(), in_block * kRecordLen);
       in_block = 0;
     }
   }
-  platform::WriteOrDie(p.sorted, p.block.data(), in_block * kRecordLen);
+  platform::WriteOrDie(*to, p.block.data(), in_block * kRecordLen);
 }
 
 // Writes the collected records over the driver's opening from its start.

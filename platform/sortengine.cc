@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -91,27 +92,31 @@ inline void CopyRecord(unsigned char* to, const unsigned char* from, std::size_t
     std::memcpy(to, from, len);
 }
 
+// The counts of each key byte's values over the records being gathered.
+using KeyCounts = std::array<std::array<std::size_t, 256>, 8>;
+
+inline void CountKey(KeyCounts& counts, uint64_t k) {
+  for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
+}
+
 // Least significant byte first, one stable pass per key byte in which the
-// records differ. Gives where the sorted records ended up (src or dst).
+// records differ; counts holds the byte counts of the n records. Gives where
+// the sorted records ended up (src or dst).
 unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, std::size_t len,
-                         SortKey key) {
-  std::size_t counts[8][256] = {};
-  for (std::size_t i = 0; i < n; ++i) {
-    uint64_t k = key(src + i * len);
-    for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
-  }
+                         SortKey key, const KeyCounts& counts) {
   for (int b = 0; b < 8; ++b) {
-    std::size_t* count = counts[b];
-    if (std::any_of(count, count + 256, [n](std::size_t c) { return c == n; })) continue;
+    const std::array<std::size_t, 256>& count = counts[b];
+    if (std::any_of(count.begin(), count.end(), [n](std::size_t c) { return c == n; })) continue;
     std::size_t offset[256];
     std::size_t sum = 0;
     for (int d = 0; d < 256; ++d) {
       offset[d] = sum;
       sum += count[d];
     }
+    const int shift = 8 * b;
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char* rec = src + i * len;
-      std::size_t d = (key(rec) >> (8 * b)) & 0xFF;
+      std::size_t d = (key(rec) >> shift) & 0xFF;
       CopyRecord(dst + offset[d]++ * len, rec, len);
     }
     std::swap(src, dst);
@@ -259,6 +264,7 @@ struct Engine {
   std::vector<uint32_t> order;   // record numbers of the index sort
   std::size_t capacity = 0;      // records the buffer holds
   std::size_t held = 0;          // records in the buffer
+  KeyCounts counts{};            // key byte counts of the held records
 
   std::vector<RunFile> runs;
   std::vector<std::string> files;  // temporary files not yet removed
@@ -300,7 +306,7 @@ void DropRun(Engine& e, const std::string& path) {
 }
 
 const unsigned char* SortBuffer(Engine& e) {
-  if (e.key) return RadixSort(e.buffer.get(), e.scratch.get(), e.held, e.len, e.key);
+  if (e.key) return RadixSort(e.buffer.get(), e.scratch.get(), e.held, e.len, e.key, e.counts);
   IndexSort(e.buffer.get(), e.order, e.held, e.len, e.less);
   return e.buffer.get();
 }
@@ -317,6 +323,7 @@ bool SpillBuffer(Engine& e) {
   run.records = static_cast<int64_t>(e.held);
   e.runs.push_back(run);
   e.held = 0;
+  e.counts = KeyCounts{};
   return true;
 }
 
@@ -446,6 +453,7 @@ bool AcceptRecord(const void* record) {
     return false;
   }
   CopyRecord(e->buffer.get() + e->held * e->len, static_cast<const unsigned char*>(record), e->len);
+  if (e->key) CountKey(e->counts, e->key(record));
   ++e->held;
   ++e->accepted;
   return true;
@@ -464,6 +472,11 @@ bool NextRecord(void* record) {
   Step s = Pop(e->merger, out);
   if (s == Step::kFail) e->failed = true;
   return s == Step::kGot;
+}
+
+bool SortInMemory() {
+  const Engine* e = g_engine;
+  return e != nullptr && e->in_output && !e->merging;
 }
 
 void SetSortMemoryBudget(std::size_t bytes) { g_budget = bytes; }

@@ -50,6 +50,11 @@ bool AcceptRecord(const void* record);
 // when all have been given back, when the engine has failed, or outside output.
 bool NextRecord(void* record);
 
+// Inside output: true when the records come back from memory, so that
+// NextRecord cannot fail before it has given back the last one; false when
+// they come from run files (or outside output).
+bool SortInMemory();
+
 // The bytes the engine may hold for records and their working space.
 constexpr std::size_t kDefaultSortMemory = std::size_t{256} << 20;
 void SetSortMemoryBudget(std::size_t bytes);

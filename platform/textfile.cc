@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text.h"
 
 namespace platform {
@@ -22,6 +26,27 @@ bool Fill(TextFile& t) {
     return false;
   }
   return true;
+}
+
+// The first byte in [p, end) that stops a run of line content: a carriage
+// return, a Ctrl-Z or, with lf_ends_line, a line feed; end when there is none.
+const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
+  // Without lf_ends_line the line feed test looks for a carriage return again.
+  const char lf = lf_ends_line ? '\n' : '\r';
+#if defined(__SSE2__)
+  const __m128i cr16 = _mm_set1_epi8('\r');
+  const __m128i z16 = _mm_set1_epi8(kCtrlZ);
+  const __m128i lf16 = _mm_set1_epi8(lf);
+  for (; end - p >= 16; p += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr16), _mm_cmpeq_epi8(x, z16)),
+                               _mm_cmpeq_epi8(x, lf16));
+    if (int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == kCtrlZ || *p == lf) return p;
+  return end;
 }
 
 }  // namespace
@@ -67,18 +92,8 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
       ++t.offset;
       break;
     }
-    // Take a run of ordinary bytes at once: up to the first CR, then the
-    // first Ctrl-Z (or LF) before it, each search bounded by the last.
-    const char* begin = t.buf.data() + t.pos;
-    const char* end = t.buf.data() + t.len;
-    if (const void* cr = std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)))
-      end = static_cast<const char*>(cr);
-    if (const void* z = std::memchr(begin, kCtrlZ, static_cast<std::size_t>(end - begin)))
-      end = static_cast<const char*>(z);
-    if (t.lf_ends_line) {
-      if (const void* lf = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)))
-        end = static_cast<const char*>(lf);
-    }
+    // Take a run of ordinary bytes at once, up to the next byte that stops it.
+    const char* end = FindLineStop(t.buf.data() + t.pos, t.buf.data() + t.len, t.lf_ends_line);
     std::size_t run = static_cast<std::size_t>(end - t.buf.data());
     std::size_t n = run - t.pos;
     if (line.size() < kShortStringMax) {
@@ -89,6 +104,26 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
     t.offset += static_cast<int64_t>(n);
   }
   if (consumed) *consumed = t.offset - start;
+}
+
+std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed) {
+  if (t.pos < t.len) {
+    const char* begin = t.buf.data() + t.pos;
+    const char* end = t.buf.data() + t.len;
+    const char* stop = FindLineStop(begin, end, t.lf_ends_line);
+    // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
+    // carriage return last in the buffer takes the general way below.
+    if (stop + 1 < end && *stop != kCtrlZ) {
+      std::size_t n = static_cast<std::size_t>(stop - begin);
+      std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
+      t.pos += n + ending;
+      t.offset += static_cast<int64_t>(n + ending);
+      if (consumed) *consumed = static_cast<int64_t>(n + ending);
+      return std::string_view(begin, n < kShortStringMax ? n : kShortStringMax);
+    }
+  }
+  ReadTextLineInto(t, scratch, consumed);
+  return *scratch;
 }
 
 void CloseText(TextFile& t) { CloseOrDie(t.file); }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dosfile.h"
@@ -37,6 +38,9 @@ bool TextEof(TextFile& t);
 std::string ReadTextLine(TextFile& t, int64_t* consumed = nullptr);
 // The same into *line, reusing its storage (no allocation per line).
 void ReadTextLineInto(TextFile& t, std::string* line, int64_t* consumed = nullptr);
+// The same as a view, valid until the next read: into the file's buffer when
+// the whole line and its line end lie in it, otherwise into *scratch.
+std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed = nullptr);
 
 void CloseText(TextFile& t);
 
