@@ -109,6 +109,21 @@ t send-keys -t kel Space
 sleep 0.4
 [ "$(pane_colours)" = "$colours" ] || fail "a key other than Enter changed the screen"
 
+# A smaller terminal shows the part that fits; back at full size, all of it.
+t resize-window -t kel -x 60 -y 20
+sleep 0.5
+small=$(pane_text)
+[ "$(line 1 "$small")" = "╒$(printf '═%.0s' $(seq 1 59))" ] || fail "top row at 60 x 20: $(line 1 "$small")"
+small_row=$(line 2 "$small")
+[ "${small_row:0:35}" = "│Ambrel Nodelist Index Builder v1.0" ] && [ "${#small_row}" -eq 60 ] ||
+  fail "title at 60 x 20: [$small_row]"
+small_row=$(line 9 "$small")
+[ "$small_row" = "        │ KELMORN  [Cost File] </ZONE=zonelist> </NET=netlis" ] || fail "usage at 60 x 20: [$small_row]"
+[ "$(wc -l <<<"$small")" -eq 20 ] || fail "rows at 60 x 20: $(wc -l <<<"$small")"
+t resize-window -t kel -x 80 -y 25
+sleep 0.5
+[ "$(pane_colours)" = "$colours" ] || fail "the screen after growing back to 80 x 25 differs"
+
 # Enter ends the run with exit code 1 and gives back the shell's screen.
 t send-keys -t kel Enter
 wait_for "EXIT=" || exit 1
