@@ -117,6 +117,23 @@ void ReadCostFile(const std::string& name, CostTable& table) {
   CloseStatusBox();
 }
 
+namespace {
+
+// The text order of a table prefix against a key: below 0, 0 or above 0. One
+// pass over at most the prefix's 15 characters serves both the equality and
+// the order test of a probe.
+int ComparePrefix(std::string_view prefix, std::string_view key) {
+  const std::size_t n = prefix.size() < key.size() ? prefix.size() : key.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    auto a = static_cast<unsigned char>(prefix[i]);
+    auto b = static_cast<unsigned char>(key[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return (prefix.size() > key.size()) - (prefix.size() < key.size());
+}
+
+}  // namespace
+
 uint16_t LookupCost(const CostTable& table, std::string_view phone) {
   if (table.Count > 0) {
     uint32_t lo = 0, hi = table.Count + 1u;
@@ -124,11 +141,11 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone) {
     for (int steps = 0;; ++steps) {
       if (mid == 0) break;
       const std::string& prefix = table.Prefix[mid - 1];
-      std::string_view key = phone.substr(0, prefix.size());
-      if (key == prefix) return table.PrefixCost[mid - 1];
+      int order = ComparePrefix(prefix, phone.substr(0, prefix.size()));
+      if (order == 0) return table.PrefixCost[mid - 1];
       if (steps == 32 || lo >= hi) break;
       uint32_t old_lo = lo, old_hi = hi;
-      if (platform::TextLess(prefix, key))
+      if (order < 0)
         lo = mid;
       else
         hi = mid;

@@ -84,37 +84,51 @@ void AssignUpper(std::string* out, std::string_view s) {
   for (char& c : *out) c = platform::UpperChar(c);
 }
 
-// Puts the positions of the first `want` commas of line into at; gives how
-// many it found.
-int FindCommas(std::string_view line, std::size_t* at, int want) {
-  const char* p = line.data();
-  const std::size_t n = line.size();
+// One bit for every comma among the n bytes at p (n at most 64).
+uint64_t CommaBits(const char* p, std::size_t n) {
+  uint64_t bits = 0;
   std::size_t i = 0;
-  int found = 0;
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
-  for (; i + 16 <= n; i += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma)));
-    for (; bits != 0; bits &= bits - 1) {
-      at[found++] = i + static_cast<std::size_t>(__builtin_ctz(bits));
-      if (found == want) return found;
-    }
+  auto chunk = [&](std::size_t at) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, comma))));
+  };
+  for (; i + 16 <= n; i += 16) bits |= chunk(i) << i;
+  // The rest in one load that ends where the bytes end.
+  if (i < n && n >= 16) {
+    bits |= (chunk(n - 16) >> (16 - (n - i))) << i;
+    return bits;
   }
 #endif
-  for (; i < n; ++i) {
-    if (p[i] != ',') continue;
-    at[found++] = i;
-    if (found == want) return found;
+  for (; i < n; ++i) bits |= static_cast<uint64_t>(p[i] == ',') << i;
+  return bits;
+}
+
+// Puts the positions of the first `want` commas of line into at; gives how
+// many it found. The line is looked at 64 bytes at a time.
+int FindCommas(std::string_view line, std::size_t* at, int want) {
+  int found = 0;
+  for (std::size_t base = 0; base < line.size() && found < want; base += 64) {
+    std::size_t n = line.size() - base < 64 ? line.size() - base : 64;
+    for (uint64_t bits = CommaBits(line.data() + base, n); bits != 0 && found < want; bits &= bits - 1)
+      at[found++] = base + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
   return found;
+}
+
+// UpperChar with the plain letters done on the spot.
+inline char Upper(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  if (static_cast<unsigned char>(c) >= 128) return platform::UpperChar(c);
+  return c;
 }
 
 // True when s upper-cased is word (given in upper case).
 bool IsWord(std::string_view s, std::string_view word) {
   if (s.size() != word.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (platform::UpperChar(s[i]) != word[i]) return false;
+    if (Upper(s[i]) != word[i]) return false;
   return true;
 }
 
