@@ -35,11 +35,13 @@ t() { tmux -L "$socket" "$@"; }
 pane_text() { t capture-pane -p -t kel; }
 pane_colours() { t capture-pane -p -e -t kel; }
 
-# Waits up to 10 s until the pane shows the text.
+# Waits up to 20 s until the pane shows the text (with -x: a whole line
+# matching the extended regular expression).
 wait_for() {
-  local i
-  for i in $(seq 1 200); do
-    pane_text | grep -qF -- "$1" && return 0
+  local how=-qF i
+  if [ "$1" = -x ]; then how=-qxE; shift; fi
+  for i in $(seq 1 400); do
+    pane_text | grep $how -- "$1" && return 0
     sleep 0.05
   done
   fail "the pane never showed: $1"
@@ -49,7 +51,8 @@ wait_for() {
 
 # A plain shell in an 80 x 25 pane, in a UTF-8 locale.
 t -f /dev/null new-session -d -s kel -x 80 -y 25 \
-  "cd '$work' && env -i PATH=/usr/bin:/bin HOME='$work' LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' sh"
+  "cd '$work' && env -i PATH=/usr/bin:/bin HOME='$work' LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' \
+     ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' sh"
 t set-option -t kel status off >/dev/null
 sleep 0.2
 t send-keys -t kel "echo BEFORE-THE-RUN" Enter
@@ -126,7 +129,7 @@ sleep 0.5
 
 # Enter ends the run with exit code 1 and gives back the shell's screen.
 t send-keys -t kel Enter
-wait_for "EXIT=" || exit 1
+wait_for -x "EXIT=[0-9]+" || exit 1
 after=$(pane_text)
 grep -q "^EXIT=1$" <<<"$after" || fail "exit code after Enter: $(grep EXIT= <<<"$after")"
 after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
@@ -138,6 +141,8 @@ after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
 mkdir "$work/scan"
 mkfifo "$work/scan/NODELIST.001"
 printf 'COST 50 300\r\nEND\r\n' >"$work/scan/COST.CFG"
+# Held open here, so the pipe never lacks a reader while KELMORN reopens it.
+exec 3<>"$work/scan/NODELIST.001"
 (
   printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n'
   nodes=$(for n in $(seq 1 200); do printf ',%d,Node,City,Sysop,1-555-0101,9600,CM\r\n' "$n"; done)
@@ -153,7 +158,7 @@ t send-keys -t kel "clear; cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT
 wait_for "Percent Complete" || exit 1
 wait_for "Net: 5" || exit 1
 t send-keys -t kel C-c
-wait_for "EXIT=" || exit 1
+wait_for -x "EXIT=[0-9]+" || exit 1
 after=$(pane_text)
 grep -q "^EXIT=130$" <<<"$after" || fail "exit code after Ctrl-C: $(grep EXIT= <<<"$after")"
 grep -q "^BEFORE-THE-SCAN$" <<<"$after" || fail "the shell screen did not come back after Ctrl-C"
@@ -161,10 +166,11 @@ grep -qF "Percent Complete" <<<"$after" && fail "the scan window is still on the
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and visible cursor after Ctrl-C"
 kill "$writer" 2>/dev/null
 writer=""
+exec 3<&-
 
 # --- Output redirected: no escape codes ----------------------------------------
 t send-keys -t kel "clear; '$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" Enter
-wait_for "EXIT=" || exit 1
+wait_for -x "EXIT=[0-9]+" || exit 1
 grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code with output redirected"
 if grep -q $'\e' "$work/out.txt" "$work/err.txt"; then fail "an escape code was written with output redirected"; fi
 grep -q "SYNTAX" "$work/err.txt" || fail "the usage lines did not go to standard error"
