@@ -1,7 +1,15 @@
 #include "platform/tty_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/fatal.h"
 
 namespace platform {
 namespace {
@@ -54,6 +62,79 @@ TEST(GiveBackTerminal, HarmlessWhenNotTaken) {
   GiveBackTerminal();
   GiveBackTerminal();
   EXPECT_FALSE(TakeResizeFlag());
+}
+
+// How a program with the terminal taken may end.
+enum class Ending { kSignal, kExit, kRuntimeError, kIgnoredHangup };
+
+struct EndCase {
+  const char* name;
+  Ending how;
+  int sig;  // the signal raised, and the one the program must die of
+  int code;
+};
+
+// Runs the ending in a child whose "terminal" is a pipe; gives what the
+// child wrote there and its wait status.
+std::string EndInChild(const EndCase& c, int* status) {
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (c.how == Ending::kIgnoredHangup) signal(SIGHUP, SIG_IGN);
+    int in = open("/dev/null", O_RDONLY);
+    TakeTerminal(in, fds[1], true);
+    switch (c.how) {
+      case Ending::kSignal:
+        raise(c.sig);
+        _exit(99);  // not reached: the signal ends the program
+      case Ending::kExit:
+        std::exit(c.code);
+      case Ending::kRuntimeError:
+        RuntimeError(c.code, "Write", "no space");
+      case Ending::kIgnoredHangup:
+        raise(SIGHUP);
+        std::exit(c.code);
+    }
+    _exit(98);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
+  close(fds[0]);
+  waitpid(pid, status, 0);
+  return out;
+}
+
+TEST(GiveBackTerminal, OnEveryEnd) {
+  const EndCase cases[] = {
+      {"Ctrl-C", Ending::kSignal, SIGINT, 0},
+      {"SIGTERM", Ending::kSignal, SIGTERM, 0},
+      {"SIGHUP", Ending::kSignal, SIGHUP, 0},
+      {"SIGSEGV", Ending::kSignal, SIGSEGV, 0},
+      {"SIGBUS", Ending::kSignal, SIGBUS, 0},
+      {"SIGFPE", Ending::kSignal, SIGFPE, 0},
+      {"SIGABRT", Ending::kSignal, SIGABRT, 0},
+      {"SIGILL", Ending::kSignal, SIGILL, 0},
+      {"exit", Ending::kExit, 0, 3},
+      {"Runtime error", Ending::kRuntimeError, 0, 101},
+      {"ignored SIGHUP", Ending::kIgnoredHangup, 0, 7},
+  };
+  const std::string enter = EnterFullScreen(true);
+  const std::string leave = LeaveFullScreen(true);
+  for (const EndCase& c : cases) {
+    int status = 0;
+    std::string out = EndInChild(c, &status);
+    EXPECT_EQ(out, enter + leave) << c.name;
+    if (c.how == Ending::kSignal) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.name << " status " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.code) << c.name << " status " << status;
+    }
+  }
 }
 
 }  // namespace
