@@ -168,6 +168,20 @@ kill "$writer" 2>/dev/null
 writer=""
 exec 3<&-
 
+# --- A Runtime error in the middle of a run -----------------------------------
+if [ -e /dev/full ]; then
+  mkdir "$work/full"
+  printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n' >"$work/full/NODELIST.001"
+  printf 'COST 50 300\r\nEND\r\n' >"$work/full/COST.CFG"
+  ln -s /dev/full "$work/full/KELMORN.DAT"
+  t send-keys -t kel "clear; cd full; '$kelmorn' COST.CFG; echo EXIT=\$?; cd .." Enter
+  wait_for -x "EXIT=[0-9]+" || exit 1
+  after=$(pane_text)
+  grep -q "^EXIT=101$" <<<"$after" || fail "exit code of the Runtime error: $(grep EXIT= <<<"$after")"
+  grep -q "^Runtime error 101" <<<"$after" || fail "the Runtime error line is not on the shell screen"
+  [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after a Runtime error"
+fi
+
 # --- Output redirected: no escape codes ----------------------------------------
 t send-keys -t kel "clear; '$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" Enter
 wait_for -x "EXIT=[0-9]+" || exit 1
