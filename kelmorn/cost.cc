@@ -160,4 +160,22 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone) {
   return static_cast<uint16_t>(table.DefaultOther);
 }
 
+uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo) {
+  if (memo.table != &table) {
+    memo = CostMemo{};
+    memo.table = &table;
+    memo.reach = 2;
+    for (int i = 0; i < table.Count; ++i)
+      if (table.Prefix[i].size() > memo.reach) memo.reach = table.Prefix[i].size();
+    memo.length = kPrefixWidth + 1;  // matches no phone number: the first one is looked up
+  }
+  if (memo.reach > kPrefixWidth) return LookupCost(table, phone);  // longer than the table keeps
+  std::string_view lead = phone.substr(0, memo.reach);
+  if (lead.size() == memo.length && lead == std::string_view(memo.key.data(), memo.length)) return memo.cost;
+  memo.cost = LookupCost(table, phone);
+  memo.length = lead.size();
+  lead.copy(memo.key.data(), lead.size());
+  return memo.cost;
+}
+
 }  // namespace kelmorn

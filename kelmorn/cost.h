@@ -44,6 +44,21 @@ void SortCostTable(CostTable& table);
 // fall-back for "1-" numbers or for all others.
 uint16_t LookupCost(const CostTable& table, std::string_view phone);
 
+// The last answer of LookupCost, kept by a caller that asks for many phone
+// numbers in a row. The answer depends only on as many leading characters
+// of the phone number as the longest prefix of the table has (at least the
+// two of the fall-back test), so a number that begins the same gets it again.
+struct CostMemo {
+  const CostTable* table = nullptr;  // the table the memo was made for
+  std::size_t reach = 0;             // leading characters that decide the answer
+  std::size_t length = 0;            // of the last phone number's leading characters
+  std::array<char, kPrefixWidth> key{};
+  uint16_t cost = 0;
+};
+
+// LookupCost, answered from memo when the phone number begins as the last one.
+uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo);
+
 }  // namespace kelmorn
 
 #endif  // KELMORN_COST_H_

@@ -184,7 +184,7 @@ void WriteEntry(ScanContext& ctx, EntryType type, std::string_view phone) {
   rec.Node = ctx.state.node;
   rec.Type = type;
   rec.LineOffset = static_cast<uint32_t>(ctx.state.offset);
-  rec.Cost = LookupCost(ctx.costs, phone);
+  rec.Cost = LookupCost(ctx.costs, phone, ctx.cost_memo);
   AppendRecord(ctx.out, rec);
 }
 

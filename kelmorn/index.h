@@ -97,6 +97,7 @@ struct ScanContext {
   const CostTable& costs;
   IndexWriter& out;
   ScanState& state;
+  CostMemo cost_memo{};  // the cost of the last phone number looked up
 };
 
 // Splits a line into the fields the scan reads. A field counts only when a

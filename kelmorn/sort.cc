@@ -18,6 +18,10 @@ constexpr std::size_t kInputBlock = 1024;
 // The sorted records are gathered and copied back this many at a time.
 constexpr std::size_t kOutputBlock = 16 * 1024;
 
+// The same order as RecordKey, as the record's own bytes for the engine to
+// read: Zone, Net high and low, Node high and low.
+constexpr platform::SortKeyBytes kRecordKeyBytes{5, {0, 2, 1, 4, 3}};
+
 constexpr char kIndexName[] = "KELMORN.DAT";
 // Where the sorted records wait until the engine has given back every one.
 constexpr char kSortedName[] = "KELMORN.TMP";
@@ -113,7 +117,7 @@ uint8_t SortIndex(platform::DosFile& index, int32_t n) {
   p.index = &index;
   p.n = n;
   platform::SortStatus status = platform::RunSort(
-      n, kRecordLen, "", [&p] { FeedRecords(p); }, RecordLess, [&p] { CollectRecords(p); }, RecordKey);
+      n, kRecordLen, "", [&p] { FeedRecords(p); }, RecordLess, [&p] { CollectRecords(p); }, kRecordKeyBytes);
   if (p.sorted.fd >= 0) {
     if (status == platform::kSortOk && p.collected == p.fed) CopySorted(p);
     platform::CloseQuiet(p.sorted);

@@ -92,19 +92,40 @@ inline void CopyRecord(unsigned char* to, const unsigned char* from, std::size_t
     std::memcpy(to, from, len);
 }
 
+// Where the engine's key comes from: the caller's function, the record's own
+// bytes, or nowhere (the order function alone).
+struct KeySource {
+  SortKey fn = nullptr;
+  SortKeyBytes bytes;
+  bool present() const { return fn != nullptr || bytes.count > 0; }
+  uint64_t Value(const unsigned char* rec) const {
+    if (fn) return fn(rec);
+    uint64_t k = 0;
+    for (int i = 0; i < bytes.count; ++i) k = (k << 8) | rec[bytes.at[i]];
+    return k;
+  }
+};
+
 // The counts of each key byte's values over the records being gathered.
 using KeyCounts = std::array<std::array<std::size_t, 256>, 8>;
 
-inline void CountKey(KeyCounts& counts, uint64_t k) {
-  for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
+inline void CountKey(KeyCounts& counts, const KeySource& key, const unsigned char* rec) {
+  if (key.fn) {
+    uint64_t k = key.fn(rec);
+    for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
+    return;
+  }
+  for (int b = 0; b < key.bytes.count; ++b) ++counts[b][rec[key.bytes.at[key.bytes.count - 1 - b]]];
 }
 
 // Least significant byte first, one stable pass per key byte in which the
-// records differ; counts holds the byte counts of the n records. Gives where
-// the sorted records ended up (src or dst).
+// records differ; counts holds the byte counts of the n records (a byte
+// without counts is taken as the same in all). Gives where the sorted
+// records ended up (src or dst).
 unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, std::size_t len,
-                         SortKey key, const KeyCounts& counts) {
-  for (int b = 0; b < 8; ++b) {
+                         const KeySource& key, const KeyCounts& counts) {
+  const int bytes = key.fn ? 8 : key.bytes.count;
+  for (int b = 0; b < bytes; ++b) {
     const std::array<std::size_t, 256>& count = counts[b];
     if (std::any_of(count.begin(), count.end(), [n](std::size_t c) { return c == n; })) continue;
     std::size_t offset[256];
@@ -113,11 +134,19 @@ unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, 
       offset[d] = sum;
       sum += count[d];
     }
-    const int shift = 8 * b;
-    for (std::size_t i = 0; i < n; ++i) {
-      const unsigned char* rec = src + i * len;
-      std::size_t d = (key(rec) >> shift) & 0xFF;
-      CopyRecord(dst + offset[d]++ * len, rec, len);
+    if (key.fn) {
+      const int shift = 8 * b;
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* rec = src + i * len;
+        std::size_t d = (key.fn(rec) >> shift) & 0xFF;
+        CopyRecord(dst + offset[d]++ * len, rec, len);
+      }
+    } else {
+      const std::size_t at = key.bytes.at[key.bytes.count - 1 - b];
+      for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char* rec = src + i * len;
+        CopyRecord(dst + offset[rec[at]]++ * len, rec, len);
+      }
     }
     std::swap(src, dst);
   }
@@ -171,7 +200,7 @@ struct Merger {
   std::size_t len = 0;
   std::size_t block_records = 1;
   SortLess less = nullptr;
-  SortKey key = nullptr;
+  KeySource key;
   std::vector<RunReader> readers;
   std::vector<std::size_t> heap;  // reader numbers; the least current record on top
 };
@@ -185,7 +214,7 @@ const unsigned char* Current(const Merger& m, const RunReader& r) {
 bool HeapAfter(const Merger& m, std::size_t a, std::size_t b) {
   const RunReader& x = m.readers[a];
   const RunReader& y = m.readers[b];
-  if (m.key) return y.key < x.key;
+  if (m.key.present()) return y.key < x.key;
   return m.less(Current(m, y), Current(m, x));
 }
 
@@ -199,7 +228,7 @@ Step Advance(Merger& m, RunReader& r) {
     r.have = n;
     r.pos = 0;
   }
-  if (m.key) r.key = m.key(Current(m, r));
+  if (m.key.present()) r.key = m.key.Value(Current(m, r));
   return Step::kGot;
 }
 
@@ -250,7 +279,7 @@ struct Engine {
   std::size_t len = 0;
   std::string dir;
   SortLess less = nullptr;
-  SortKey key = nullptr;
+  KeySource key;
   std::size_t fan_in = 2;
   std::size_t block_records = 1;
 
@@ -306,7 +335,7 @@ void DropRun(Engine& e, const std::string& path) {
 }
 
 const unsigned char* SortBuffer(Engine& e) {
-  if (e.key) return RadixSort(e.buffer.get(), e.scratch.get(), e.held, e.len, e.key, e.counts);
+  if (e.key.present()) return RadixSort(e.buffer.get(), e.scratch.get(), e.held, e.len, e.key, e.counts);
   IndexSort(e.buffer.get(), e.order, e.held, e.len, e.less);
   return e.buffer.get();
 }
@@ -394,9 +423,11 @@ struct EngineScope {
 
 }  // namespace
 
-SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
-                   const std::function<void()>& input, SortLess less,
-                   const std::function<void()>& output, SortKey key) {
+namespace {
+
+SortStatus RunSortWith(int32_t count, uint16_t record_len, const std::string& work_dir,
+                       const std::function<void()>& input, SortLess less,
+                       const std::function<void()>& output, const KeySource& key) {
   if (g_engine != nullptr) return kSortNoMemory;  // one sort at a time
   Engine e;
   e.count = std::max<int32_t>(count, 0);
@@ -406,7 +437,7 @@ SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_d
   e.key = key;
 
   const std::size_t budget = g_budget;
-  const std::size_t per_record = std::max<std::size_t>(1, key ? 2 * e.len : e.len + sizeof(uint32_t));
+  const std::size_t per_record = std::max<std::size_t>(1, key.present() ? 2 * e.len : e.len + sizeof(uint32_t));
   const std::size_t fits = budget / per_record;
   const bool in_memory = static_cast<uint64_t>(e.count) <= fits;
   e.capacity = in_memory ? static_cast<std::size_t>(e.count) : fits;
@@ -419,7 +450,7 @@ SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_d
   }
   try {
     e.buffer = Allocate(e.capacity * e.len);
-    if (key)
+    if (key.present())
       e.scratch = Allocate(e.capacity * e.len);
     else
       e.order.resize(e.capacity);
@@ -445,6 +476,27 @@ SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_d
   return e.failed ? kSortTempFile : kSortOk;
 }
 
+}  // namespace
+
+SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
+                   const std::function<void()>& input, SortLess less,
+                   const std::function<void()>& output, SortKey key) {
+  KeySource source;
+  source.fn = key;
+  return RunSortWith(count, record_len, work_dir, input, less, output, source);
+}
+
+SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
+                   const std::function<void()>& input, SortLess less,
+                   const std::function<void()>& output, const SortKeyBytes& key_bytes) {
+  KeySource source;
+  source.bytes = key_bytes;
+  if (source.bytes.count > 8) source.bytes.count = 8;
+  for (int i = 0; i < source.bytes.count; ++i)
+    if (source.bytes.at[i] >= record_len) source.bytes.count = 0;  // not a key: the order alone
+  return RunSortWith(count, record_len, work_dir, input, less, output, source);
+}
+
 bool AcceptRecord(const void* record) {
   Engine* e = g_engine;
   if (e == nullptr || !e->in_input || e->failed || e->accepted >= e->count) return false;
@@ -453,7 +505,7 @@ bool AcceptRecord(const void* record) {
     return false;
   }
   CopyRecord(e->buffer.get() + e->held * e->len, static_cast<const unsigned char*>(record), e->len);
-  if (e->key) CountKey(e->counts, e->key(record));
+  if (e->key.present()) CountKey(e->counts, e->key, static_cast<const unsigned char*>(record));
   ++e->held;
   ++e->accepted;
   return true;

@@ -10,6 +10,7 @@
 #define PLATFORM_SORTENGINE_H_
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,13 @@ using SortLess = bool (*)(const void* x, const void* y);
 // Optional fast path: a number per record with key(x) < key(y) exactly when
 // less(x, y). With it the engine sorts by the key alone.
 using SortKey = uint64_t (*)(const void* record);
+// The fastest path: the key as up to eight bytes of the record, most
+// significant first, each unsigned; the number they form must order the
+// records exactly as less does. The engine then reads those bytes itself.
+struct SortKeyBytes {
+  uint8_t count = 0;
+  std::array<uint16_t, 8> at{};  // byte positions in the record
+};
 
 // Sorts up to count records of record_len bytes. Checks its memory and, when
 // the records will not fit in memory, the free space in work_dir (empty: the
@@ -41,6 +49,9 @@ using SortKey = uint64_t (*)(const void* record);
 SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
                    const std::function<void()>& input, SortLess less,
                    const std::function<void()>& output, SortKey key = nullptr);
+SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
+                   const std::function<void()>& input, SortLess less,
+                   const std::function<void()>& output, const SortKeyBytes& key_bytes);
 
 // Copies the record and gives true; false, without taking it, when the engine
 // has failed, has already taken count records, or is not inside input.
