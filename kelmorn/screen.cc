@@ -35,6 +35,9 @@ struct Display {
   platform::ScreenModel shown;  // what the terminal shows
   bool shown_valid = false;
   int64_t last_refresh_ns = 0;
+  // Changes held back by the refresh rule, and calls since they were.
+  bool pending = false;
+  uint32_t calls_while_pending = 0;
   uint64_t bytes_written = 0;
 };
 
@@ -89,6 +92,7 @@ void Refresh() {
     d.shown_valid = false;
   }
   d.last_refresh_ns = NowNs();
+  d.pending = false;
   if (d.shown_valid && d.shown.version == g.model.version) return;
   std::string out;
   platform::RenderFrame(d.shown_valid ? &d.shown : nullptr, g.model, d.options, out);
@@ -104,8 +108,22 @@ void Refresh() {
 // Refresh, at most every kRefreshIntervalNs; for the many small changes of
 // the progress display.
 void RefreshSoon() {
-  if (!g.display.on) return;
-  if (NowNs() - g.display.last_refresh_ns >= kRefreshIntervalNs) Refresh();
+  Display& d = g.display;
+  if (!d.on) return;
+  if (NowNs() - d.last_refresh_ns >= kRefreshIntervalNs) {
+    Refresh();
+  } else {
+    d.pending = true;
+    d.calls_while_pending = 0;
+  }
+}
+
+// Held-back changes still reach the terminal while the calls that follow
+// change nothing; the clock is looked at only every 1024 of those calls.
+void FlushPendingNow() {
+  Display& d = g.display;
+  if ((++d.calls_while_pending & 1023) != 0) return;
+  if (NowNs() - d.last_refresh_ns >= kRefreshIntervalNs) Refresh();
 }
 
 // A text as a plain line for standard error: switch bytes dropped, every
@@ -318,9 +336,11 @@ void UpdateProgress(int32_t count, int32_t total) {
     n = static_cast<int>(static_cast<double>(product) / static_cast<double>(total));
   }
   // The cells up to bar_drawn already hold the bar: nothing changes.
-  if (n <= g.bar_drawn) return;
   if (n > kBarCells) n = kBarCells;
-  if (n <= g.bar_drawn) return;
+  if (n <= g.bar_drawn) {
+    if (g.display.pending) [[unlikely]] FlushPendingNow();
+    return;
+  }
   static const std::string kBar(kBarCells, static_cast<char>(kBarChar));
   WriteWindowText(g.model, g.stack, std::string_view(kBar).substr(0, n - g.bar_drawn), 2,
                   static_cast<uint8_t>(g.bar_drawn + 1), kBarAttr);
@@ -337,7 +357,11 @@ void ShowZoneNet(uint8_t zone, uint16_t net) {
   std::string text = "Zone: \x01" + PadNumber(zone, 2) + "\x01    Net: \x01" + PadNumber(net, 5) + "\x01";
   uint64_t before = g.model.version;
   WriteSwitchText(g.model, g.stack, text, 12, 30, Placement::kOnScreen);
-  if (g.model.version != before) RefreshSoon();
+  if (g.model.version != before) {
+    RefreshSoon();
+  } else if (g.display.pending) {
+    FlushPendingNow();
+  }
 }
 
 void WaitForEnter() {
