@@ -113,19 +113,27 @@ sleep 0.4
 [ "$(pane_colours)" = "$colours" ] || fail "a key other than Enter changed the screen"
 
 # A smaller terminal shows the part that fits; back at full size, all of it.
+# (Polled: the redraw follows the resize signal.)
+settled() {
+  local i
+  for i in $(seq 1 100); do
+    eval "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
 t resize-window -t kel -x 60 -y 20
-sleep 0.5
+small_top="╒$(printf '═%.0s' $(seq 1 59))"
+settled '[ "$(pane_text | sed -n 1p)" = "$small_top" ] && [ "$(pane_text | wc -l)" -eq 20 ]' ||
+  fail "top row at 60 x 20: $(pane_text | sed -n 1p)"
 small=$(pane_text)
-[ "$(line 1 "$small")" = "╒$(printf '═%.0s' $(seq 1 59))" ] || fail "top row at 60 x 20: $(line 1 "$small")"
 small_row=$(line 2 "$small")
 [ "${small_row:0:35}" = "│Ambrel Nodelist Index Builder v1.0" ] && [ "${#small_row}" -eq 60 ] ||
   fail "title at 60 x 20: [$small_row]"
 small_row=$(line 9 "$small")
 [ "$small_row" = "        │ KELMORN  [Cost File] </ZONE=zonelist> </NET=netlis" ] || fail "usage at 60 x 20: [$small_row]"
-[ "$(wc -l <<<"$small")" -eq 20 ] || fail "rows at 60 x 20: $(wc -l <<<"$small")"
 t resize-window -t kel -x 80 -y 25
-sleep 0.5
-[ "$(pane_colours)" = "$colours" ] || fail "the screen after growing back to 80 x 25 differs"
+settled '[ "$(pane_colours)" = "$colours" ]' || fail "the screen after growing back to 80 x 25 differs"
 
 # Enter ends the run with exit code 1 and gives back the shell's screen.
 t send-keys -t kel Enter
