@@ -116,6 +116,22 @@ TEST(CostTest, LookupFollowsTheProbeSequence) {
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
 }
 
+// The memo of the last answer gives what the search gives, number after
+// number: the same leading characters, shorter numbers, numbers that differ
+// only past the longest prefix, and a second table.
+TEST(CostTest, MemoGivesWhatTheSearchGives) {
+  CostTable t = Parse("COST 50 300\r\n1- 10\r\n1-212 20\r\n44- 30\r\n1-21 40\r\nEND\r\n");
+  CostTable other = Parse("COST 7 8\r\n1-212 99\r\nEND\r\n");
+  const char* phones[] = {"1-212-555", "1-212-556", "1-21",  "1-2",      "1-212",   "1-312-555", "1-312",
+                          "1-",        "1",         "",      "44-1",     "44-1",    "49-1",      "1-212-555",
+                          "1-21x",     "1-21",      "1-212", "-Unpub-",  "1-212-9"};
+  CostMemo memo;
+  for (const char* phone : phones) EXPECT_EQ(LookupCost(t, phone, memo), LookupCost(t, phone)) << phone;
+  EXPECT_EQ(LookupCost(other, "1-212-555", memo), 99);
+  EXPECT_EQ(LookupCost(other, "1-3", memo), 7);
+  EXPECT_EQ(LookupCost(t, "1-212-555", memo), LookupCost(t, "1-212-555"));
+}
+
 TEST(CostTest, LookupOnAnEmptyTableUsesTheFallBacks) {
   CostTable t = Parse("COST 25 400\r\nEND\r\n");
   EXPECT_EQ(LookupCost(t, "1-800"), 25);

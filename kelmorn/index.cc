@@ -124,12 +124,25 @@ inline char Upper(char c) {
   return c;
 }
 
+// A keyword of up to eight characters, upper-cased, as one number: its
+// characters from the most significant byte down. Longer ones give 0.
+constexpr uint64_t WordCode(std::string_view s) {
+  if (s.size() > 8) return 0;
+  uint64_t code = 0;
+  for (char c : s) code = (code << 8) | static_cast<unsigned char>(c);
+  return code;
+}
+
+uint64_t UpperWordCode(std::string_view s) {
+  if (s.size() > 8) return 0;
+  uint64_t code = 0;
+  for (char c : s) code = (code << 8) | static_cast<unsigned char>(Upper(c));
+  return code;
+}
+
 // True when s upper-cased is word (given in upper case).
 bool IsWord(std::string_view s, std::string_view word) {
-  if (s.size() != word.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (Upper(s[i]) != word[i]) return false;
-  return true;
+  return s.size() == word.size() && UpperWordCode(s) == WordCode(word);
 }
 
 // The number field converted as if upper-cased first. Upper-casing changes
@@ -198,26 +211,26 @@ enum class Keyword { kNode, kHub, kHold, kPvt, kDown, kHost, kRegion, kZone, kOt
 
 // The keyword field (trimmed, any letter case) as the dispatch sees it.
 Keyword ClassifyKeyword(std::string_view k) {
-  switch (k.size()) {
-    case 0:
-      return Keyword::kNode;
-    case 3:
-      if (IsWord(k, "HUB")) return Keyword::kHub;
-      if (IsWord(k, "PVT")) return Keyword::kPvt;
-      break;
-    case 4:
-      if (IsWord(k, "HOLD")) return Keyword::kHold;
-      if (IsWord(k, "DOWN")) return Keyword::kDown;
-      if (IsWord(k, "HOST")) return Keyword::kHost;
-      if (IsWord(k, "ZONE")) return Keyword::kZone;
-      break;
-    case 6:
-      if (IsWord(k, "REGION")) return Keyword::kRegion;
-      break;
+  if (k.empty()) return Keyword::kNode;
+  // Codes of different lengths never meet: no keyword has a leading NUL.
+  switch (k.size() <= 6 ? UpperWordCode(k) : 0) {
+    case WordCode("HUB"):
+      return Keyword::kHub;
+    case WordCode("PVT"):
+      return Keyword::kPvt;
+    case WordCode("HOLD"):
+      return Keyword::kHold;
+    case WordCode("DOWN"):
+      return Keyword::kDown;
+    case WordCode("HOST"):
+      return Keyword::kHost;
+    case WordCode("ZONE"):
+      return Keyword::kZone;
+    case WordCode("REGION"):
+      return Keyword::kRegion;
     default:
-      break;
+      return Keyword::kOther;
   }
-  return Keyword::kOther;
 }
 
 EntryType NodeEntryType(Keyword k) {

@@ -240,6 +240,45 @@ TEST_F(ScanTest, JunkNeverStopsTheScan) {
   EXPECT_EQ(recs.back().Type, kZoneEntry);
 }
 
+// Keyword and number are taken upper-cased through the national table, which
+// turns some characters from 128 up into plain letters: o with a circumflex
+// (code 147) becomes O, a with a circumflex (code 131) becomes the
+// hexadecimal digit A.
+TEST_F(ScanTest, KeywordAndNumberSeeTheNationalUpperCase) {
+  std::vector<IndexRecord> recs = Scan(
+      "Z\x93NE,1,z,x,y,1-1,\r\n"  // ZONE
+      "H\x93ST,$1\x83,h,x,y,1-1,\r\n"  // HOST, net $1A
+      ",$\x83,n,x,y,1-1,\r\n"  // node $A
+      ",1\x83,n,x,y,1-1,\r\n");  // 1A is no decimal number: no record
+  EXPECT_EQ(recs, (std::vector<IndexRecord>{{0, 0, 0, 0, 0, 123},
+                                            {1, 1, 0, 0, 0, 50},
+                                            {1, 0x1A, 0, 2, 19, 50},
+                                            {1, 0x1A, 0xA, 4, 40, 50}}));
+}
+
+// Fields are found wherever their commas stand: past 64 characters, across
+// the 64-character steps of the comma search, and within the first 255
+// characters of a line only.
+TEST(SplitFieldsTest, FieldsAnywhereInTheFirst255Characters) {
+  struct Case {
+    std::string line;
+    std::string keyword;
+    std::string number;
+    std::string phone;
+  } cases[] = {
+      {"Hub," + std::string(70, 'n') + ",a,b,c,1-2-3,", "HUB", std::string(70, 'N'), "1-2-3"},
+      {std::string(63, ' ') + "Pvt,7,a,b,c,9-9,", "PVT", "7", "9-9"},
+      {"Host,5," + std::string(57, 's') + ",b,c,1-64,x", "HOST", "5", "1-64"},
+      {",1,a,b," + std::string(240, 'c') + ",1-1,", "", "1", "1-1"},
+  };
+  for (const Case& c : cases) {
+    LineFields f = SplitFields(c.line);
+    EXPECT_EQ(f.keyword, c.keyword) << c.line;
+    EXPECT_EQ(f.number, c.number) << c.line;
+    EXPECT_EQ(f.phone, c.phone) << c.line;
+  }
+}
+
 TEST(ProgressValuesTest, ScalesPastTwoGigabytes) {
   int32_t count, total;
   ProgressValues(50, 100, &count, &total);

@@ -71,6 +71,7 @@ class SortEngineTest : public ::testing::Test {
     std::size_t accepted = 0;
     std::vector<Record> out;
     std::vector<std::string> temp_files_during_output;
+    bool in_memory_during_output = false;
   };
 
   // Sorts records with the given work directory, handing over every record.
@@ -87,16 +88,21 @@ class SortEngineTest : public ::testing::Test {
     auto output = [&] {
       ++o.output_calls;
       o.temp_files_during_output = TempFilesIn(dir_);
+      o.in_memory_during_output = SortInMemory();
       Record r(len);
       while (NextRecord(r.data())) o.out.push_back(r);
     };
     if (count < 0) count = static_cast<int32_t>(records.size());
-    o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output,
-                       with_key ? FirstFive : nullptr);
+    if (key_bytes_)
+      o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output, *key_bytes_);
+    else
+      o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output,
+                         with_key ? FirstFive : nullptr);
     return o;
   }
 
   fs::path dir_;
+  const SortKeyBytes* key_bytes_ = nullptr;  // set: Sort gives the key as record bytes
 };
 
 void ExpectSortedPermutation(std::vector<Record> in, const std::vector<Record>& out) {
@@ -143,8 +149,43 @@ TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
     EXPECT_EQ(o.accepted, c.count);
     ExpectSortedPermutation(records, o.out);
     EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
+    EXPECT_EQ(o.in_memory_during_output, !c.runs);
     EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
   }
+}
+
+// The key given as record bytes (the first five, most significant first)
+// orders as the order function does, in memory and through runs; positions
+// outside the record leave the order function alone to sort.
+TEST_F(SortEngineTest, KeyBytesOrderAsTheOrderFunction) {
+  const SortKeyBytes first_five{5, {0, 1, 2, 3, 4}};
+  const SortKeyBytes outside{2, {0, 12}};
+  struct Case {
+    const char* name;
+    const SortKeyBytes* key;
+    std::size_t count;
+    std::size_t budget;  // 0: the default
+    bool runs;
+  };
+  const Case cases[] = {
+      {"one record", &first_five, 1, 0, false},
+      {"in memory", &first_five, 5000, 0, false},
+      {"runs, merged in several passes", &first_five, 3000, 10 * 24, true},
+      {"a position outside the record", &outside, 3000, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSortMemoryBudget(c.budget ? c.budget : kDefaultSortMemory);
+    key_bytes_ = c.key;
+    std::vector<Record> records = MakeRecords(c.count, 12, static_cast<unsigned>(c.count) + 1);
+    Outcome o = Sort(records, 12, dir_.string(), true);
+    EXPECT_EQ(o.status, kSortOk);
+    ExpectSortedPermutation(records, o.out);
+    EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
+    EXPECT_EQ(o.in_memory_during_output, !c.runs);
+    EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
+  }
+  EXPECT_FALSE(SortInMemory()) << "outside a sort";
 }
 
 TEST_F(SortEngineTest, RunsGiveTheSameOrderAsMemory) {

@@ -94,5 +94,56 @@ TEST(TextFile, ReadIntoReusesTheLine) {
   std::filesystem::remove(p);
 }
 
+// Reading lines as views gives exactly the lines and byte counts of
+// ReadTextLine, also where a line, or a CR LF line end, straddles the edge of
+// the read buffer, and whatever the line ends are.
+TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
+  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  auto at_edge = [&](std::size_t before, const std::string& tail) {
+    return std::string(before, 'p') + "\r\n" + std::string(kEdge - before - 3, 'q') + tail;
+  };
+  std::string mixed;
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+  for (std::size_t i = 0; mixed.size() < 3 * kEdge; ++i) {
+    mixed += std::string(i % 300, static_cast<char>('a' + i % 26));
+    if (i % 41 == 0) mixed += ",;\t\x01";
+    mixed += ends[i % 4];
+  }
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"mixed line ends and lengths", mixed},
+      {"CR last in the buffer, LF first in the next", at_edge(10, "\r\nnext\r\n")},
+      {"a lone CR last in the buffer", at_edge(10, "\rnext")},
+      {"Ctrl-Z last in the buffer", at_edge(10, "\x1A" "after\r\n")},
+      {"a line ending at the buffer's end", at_edge(10, "x") + "yz\r\n"},
+      {"a line over 255 characters across the edge", std::string(kEdge - 100, 'r') + std::string(500, 's') + "\n"},
+      {"the last line without a line end", "one\r\ntwo"},
+  };
+  std::filesystem::path p = std::filesystem::temp_directory_path() /
+                            ("textfile_view_" + std::to_string(getpid()));
+  for (const Case& c : cases) {
+    for (bool lf : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (lf ? ", LF ends a line" : ""));
+      Lines want = ReadAll(c.content, lf);
+      { std::ofstream(p, std::ios::binary) << c.content; }
+      TextFile t;
+      ASSERT_EQ(OpenText(p.string(), &t, lf), 0);
+      Lines got;
+      std::string scratch;
+      while (!TextEof(t)) {
+        int64_t n = 0;
+        got.lines.emplace_back(ReadTextLineView(t, &scratch, &n));
+        got.consumed.push_back(n);
+      }
+      CloseText(t);
+      EXPECT_EQ(got.lines, want.lines);
+      EXPECT_EQ(got.consumed, want.consumed);
+    }
+  }
+  std::filesystem::remove(p);
+}
+
 }  // namespace
 }  // namespace platform
