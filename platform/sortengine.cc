@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -29,9 +30,34 @@ constexpr std::size_t kMaxFanIn = 64;
 // The largest read or write block of one run file during a merge.
 constexpr std::size_t kMaxBlockBytes = 256 * 1024;
 
-using Bytes = std::unique_ptr<unsigned char[]>;
+// Blocks of many megabytes come straight from the system, asking for huge
+// pages where it has them: filled in 4 KiB pages, the record buffers of a
+// large sort would cost a page fault every 341 records.
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
 
-Bytes Allocate(std::size_t n) { return Bytes(new unsigned char[n == 0 ? 1 : n]); }
+struct FreeBlock {
+  std::size_t mapped = 0;  // bytes mapped; 0 for a block from new
+  void operator()(unsigned char* p) const {
+    if (mapped != 0)
+      munmap(p, mapped);
+    else
+      delete[] p;
+  }
+};
+
+using Bytes = std::unique_ptr<unsigned char[], FreeBlock>;
+
+Bytes Allocate(std::size_t n) {
+  if (n >= kLargeBlock) {
+    void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    madvise(p, n, MADV_HUGEPAGE);  // only a hint: without it the block works all the same
+#endif
+    return Bytes(static_cast<unsigned char*>(p), FreeBlock{n});
+  }
+  return Bytes(new unsigned char[n == 0 ? 1 : n], FreeBlock{});
+}
 
 // ---- temporary files removed at exit --------------------------------------
 
