@@ -331,8 +331,9 @@ void OpenProgress(const std::string& caption) {
 void UpdateProgress(int32_t count, int32_t total) {
   int n = kBarCells;
   if (total > 0) {
-    // count x 50 is a 32-bit product, as the display always formed it.
-    auto product = static_cast<int32_t>(static_cast<uint32_t>(count) * 50u);
+    // count x 50 is formed in 64 bits: in 32 bits it wraps for counts past
+    // about 42.9 million (a nodelist over 42 MB) and the bar shows nonsense.
+    int64_t product = static_cast<int64_t>(count) * 50;
     n = static_cast<int>(static_cast<double>(product) / static_cast<double>(total));
   }
   // The cells up to bar_drawn already hold the bar: nothing changes.

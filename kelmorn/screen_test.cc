@@ -281,9 +281,11 @@ TEST_F(ScreenTest, ProgressBarCells) {
       {{{10, 20}, {2, 20}}, 25},  // the bar never shrinks
       {{{1, 100}, {3, 100}, {60, 100}}, 30},
       {{{-40, 100}}, 0},
-      // count x 50 is a 32-bit product: past 2^31 it turns negative.
-      {{{50'000'000, 100'000'000}}, 0},
+      // count x 50 passes 2^31 here: it must not wrap.
+      {{{50'000'000, 100'000'000}}, 25},
       {{{40'000'000, 100'000'000}}, 20},
+      {{{INT32_MAX, INT32_MAX}}, 50},
+      {{{INT32_MAX - 1, INT32_MAX}}, 49},
   };
   StartScreen();
   OpenWorkWindow(29, 12, 52, 12);

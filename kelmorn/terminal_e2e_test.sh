@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # KELMORN on a real terminal, under tmux: the usage screen's text and
 # colours, keys other than Enter change nothing, Enter ends with exit code 1
-# and the shell's screen comes back; Ctrl-C in the middle of a scan gives the
+# and the shell's screen comes back; Ctrl-Z gives the shell's screen back
+# until fg; Ctrl-C in the middle of a scan gives the
 # shell screen and a visible cursor back; with output redirected to files no
 # escape code is written. Exit code 77 means skipped (no tmux).
 set -u
@@ -143,6 +144,24 @@ grep -q "^EXIT=1$" <<<"$after" || fail "exit code after Enter: $(grep EXIT= <<<"
 after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
 [ "$after_head" = "$before" ] || fail "the screen before the run did not come back: [$after_head]"
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after the usage screen"
+
+# --- Ctrl-Z: the shell's screen while stopped, the full screen again on fg ----
+t send-keys -t kel "clear; echo BEFORE-THE-STOP" Enter
+wait_for "BEFORE-THE-STOP" || exit 1
+t send-keys -t kel "'$kelmorn'" Enter
+wait_for "to continue" || exit 1
+sleep 0.3
+usage=$(pane_colours)
+t send-keys -t kel C-z
+wait_for "Stopped" || exit 1
+[ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor while stopped"
+grep -q "^BEFORE-THE-STOP$" <<<"$(pane_text)" || fail "the shell screen did not come back on Ctrl-Z"
+t send-keys -t kel "fg; echo EXIT=\$?" Enter
+settled '[ "$(pane_colours)" = "$usage" ]' || fail "the usage screen did not come back after fg"
+t send-keys -t kel Enter
+wait_for -x "EXIT=[0-9]+" || exit 1
+grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code after Ctrl-Z and fg: $(pane_text | grep EXIT=)"
+[ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after fg and Enter"
 
 # --- Ctrl-C in the middle of a scan -------------------------------------------
 # The nodelist is a pipe fed slowly, so the real scan runs as long as needed.

@@ -43,6 +43,9 @@ struct TakenTerminal {
   int out_fd = -1;
   bool termios_saved = false;
   struct termios saved_termios {};
+  struct termios raw_termios {};
+  char enter[64] = {};
+  std::size_t enter_len = 0;
   char leave[64] = {};
   std::size_t leave_len = 0;
 };
@@ -55,6 +58,26 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
 constexpr int kSignalCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
 struct sigaction g_old_actions[kSignalCount];
 struct sigaction g_old_winch;
+struct sigaction g_old_tstp;
+
+// The crash handlers run on a stack of their own, so that a stack overflow
+// still gives the terminal back.
+alignas(16) char g_signal_stack[64 * 1024];
+
+bool IsCrashSignal(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+}
+
+// Async-signal-safe write of a fixed buffer.
+void WriteRaw(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
 
 void OnEndingSignal(int sig) {
   int saved_errno = errno;
@@ -67,6 +90,31 @@ void OnEndingSignal(int sig) {
 }
 
 void OnResize(int) { g_resized = 1; }
+
+// Ctrl-Z: the user's screen and modes come back while KELMORN is stopped,
+// and the full screen is taken again (and redrawn whole) when it goes on.
+void OnSuspend(int) {
+  int saved_errno = errno;
+  if (g_tty.taken) {
+    WriteRaw(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
+    if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
+  }
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &current, nullptr);
+  if (g_tty.taken) {
+    if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.raw_termios);
+    WriteRaw(g_tty.out_fd, g_tty.enter, g_tty.enter_len);
+    g_resized = 1;  // the screen is drawn anew at the next refresh
+  }
+  errno = saved_errno;
+}
 
 void AtExitGiveBack() { GiveBackTerminal(); }
 
@@ -118,6 +166,9 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
   std::string leave = LeaveFullScreen(alternate_screen);
   std::memcpy(g_tty.leave, leave.data(), leave.size());
   g_tty.leave_len = leave.size();
+  std::string enter = EnterFullScreen(alternate_screen);
+  std::memcpy(g_tty.enter, enter.data(), enter.size());
+  g_tty.enter_len = enter.size();
 
   g_tty.termios_saved = false;
   if (isatty(in_fd) == 1 && tcgetattr(in_fd, &g_tty.saved_termios) == 0) {
@@ -127,7 +178,16 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    g_tty.raw_termios = raw;
     if (tcsetattr(in_fd, TCSAFLUSH, &raw) == 0) g_tty.termios_saved = true;
+  }
+
+  static bool stack_set = false;
+  if (!stack_set) {
+    stack_t ss {};
+    ss.ss_sp = g_signal_stack;
+    ss.ss_size = sizeof g_signal_stack;
+    stack_set = sigaltstack(&ss, nullptr) == 0;
   }
 
   struct sigaction action {};
@@ -137,8 +197,18 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
   for (int i = 0; i < kSignalCount; ++i) {
     sigaction(kEndingSignals[i], nullptr, &g_old_actions[i]);
     // A signal the program was started to ignore stays ignored.
-    if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+    if (g_old_actions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction mine = action;
+    if (IsCrashSignal(kEndingSignals[i]) && stack_set) mine.sa_flags |= SA_ONSTACK;
+    sigaction(kEndingSignals[i], &mine, nullptr);
   }
+
+  struct sigaction tstp {};
+  tstp.sa_handler = OnSuspend;
+  sigemptyset(&tstp.sa_mask);
+  tstp.sa_flags = 0;
+  sigaction(SIGTSTP, nullptr, &g_old_tstp);
+  if (g_old_tstp.sa_handler != SIG_IGN) sigaction(SIGTSTP, &tstp, nullptr);
 
   struct sigaction winch {};
   winch.sa_handler = OnResize;
@@ -161,15 +231,7 @@ void GiveBackTerminal() {
   if (!g_tty.taken) return;
   g_tty.taken = 0;
   // Only async-signal-safe calls from here on.
-  const char* p = g_tty.leave;
-  std::size_t left = g_tty.leave_len;
-  while (left > 0) {
-    ssize_t n = ::write(g_tty.out_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  WriteRaw(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
   if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};
@@ -178,6 +240,9 @@ void GiveBackTerminal() {
     if (current.sa_handler == OnEndingSignal) sigaction(kEndingSignals[i], &g_old_actions[i], nullptr);
   }
   sigaction(SIGWINCH, &g_old_winch, nullptr);
+  struct sigaction current_tstp {};
+  sigaction(SIGTSTP, nullptr, &current_tstp);
+  if (current_tstp.sa_handler == OnSuspend) sigaction(SIGTSTP, &g_old_tstp, nullptr);
 }
 
 bool TerminalSize(int fd, int* cols, int* rows) {
