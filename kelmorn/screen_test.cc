@@ -20,28 +20,10 @@ using platform::ScreenModel;
 
 const ScreenModel& S() { return ScreenCells(); }
 
-std::string AttrsOf(const ScreenModel& screen, int row, int col1, int col2) {
-  std::string out;
-  for (int col = col1; col <= col2; ++col) {
-    char buf[4];
-    snprintf(buf, sizeof buf, "%02X ", CellAt(screen, col, row).attr);
-    out += buf;
-  }
-  return out;
-}
-
-std::string Repeat(uint8_t attr, int n) {
-  std::string out;
-  char buf[4];
-  snprintf(buf, sizeof buf, "%02X ", attr);
-  for (int i = 0; i < n; ++i) out += buf;
-  return out;
-}
-
 // Every cell of the rectangle holds attr.
 void ExpectAttrBlock(const ScreenModel& screen, int col1, int row1, int col2, int row2, uint8_t attr) {
   for (int row = row1; row <= row2; ++row) {
-    EXPECT_EQ(AttrsOf(screen, row, col1, col2), Repeat(attr, col2 - col1 + 1)) << "row " << row;
+    EXPECT_EQ(platform::RowAttrs(screen, row, col1, col2), platform::AttrRun(attr, col2 - col1 + 1)) << "row " << row;
   }
 }
 
@@ -87,13 +69,13 @@ std::vector<int> ScreenTest::waits_;
 std::vector<ScreenModel> ScreenTest::during_wait_;
 
 TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(AttrsOf(S(), row, 1, 80), Repeat(0x07, 80));
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x07, 80));
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
   OpenScreen();
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(RowChars(S(), row), std::string(80, ' '));
-    EXPECT_EQ(AttrsOf(S(), row, 1, 80), Repeat(0x47, 80));
+    EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x47, 80));
   }
   EXPECT_EQ(S().text_attr, 0x47);
   CloseScreen();
@@ -132,7 +114,7 @@ TEST_F(ScreenTest, TitleBar) {
     OpenScreen();
     OpenTitleBar(c.title, c.version, c.notice);
     EXPECT_EQ(RowChars(S(), 2, 2, 78), c.line) << c.title;
-    EXPECT_EQ(AttrsOf(S(), 2, 2, 78), Repeat(0x1F, 77));
+    EXPECT_EQ(platform::RowAttrs(S(), 2, 2, 78), platform::AttrRun(0x1F, 77));
     EXPECT_EQ(CellAt(S(), 79, 2), (Cell{179, 0x13}));
     EXPECT_EQ(CellAt(S(), 1, 1), (Cell{213, 0x13}));
     EXPECT_EQ(CellAt(S(), 79, 3), (Cell{190, 0x13}));
@@ -140,7 +122,7 @@ TEST_F(ScreenTest, TitleBar) {
     EXPECT_EQ(CellAt(S(), 80, 1), (Cell{' ', 0x47}));
     ExpectAttrBlock(S(), 80, 2, 80, 3, 0x08);
     ExpectAttrBlock(S(), 3, 4, 80, 4, 0x08);
-    EXPECT_EQ(AttrsOf(S(), 4, 1, 2), Repeat(0x47, 2));
+    EXPECT_EQ(platform::RowAttrs(S(), 4, 1, 2), platform::AttrRun(0x47, 2));
     EXPECT_EQ(RowChars(S(), 4), std::string(80, ' '));
   }
 }
@@ -240,9 +222,9 @@ TEST_F(ScreenTest, ProgressWindowHeadersAndScale) {
   OpenProgress("Sorting KELMORN.DAT");
   EXPECT_EQ(RowChars(S(), 19, 14, 65),
             "\xD5" + std::string(15, '\xCD') + "Sorting KELMORN.DAT" + std::string(16, '\xCD') + "\xB8");
-  EXPECT_EQ(AttrsOf(S(), 19, 30, 48), Repeat(0x3F, 19));
+  EXPECT_EQ(platform::RowAttrs(S(), 19, 30, 48), platform::AttrRun(0x3F, 19));
   EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
-  EXPECT_EQ(AttrsOf(S(), 22, 31, 48), "13 " + Repeat(0x3F, 16) + "13 ");
+  EXPECT_EQ(platform::RowAttrs(S(), 22, 31, 48), "13 " + platform::AttrRun(0x3F, 16) + "13 ");
   EXPECT_EQ(RowChars(S(), 20, 15, 64), "---10---20---30---40---50---60---70---80---90--100");
   ExpectAttrBlock(S(), 15, 20, 64, 21, 0x1E);
   EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, ' '));
@@ -295,7 +277,7 @@ TEST_F(ScreenTest, ProgressBarCells) {
     for (auto [count, total] : c.calls) UpdateProgress(count, total);
     std::string want = std::string(c.cells, '\xDB') + std::string(50 - c.cells, ' ');
     EXPECT_EQ(RowChars(S(), 21, 15, 64), want) << c.calls[0].first << "/" << c.calls[0].second;
-    EXPECT_EQ(AttrsOf(S(), 21, 15, 14 + c.cells), Repeat(0x04, c.cells));
+    EXPECT_EQ(platform::RowAttrs(S(), 21, 15, 14 + c.cells), platform::AttrRun(0x04, c.cells));
     // Nothing else on the screen changed.
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
@@ -312,8 +294,8 @@ TEST_F(ScreenTest, ZoneAndNetLine) {
   OpenWorkWindow(29, 12, 52, 12);
   ShowZoneNet(1, 250);
   EXPECT_EQ(RowChars(S(), 12, 29, 52), " Zone: 1     Net: 250   ");
-  EXPECT_EQ(AttrsOf(S(), 12, 30, 51),
-            Repeat(0x1F, 6) + Repeat(0x1E, 2) + Repeat(0x1F, 9) + Repeat(0x1E, 5));
+  EXPECT_EQ(platform::RowAttrs(S(), 12, 30, 51),
+            platform::AttrRun(0x1F, 6) + platform::AttrRun(0x1E, 2) + platform::AttrRun(0x1F, 9) + platform::AttrRun(0x1E, 5));
   ShowZoneNet(12, 65535);
   EXPECT_EQ(RowChars(S(), 12, 30, 51), "Zone: 12    Net: 65535");
   // Wider numbers are not cut, and nothing clears the line first.
@@ -371,7 +353,7 @@ TEST_F(ScreenTest, UsageScreenLinesAndColours) {
   }
   for (int row = 7; row <= 21; ++row) {
     EXPECT_EQ(RowChars(S(), row, 10, 69), RowChars(want_interior, row, 10, 69)) << "row " << row;
-    EXPECT_EQ(AttrsOf(S(), row, 10, 69), AttrsOf(want_interior, row, 10, 69)) << "row " << row;
+    EXPECT_EQ(platform::RowAttrs(S(), row, 10, 69), platform::RowAttrs(want_interior, row, 10, 69)) << "row " << row;
   }
   // Frame (9,6)-(70,22).
   EXPECT_EQ(RowChars(S(), 6, 9, 70), "\xD5" + std::string(60, '\xCD') + "\xB8");
@@ -382,7 +364,7 @@ TEST_F(ScreenTest, UsageScreenLinesAndColours) {
   // The driver's error line in the first alternate colour.
   WriteWorkText("\x01" "ERROR - Unable to locate Cost File", 11, 12);
   EXPECT_EQ(RowChars(S(), 17, 21, 54), "ERROR - Unable to locate Cost File");
-  EXPECT_EQ(AttrsOf(S(), 17, 21, 54), Repeat(0x1E, 34));
+  EXPECT_EQ(platform::RowAttrs(S(), 17, 21, 54), platform::AttrRun(0x1E, 34));
 
   CloseWorkWindow();
   CloseTitleBar();

@@ -26,24 +26,6 @@ ScreenModel PatternScreen() {
   return screen;
 }
 
-std::string AttrsOf(const ScreenModel& screen, int row, int col1, int col2) {
-  std::string out;
-  for (int col = col1; col <= col2; ++col) {
-    char buf[4];
-    snprintf(buf, sizeof buf, "%02X ", CellAt(screen, col, row).attr);
-    out += buf;
-  }
-  return out;
-}
-
-std::string Repeat(uint8_t attr, int n) {
-  std::string out;
-  char buf[4];
-  snprintf(buf, sizeof buf, "%02X ", attr);
-  for (int i = 0; i < n; ++i) out += buf;
-  return out;
-}
-
 TEST(FramedWindow, DrawsFrameInteriorAndShadow) {
   ScreenModel screen = PatternScreen();
   ScreenModel before = screen;
@@ -54,8 +36,8 @@ TEST(FramedWindow, DrawsFrameInteriorAndShadow) {
             "\xD5" + std::string(26, '\xCD') + "\xB8");
   EXPECT_EQ(RowChars(screen, 10, 26, 53), "\xB3" + std::string(26, ' ') + "\xB3");
   EXPECT_EQ(RowChars(screen, 11, 26, 53), "\xD4" + std::string(26, '\xCD') + "\xBE");
-  EXPECT_EQ(AttrsOf(screen, 9, 26, 53), Repeat(0x13, 28));
-  EXPECT_EQ(AttrsOf(screen, 10, 27, 52), Repeat(0x1E, 26));
+  EXPECT_EQ(platform::RowAttrs(screen, 9, 26, 53), platform::AttrRun(0x13, 28));
+  EXPECT_EQ(platform::RowAttrs(screen, 10, 27, 52), platform::AttrRun(0x1E, 26));
   EXPECT_EQ(CellAt(screen, 26, 10).attr, 0x13);
   // Shadow: columns 54-55 of rows 10-11, row 12 from 28 to 55; characters kept.
   for (int row = 9; row <= 13; ++row) {
@@ -133,7 +115,7 @@ TEST(FramedWindow, ShadowOnAnotherWindowKeepsItsTextReadable) {
   OpenFramedWindow(screen, stack, 2, 2, 18, 5, "", "");  // right shadow at columns 20-21
   OpenFramedWindow(screen, stack, 5, 3, 21, 5, "", "");  // bottom shadow on row 7, 6 to 24
   EXPECT_EQ(RowChars(screen, 7, 21, 25), "HELLO");
-  EXPECT_EQ(AttrsOf(screen, 7, 21, 25), "08 08 08 08 1F ");
+  EXPECT_EQ(platform::RowAttrs(screen, 7, 21, 25), "08 08 08 08 1F ");
 }
 
 TEST(FramedWindow, HeadersAreCentredAndCut) {
@@ -157,7 +139,7 @@ TEST(FramedWindow, HeadersAreCentredAndCut) {
     for (int row : {19, 22}) {
       int len = static_cast<int>(c.shown.size());
       EXPECT_EQ(RowChars(screen, row, c.first_col, c.first_col + len - 1), c.shown) << c.header;
-      EXPECT_EQ(AttrsOf(screen, row, c.first_col, c.first_col + len - 1), Repeat(0x3F, len));
+      EXPECT_EQ(platform::RowAttrs(screen, row, c.first_col, c.first_col + len - 1), platform::AttrRun(0x3F, len));
       EXPECT_EQ(CellAt(screen, c.first_col - 1, row).attr, 0x13) << c.header;
       EXPECT_EQ(CellAt(screen, 65, row).attr, 0x13);
     }
@@ -166,7 +148,7 @@ TEST(FramedWindow, HeadersAreCentredAndCut) {
   WindowStack stack;
   OpenFramedWindow(screen, stack, 15, 20, 64, 21, "", "");
   EXPECT_EQ(RowChars(screen, 19, 15, 64), std::string(50, '\xCD'));
-  EXPECT_EQ(AttrsOf(screen, 19, 14, 65), Repeat(0x13, 52));
+  EXPECT_EQ(platform::RowAttrs(screen, 19, 14, 65), platform::AttrRun(0x13, 52));
 }
 
 TEST(FramedWindow, HeaderStartRule) {
@@ -183,10 +165,10 @@ TEST(WindowText, WritesRelativeToTheInteriorAndCuts) {
   OpenFramedWindow(screen, stack, 10, 5, 19, 7, "", "");  // ten cells wide
   WriteWindowText(screen, stack, "ABCDEFGHIJKLMN", 1, 3, 0x4E);
   EXPECT_EQ(RowChars(screen, 5, 10, 20), "  ABCDEFGH\xB3");
-  EXPECT_EQ(AttrsOf(screen, 5, 12, 20), Repeat(0x4E, 8) + "13 ");
+  EXPECT_EQ(platform::RowAttrs(screen, 5, 12, 20), platform::AttrRun(0x4E, 8) + "13 ");
   WriteWindowChars(screen, stack, "xyz", 2, 9);
   EXPECT_EQ(RowChars(screen, 6, 18, 20), "xy\xB3");
-  EXPECT_EQ(AttrsOf(screen, 6, 18, 19), Repeat(0x1E, 2));
+  EXPECT_EQ(platform::RowAttrs(screen, 6, 18, 19), platform::AttrRun(0x1E, 2));
   // Below the interior or right of it: nothing at all.
   ScreenModel kept = screen;
   WriteWindowText(screen, stack, "Q", 4, 1, 0x1F);
@@ -215,7 +197,7 @@ TEST(SwitchText, ColourSwitchesNestAndCloseInOrder) {
     WriteSwitchText(screen, stack, c.text, 3, 4, Placement::kOnScreen);
     int len = static_cast<int>(std::string(c.chars).size());
     EXPECT_EQ(RowChars(screen, 3, 4, 3 + len), c.chars) << c.text;
-    EXPECT_EQ(AttrsOf(screen, 3, 4, 3 + len), c.attrs) << c.text;
+    EXPECT_EQ(platform::RowAttrs(screen, 3, 4, 3 + len), c.attrs) << c.text;
   }
   // A 0 byte is a character; an unclosed switch does not carry over.
   ScreenModel screen;

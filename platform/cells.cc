@@ -1,5 +1,7 @@
 #include "platform/cells.h"
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -56,6 +58,24 @@ void SetCursor(ScreenModel& screen, int col, int row, uint16_t shape, bool visib
 std::string RowChars(const ScreenModel& screen, int row, int col1, int col2) {
   std::string out;
   for (int col = col1; col <= col2; ++col) out += static_cast<char>(CellAt(screen, col, row).ch);
+  return out;
+}
+
+std::string RowAttrs(const ScreenModel& screen, int row, int col1, int col2) {
+  std::string out;
+  for (int col = col1; col <= col2; ++col) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X ", CellAt(screen, col, row).attr);
+    out += buf;
+  }
+  return out;
+}
+
+std::string AttrRun(uint8_t attr, int n) {
+  char buf[4];
+  std::snprintf(buf, sizeof buf, "%02X ", attr);
+  std::string out;
+  for (int i = 0; i < n; ++i) out += buf;
   return out;
 }
 

@@ -58,6 +58,11 @@ void SetCursor(ScreenModel& screen, int col, int row, uint16_t shape, bool visib
 // The characters of columns col1 to col2 of a row, as bytes (for tests and
 // plain-text dumps).
 std::string RowChars(const ScreenModel& screen, int row, int col1 = 1, int col2 = kScreenCols);
+// The attributes of the same cells, as hex pairs each followed by a blank
+// ("1E 1E 13 "), the form in which tests compare attribute maps.
+std::string RowAttrs(const ScreenModel& screen, int row, int col1, int col2);
+// n cells of attribute attr in the form of RowAttrs.
+std::string AttrRun(uint8_t attr, int n);
 
 }  // namespace platform
 
