@@ -109,10 +109,14 @@ void ExpectSortedPermutation(std::vector<Record> in, const std::vector<Record>& 
   ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 1; i < out.size(); ++i)
     ASSERT_FALSE(FirstFiveLess(out[i].data(), out[i - 1].data())) << "out of order at " << i;
-  std::vector<Record> got = out;
-  std::sort(in.begin(), in.end());
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, in) << "records lost, doubled or changed";
+  // Compared as texts: the same multiset of records in and out.
+  auto texts = [](const std::vector<Record>& records) {
+    std::vector<std::string> t;
+    for (const Record& r : records) t.emplace_back(r.begin(), r.end());
+    std::sort(t.begin(), t.end());
+    return t;
+  };
+  EXPECT_EQ(texts(out), texts(in)) << "records lost, doubled or changed";
 }
 
 TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
