@@ -171,7 +171,8 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
   }
   if (memo.reach > kPrefixWidth) return LookupCost(table, phone);  // longer than the table keeps
   std::string_view lead = phone.substr(0, memo.reach);
-  if (lead.size() == memo.length && lead == std::string_view(memo.key.data(), memo.length)) return memo.cost;
+  if (lead.size() == memo.length && ComparePrefix(lead, std::string_view(memo.key.data(), memo.length)) == 0)
+    return memo.cost;
   memo.cost = LookupCost(table, phone);
   memo.length = lead.size();
   lead.copy(memo.key.data(), lead.size());

@@ -150,6 +150,13 @@ bool IsWord(std::string_view s, std::string_view word) {
 // table turns into letters that are hexadecimal digits; a-z and A-Z convert
 // alike.
 platform::ParsedNumber ConvertNumber(std::string_view number) {
+  // The common case, one to nine decimal digits, needs no general conversion.
+  if (!number.empty() && number.size() <= 9) {
+    int32_t value = 0;
+    std::size_t i = 0;
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) value = value * 10 + (number[i] - '0');
+    if (i == number.size()) return platform::ParsedNumber{value, 0};
+  }
   bool plain = true;
   for (char c : number) plain = plain && static_cast<unsigned char>(c) < 128;
   if (plain) return platform::ParseNumber(number);
