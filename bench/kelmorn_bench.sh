@@ -57,15 +57,17 @@ echo "nodelist: $bytes bytes, $lines lines"
 cat NODELIST.123 > /dev/null
 best() { sort -n | head -1; }
 now() { date +%s%N; }
-wc_times=() k_times=() k_rss=()
+wc_times=() k_times=() k_rss=() k_cpu=()
 for i in 1 2 3; do
   t0=$(now); wc -l NODELIST.123 > /dev/null; t1=$(now)
   wc_times+=("$(( (t1 - t0) / 1000 ))")
   t0=$(now)
-  /usr/bin/time -f '%M' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
+  /usr/bin/time -f '%M %U %S' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
   t1=$(now)
   k_times+=("$(( (t1 - t0) / 1000 ))")
-  k_rss+=("$(cat k.time)")
+  read -r rss user sys < k.time
+  k_rss+=("$rss")
+  k_cpu+=("$(( (t1 - t0) / 1000 )) $user $sys")
 done
 wc_best=$(printf '%s\n' "${wc_times[@]}" | best)
 k_best=$(printf '%s\n' "${k_times[@]}" | best)
@@ -80,3 +82,6 @@ awk -v k="$k_best" -v w="$wc_best" -v b="$bytes" 'BEGIN {
   printf "ratio:   %.1fx wc -l (goal: within 5x)\n", k / w
 }'
 echo "memory:  ${rss_max} KiB (goal: under ${limit_kib} KiB = 16 MiB + 2 x index)"
+# User and system time of the fastest run: the program's own work against
+# the kernel's (reading the nodelist, writing and re-reading the index).
+printf '%s\n' "${k_cpu[@]}" | sort -n | head -1 | awk '{ printf "cpu:     %.2f s user, %.2f s system (fastest run)\n", $2, $3 }'

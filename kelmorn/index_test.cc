@@ -256,6 +256,28 @@ TEST_F(ScanTest, KeywordAndNumberSeeTheNationalUpperCase) {
                                             {1, 0x1A, 0xA, 4, 40, 50}}));
 }
 
+// The number field converts as ParseNumber does, of which the low 16 bits
+// count: leading zeros, signs, hexadecimal, the 32-bit limit.
+TEST_F(ScanTest, NodeNumbersKeepTheirLow16Bits) {
+  struct Case {
+    const char* number;
+    int node;  // -1: no record
+  } cases[] = {
+      {"0", 0},           {"007", 7},          {"999999999", 51711},  {"65537", 1},
+      {"2147483647", 65535}, {"2147483648", -1}, {"+5", 5},            {"-1", 65535},
+      {"$10", 16},        {"1 2", -1},         {"12a", -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<IndexRecord> recs = Scan(std::string(",") + c.number + ",n,x,y,1-1,\r\n");
+    if (c.node < 0) {
+      EXPECT_EQ(recs.size(), 1u) << c.number;
+    } else {
+      ASSERT_EQ(recs.size(), 2u) << c.number;
+      EXPECT_EQ(recs[1].Node, c.node) << c.number;
+    }
+  }
+}
+
 // Fields are found wherever their commas stand: past 64 characters, across
 // the 64-character steps of the comma search, and within the first 255
 // characters of a line only.
