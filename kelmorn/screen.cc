@@ -334,6 +334,12 @@ void UpdateProgress(int32_t count, int32_t total) {
     // count x 50 is formed in 64 bits: in 32 bits it wraps for counts past
     // about 42.9 million (a nodelist over 42 MB) and the bar shows nonsense.
     int64_t product = static_cast<int64_t>(count) * 50;
+    // The bar grows only when count x 50 reaches (cells drawn + 1) x total;
+    // telling that without the division keeps the common call cheap.
+    if (g.bar_drawn >= kBarCells || product < static_cast<int64_t>(g.bar_drawn + 1) * total) {
+      if (g.display.pending) [[unlikely]] FlushPendingNow();
+      return;
+    }
     n = static_cast<int>(static_cast<double>(product) / static_cast<double>(total));
   }
   // The cells up to bar_drawn already hold the bar: nothing changes.
