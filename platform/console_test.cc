@@ -1,19 +1,17 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/fatal.h"
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -37,53 +35,15 @@ TEST(Console, NoAnsiWhenNotATerminal) {
   close(fds[1]);
 }
 
-struct ChildRun {
-  int status = 0;
-  std::string bytes;
-};
+using testing::PtyRun;
 
 // Runs body in a child whose standard streams are a raw pseudo-terminal.
-ChildRun OnTerminal(bool no_color, const std::function<void()>& body) {
-  int master = -1, slave = -1;
-  struct termios raw;
-  cfmakeraw(&raw);
-  ChildRun run;
-  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
-    ADD_FAILURE() << "openpty failed";
-    return run;
-  }
-  std::fflush(stdout);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (no_color)
-      setenv("NO_COLOR", "1", 1);
-    else
-      unsetenv("NO_COLOR");
-    body();
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(slave);
-  char buf[1024];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) {
-      run.bytes.append(buf, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;
-  }
-  close(master);
-  waitpid(pid, &run.status, 0);
-  return run;
+PtyRun OnTerminal(bool no_color, const std::function<void()>& body) {
+  return testing::RunOnPty(body, {{"NO_COLOR", no_color ? std::optional<std::string>("1") : std::nullopt}});
 }
 
 TEST(Console, ColourSetAndGivenBackOnNormalEnd) {
-  ChildRun run = OnTerminal(false, [] {
+  PtyRun run = OnTerminal(false, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("hello");
     RunExitCleanup();
@@ -93,7 +53,7 @@ TEST(Console, ColourSetAndGivenBackOnNormalEnd) {
 }
 
 TEST(Console, GivenBackBeforeTheRuntimeErrorLine) {
-  ChildRun run = OnTerminal(false, [] {
+  PtyRun run = OnTerminal(false, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("working");
     RuntimeError(kDiskWriteError, "cannot write X.DAT", "No space left on device");
@@ -104,7 +64,7 @@ TEST(Console, GivenBackBeforeTheRuntimeErrorLine) {
 }
 
 TEST(Console, GivenBackWhenTerminatedBySignal) {
-  ChildRun run = OnTerminal(false, [] {
+  PtyRun run = OnTerminal(false, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("working");
     std::fflush(stdout);
@@ -116,7 +76,7 @@ TEST(Console, GivenBackWhenTerminatedBySignal) {
 }
 
 TEST(Console, PlainTextWithNoColor) {
-  ChildRun run = OnTerminal(true, [] {
+  PtyRun run = OnTerminal(true, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("plain");
     RunExitCleanup();
@@ -125,7 +85,7 @@ TEST(Console, PlainTextWithNoColor) {
 }
 
 TEST(Console, LinesMayHoldAnyBytes) {
-  ChildRun run = OnTerminal(true, [] { ConsoleLine(std::string("a\0b", 3)); });
+  PtyRun run = OnTerminal(true, [] { ConsoleLine(std::string("a\0b", 3)); });
   EXPECT_EQ(run.bytes, std::string("a\0b\n", 4));
 }
 

@@ -2,12 +2,11 @@
 // runtime-error exits and the console colour on a terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,49 +199,12 @@ TEST(Strcomp, ConsoleThatCannotBeWritten) {
 
 // ---- The console colour ----
 
-struct TerminalRun {
-  int exit_code = -1;
-  std::string bytes;  // everything written to the terminal, stdout and stderr
-};
+using platform::testing::PtyRun;
 
 // Runs strcomp in dir with a raw pseudo-terminal as its standard streams.
-TerminalRun RunOnTerminal(const ScratchDir& dir, bool no_color) {
-  int master = -1, slave = -1;
-  struct termios raw;
-  cfmakeraw(&raw);
-  TerminalRun run;
-  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return run;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    if (chdir(dir.work.c_str()) != 0) _exit(127);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
-    if (slave > 2) close(slave);
-    if (no_color)
-      setenv("NO_COLOR", "1", 1);
-    else
-      unsetenv("NO_COLOR");
-    execl(STRCOMP_BIN, STRCOMP_BIN, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(slave);
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n > 0) {
-      run.bytes.append(buf, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    break;  // EIO once the program has ended and closed the terminal
-  }
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
+PtyRun RunOnTerminal(const ScratchDir& dir, bool no_color) {
+  return platform::testing::RunOnPty({STRCOMP_BIN}, dir.root,
+                                     {{"NO_COLOR", no_color ? std::optional<std::string>("1") : std::nullopt}});
 }
 
 const std::string kYellow = "\x1b[93m";
@@ -251,7 +213,7 @@ const std::string kNormal = "\x1b[39m";
 TEST(StrcompColour, YellowOnATerminalAndGivenBackAtTheEnd) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", "");
-  TerminalRun run = RunOnTerminal(dir, false);
+  PtyRun run = RunOnTerminal(dir, false);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.bytes, kYellow + kBanner + GroupStart("MSTRCLR") + "Completed.\n" + kNormal);
 }
@@ -259,7 +221,7 @@ TEST(StrcompColour, YellowOnATerminalAndGivenBackAtTheEnd) {
 TEST(StrcompColour, GivenBackAfterAFatalError) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", "*CHAT_BELL\r\n");
-  TerminalRun run = RunOnTerminal(dir, false);
+  PtyRun run = RunOnTerminal(dir, false);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.bytes,
             kYellow + kBanner + GroupStart("MSTRCLR") + "[> ERROR: Unexpected end of file.\n" + kNormal);
@@ -268,7 +230,7 @@ TEST(StrcompColour, GivenBackAfterAFatalError) {
 TEST(StrcompColour, GivenBackBeforeARuntimeErrorLine) {
   ScratchDir dir;
   dir.Write("MSTRMSG.TXT", "");
-  TerminalRun run = RunOnTerminal(dir, false);
+  PtyRun run = RunOnTerminal(dir, false);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.bytes, kYellow + kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + kNormal +
                            "Runtime error 2: cannot open MSTRDEF.TXT: No such file or directory\n");
@@ -276,7 +238,7 @@ TEST(StrcompColour, GivenBackBeforeARuntimeErrorLine) {
 
 TEST(StrcompColour, PlainWithNoColor) {
   ScratchDir dir;
-  TerminalRun run = RunOnTerminal(dir, true);
+  PtyRun run = RunOnTerminal(dir, true);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.bytes, kBanner + "Completed.\n");
 }

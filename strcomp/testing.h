@@ -1,40 +1,24 @@
-// Helpers for the tests that run the built strcomp program: a scratch
-// directory that is removed afterwards, file reading and writing as bytes,
-// a run of the program with its exit code and output captured, and the
-// decoded directory of a data file.
+// STRCOMP's own helpers for its tests, on top of platform/test_support.h:
+// lines joined as a definition file holds them, a run of the built strcomp
+// program, the console lines it prints, and the decoded directory of a data
+// file.
 #ifndef STRCOMP_TESTING_H_
 #define STRCOMP_TESTING_H_
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "platform/test_support.h"
 #include "strcomp/datafile.h"
 
 namespace strcomp::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using platform::testing::RunResult;
+using platform::testing::ScratchDir;
 
 // Lines joined with CR LF, each line ended.
 inline std::string DosLines(const std::vector<std::string>& lines) {
@@ -43,66 +27,15 @@ inline std::string DosLines(const std::vector<std::string>& lines) {
   return s;
 }
 
-// A scratch tree: root/work is where the program runs.
-struct ScratchDir {
-  fs::path root;
-  fs::path work;
-  ScratchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "strcomp_test_XXXXXX").string();
-    root = mkdtemp(tmpl.data());
-    work = root / "work";
-    fs::create_directory(work);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    for (auto& e : fs::recursive_directory_iterator(root, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
-  }
-  fs::path operator/(const std::string& name) const { return work / name; }
-  void Write(const std::string& name, const std::string& bytes) const { WriteBytes(work / name, bytes); }
-  std::string Read(const std::string& name) const { return ReadBytes(work / name); }
-  // The names in the work directory, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(work)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-};
-
-struct RunResult {
-  int exit_code = -1;  // the exit code, or 128 + signal
-  std::string out;
-  std::string err;
-};
-
-// Runs strcomp in dir.work with stdout and stderr going to files (stdout to
+// Runs strcomp in dir with its output captured (standard output to
 // stdout_path instead when one is given; out is then empty).
 inline RunResult RunStrcomp(const ScratchDir& dir, const std::vector<std::string>& args = {},
                             const char* stdout_path = nullptr) {
-  fs::path out = stdout_path ? fs::path(stdout_path) : dir.root / "stdout";
-  fs::path err = dir.root / "stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.work.c_str()) != 0) _exit(127);
-    int o = open(out.c_str(), stdout_path ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv = {const_cast<char*>(STRCOMP_BIN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(STRCOMP_BIN, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  RunResult r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (!stdout_path) r.out = ReadBytes(out);
-  r.err = ReadBytes(err);
-  return r;
+  std::vector<std::string> argv = {STRCOMP_BIN};
+  argv.insert(argv.end(), args.begin(), args.end());
+  platform::testing::RunOptions options;
+  if (stdout_path) options.stdout_path = stdout_path;
+  return platform::testing::RunProgram(argv, dir.root, options);
 }
 
 inline const std::string kBanner = "\n*** Ambrel 1.0 String Compiler ***\n\n";

@@ -1,0 +1,300 @@
+// Helpers for the tests only, never linked into the programs: a scratch
+// directory that is removed afterwards, whole files read and written as
+// bytes, a built program run in a directory with its exit code and output
+// captured, and a function or a program run with a pseudo-terminal as its
+// standard streams.
+#ifndef PLATFORM_TEST_SUPPORT_H_
+#define PLATFORM_TEST_SUPPORT_H_
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace platform::testing {
+
+namespace fs = std::filesystem;
+
+// The whole file, or nothing when it cannot be read.
+inline std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file with bytes, creating the directories above it.
+inline void WriteBytes(const fs::path& p, std::string_view bytes) {
+  std::error_code ec;
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) ADD_FAILURE() << "cannot write the test file " << p;
+}
+
+// A fresh directory of its own under the system's temporary directory,
+// removed with everything in it (read-only parts too) when it goes.
+struct ScratchDir {
+  fs::path root;
+
+  explicit ScratchDir(const std::string& prefix = "ambrel_test") {
+    std::string tmpl = (fs::temp_directory_path() / (prefix + "_XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr)
+      throw std::runtime_error("cannot make a scratch directory: " + std::string(std::strerror(errno)));
+    root = tmpl;
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      // Links are left as they are: what they name is not ours.
+      if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      ec.clear();
+    }
+    fs::remove_all(root, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  fs::path operator/(const fs::path& rel) const { return root / rel; }
+  void Write(const fs::path& rel, std::string_view bytes) const { WriteBytes(root / rel, bytes); }
+  std::string Read(const fs::path& rel) const { return ReadBytes(root / rel); }
+  // The names directly in the directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// Makes dir the current directory for as long as it lives.
+struct InDirectory {
+  fs::path old;
+  explicit InDirectory(const fs::path& dir) : old(fs::current_path()) { fs::current_path(dir); }
+  ~InDirectory() {
+    std::error_code ec;
+    fs::current_path(old, ec);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+};
+
+// One change to a run's environment: a variable set, or removed when the
+// value is missing.
+struct EnvChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// The exit code of a wait status, or 128 + the signal that ended it.
+inline int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+namespace detail {
+
+inline void ApplyEnv(const std::vector<EnvChange>& env) {
+  for (const EnvChange& c : env) {
+    if (c.value)
+      setenv(c.name.c_str(), c.value->c_str(), 1);
+    else
+      unsetenv(c.name.c_str());
+  }
+}
+
+// In a child: changes to dir and runs the program, or ends with 127.
+[[noreturn]] inline void ExecIn(const std::vector<std::string>& argv, const fs::path& dir) {
+  if (chdir(dir.c_str()) != 0) {
+    dprintf(2, "cannot change to %s: %s\n", dir.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  dprintf(2, "cannot run %s: %s\n", args[0], std::strerror(errno));
+  _exit(127);
+}
+
+// An open file with no name, for a child's stream.
+inline int AnonymousFile() {
+  std::FILE* f = std::tmpfile();
+  if (f == nullptr) return -1;
+  int fd = dup(fileno(f));
+  std::fclose(f);
+  return fd;
+}
+
+// Everything in the file from its start.
+inline std::string ReadFromStart(int fd) {
+  std::string out;
+  if (lseek(fd, 0, SEEK_SET) != 0) return out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      out.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return out;
+  }
+}
+
+}  // namespace detail
+
+struct RunOptions {
+  std::optional<std::string> input;  // standard input: these bytes; none: /dev/null
+  std::vector<EnvChange> env;
+  std::string stdout_path;  // set: standard output goes to this existing file, and out stays empty
+};
+
+struct RunResult {
+  int status = -1;     // as waitpid gives it
+  int exit_code = -1;  // see ExitCodeOf
+  std::string out;
+  std::string err;
+};
+
+// Runs argv (argv[0] the program's path) in dir, not on a terminal, and
+// waits for it to end.
+inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+                            const RunOptions& options = {}) {
+  RunResult r;
+  if (argv.empty()) {
+    ADD_FAILURE() << "no program to run";
+    return r;
+  }
+  int in = -1;
+  if (options.input) {
+    in = detail::AnonymousFile();
+    if (in >= 0 && (write(in, options.input->data(), options.input->size()) !=
+                        static_cast<ssize_t>(options.input->size()) ||
+                    lseek(in, 0, SEEK_SET) != 0)) {
+      close(in);
+      in = -1;
+    }
+  } else {
+    in = open("/dev/null", O_RDONLY);
+  }
+  int out = options.stdout_path.empty() ? detail::AnonymousFile() : open(options.stdout_path.c_str(), O_WRONLY);
+  int err = detail::AnonymousFile();
+  if (in < 0 || out < 0 || err < 0) {
+    ADD_FAILURE() << "cannot set up the standard streams of " << argv[0] << ": " << std::strerror(errno);
+    for (int fd : {in, out, err})
+      if (fd >= 0) close(fd);
+    return r;
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    detail::ApplyEnv(options.env);
+    detail::ExecIn(argv, dir);
+  }
+  close(in);
+  if (pid > 0) {
+    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+    }
+    r.exit_code = ExitCodeOf(r.status);
+    if (options.stdout_path.empty()) r.out = detail::ReadFromStart(out);
+    r.err = detail::ReadFromStart(err);
+  } else {
+    ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+  }
+  close(out);
+  close(err);
+  return r;
+}
+
+struct PtyRun {
+  int status = -1;     // as waitpid gives it
+  int exit_code = -1;  // see ExitCodeOf
+  std::string bytes;   // everything written to the terminal
+};
+
+// Runs child in a process of its own whose standard input, output and error
+// are one raw pseudo-terminal, after the environment changes; the process
+// ends with 0 when child returns. Gives all the process wrote there.
+inline PtyRun RunOnPty(const std::function<void()>& child, const std::vector<EnvChange>& env = {}) {
+  PtyRun run;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty failed: " << std::strerror(errno);
+    return run;
+  }
+  struct termios raw;
+  if (tcgetattr(slave, &raw) == 0) {
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+  }
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    dup2(slave, 2);
+    if (slave > 2) close(slave);
+    detail::ApplyEnv(env);
+    child();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  close(slave);
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+    close(master);
+    return run;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      run.bytes.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    break;  // EIO once the process has ended and the terminal is closed
+  }
+  close(master);
+  while (waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {
+  }
+  run.exit_code = ExitCodeOf(run.status);
+  return run;
+}
+
+// Runs argv (argv[0] the program's path) in dir on a pseudo-terminal.
+inline PtyRun RunOnPty(const std::vector<std::string>& argv, const fs::path& dir,
+                       const std::vector<EnvChange>& env = {}) {
+  return RunOnPty([&] { detail::ExecIn(argv, dir); }, env);
+}
+
+}  // namespace platform::testing
+
+#endif  // PLATFORM_TEST_SUPPORT_H_
