@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/test_support.h"
+
 namespace platform {
 namespace {
 
@@ -15,18 +17,11 @@ namespace fs = std::filesystem;
 
 class DosFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dosfile_test_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "Sub" / "Deeper");
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  void Write(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
+  void SetUp() override { fs::create_directories(dir_ / "Sub" / "Deeper"); }
+  void Write(const fs::path& p, const std::string& s) { testing::WriteBytes(p, s); }
   std::string P(const std::string& rel) { return (dir_ / rel).string(); }
-  fs::path dir_;
+  testing::ScratchDir scratch_{"dosfile_test"};
+  fs::path dir_ = scratch_.root;
 };
 
 TEST_F(DosFileTest, MatchesNamesWithoutRegardToCase) {

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
+
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -16,13 +17,8 @@ namespace fs = std::filesystem;
 
 class DosFindTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("dosfind_test_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "Lists");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  void Write(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
+  void SetUp() override { fs::create_directories(dir_ / "Lists"); }
+  void Write(const fs::path& p) { testing::WriteBytes(p, "x"); }
   std::set<std::string> Names(const std::string& pattern, uint8_t wanted) {
     std::set<std::string> names;
     SearchRec rec;
@@ -35,7 +31,8 @@ class DosFindTest : public ::testing::Test {
     FindClose(&rec);
     return names;
   }
-  fs::path dir_;
+  testing::ScratchDir scratch_{"dosfind_test"};
+  fs::path dir_ = scratch_.root;
 };
 
 TEST(MatchPatternTest, WildcardsWithoutRegardToCase) {
@@ -77,7 +74,7 @@ TEST_F(DosFindTest, HiddenFilesNeedTheirBit) {
 }
 
 TEST_F(DosFindTest, ReportsAttributesAndSize) {
-  std::ofstream(dir_ / "Lists" / "NODELIST.123", std::ios::binary) << "12345";
+  testing::WriteBytes(dir_ / "Lists" / "NODELIST.123", "12345");
   fs::permissions(dir_ / "Lists" / "NODELIST.123", fs::perms::owner_read);
   SearchRec rec;
   ASSERT_EQ(FindFirst(dir_.string() + "/lists/nodelist.123", kAnyFile, &rec), 0);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_support.h"
+
 namespace platform {
 namespace {
 
@@ -53,16 +55,7 @@ std::vector<std::string> TempFilesIn(const fs::path& dir) {
 
 class SortEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/sortengine_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    SetSortMemoryBudget(kDefaultSortMemory);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { SetSortMemoryBudget(kDefaultSortMemory); }
 
   struct Outcome {
     SortStatus status = kSortOk;
@@ -101,7 +94,8 @@ class SortEngineTest : public ::testing::Test {
     return o;
   }
 
-  fs::path dir_;
+  testing::ScratchDir scratch_{"sortengine_test"};
+  fs::path dir_ = scratch_.root;
   const SortKeyBytes* key_bytes_ = nullptr;  // set: Sort gives the key as record bytes
 };
 
@@ -210,12 +204,13 @@ TEST_F(SortEngineTest, RunsGiveTheSameOrderAsMemory) {
 }
 
 TEST_F(SortEngineTest, EmptyWorkDirectoryIsTheCurrentDirectory) {
-  fs::path old = fs::current_path();
-  fs::current_path(dir_);
-  SetSortMemoryBudget(10 * 24);
+  Outcome o;
   std::vector<Record> records = MakeRecords(100, 12, 1);
-  Outcome o = Sort(records, 12, "", true);
-  fs::current_path(old);
+  {
+    testing::InDirectory in(dir_);
+    SetSortMemoryBudget(10 * 24);
+    o = Sort(records, 12, "", true);
+  }
   EXPECT_EQ(o.status, kSortOk);
   EXPECT_FALSE(o.temp_files_during_output.empty());
   ExpectSortedPermutation(records, o.out);

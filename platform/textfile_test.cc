@@ -1,12 +1,11 @@
 #include "platform/textfile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <vector>
+
+#include "platform/test_support.h"
 
 namespace platform {
 namespace {
@@ -17,9 +16,9 @@ struct Lines {
 };
 
 Lines ReadAll(const std::string& content, bool lf_ends_line) {
-  std::filesystem::path p = std::filesystem::temp_directory_path() /
-                            ("textfile_test_" + std::to_string(getpid()));
-  { std::ofstream(p, std::ios::binary) << content; }
+  testing::ScratchDir dir("textfile_test");
+  std::filesystem::path p = dir / "text";
+  testing::WriteBytes(p, content);
   TextFile t;
   EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line), 0);
   Lines out;
@@ -29,7 +28,6 @@ Lines ReadAll(const std::string& content, bool lf_ends_line) {
     out.consumed.push_back(n);
   }
   CloseText(t);
-  std::filesystem::remove(p);
   return out;
 }
 
@@ -76,9 +74,9 @@ TEST(TextFile, HugeLineWithoutLineEnd) {
 }
 
 TEST(TextFile, ReadIntoReusesTheLine) {
-  std::filesystem::path p = std::filesystem::temp_directory_path() /
-                            ("textfile_into_" + std::to_string(getpid()));
-  { std::ofstream(p, std::ios::binary) << std::string(300, 'a') << "\r\nb\x1A" "c\r\n"; }
+  testing::ScratchDir dir("textfile_into");
+  std::filesystem::path p = dir / "text";
+  testing::WriteBytes(p, std::string(300, 'a') + "\r\nb\x1A" "c\r\n");
   TextFile t;
   ASSERT_EQ(OpenText(p.string(), &t), 0);
   std::string line = "old";
@@ -91,7 +89,6 @@ TEST(TextFile, ReadIntoReusesTheLine) {
   EXPECT_EQ(n, 1);
   EXPECT_TRUE(TextEof(t));
   CloseText(t);
-  std::filesystem::remove(p);
 }
 
 // Reading lines as views gives exactly the lines and byte counts of
@@ -121,13 +118,13 @@ TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
       {"a line over 255 characters across the edge", std::string(kEdge - 100, 'r') + std::string(500, 's') + "\n"},
       {"the last line without a line end", "one\r\ntwo"},
   };
-  std::filesystem::path p = std::filesystem::temp_directory_path() /
-                            ("textfile_view_" + std::to_string(getpid()));
+  testing::ScratchDir dir("textfile_view");
+  std::filesystem::path p = dir / "text";
   for (const Case& c : cases) {
     for (bool lf : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (lf ? ", LF ends a line" : ""));
       Lines want = ReadAll(c.content, lf);
-      { std::ofstream(p, std::ios::binary) << c.content; }
+      testing::WriteBytes(p, c.content);
       TextFile t;
       ASSERT_EQ(OpenText(p.string(), &t, lf), 0);
       Lines got;
@@ -142,7 +139,6 @@ TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
       EXPECT_EQ(got.consumed, want.consumed);
     }
   }
-  std::filesystem::remove(p);
 }
 
 }  // namespace
