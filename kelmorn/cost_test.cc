@@ -1,13 +1,13 @@
 #include "kelmorn/cost.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/test_support.h"
 
 namespace kelmorn {
 namespace {
@@ -149,13 +149,13 @@ TEST(CostTest, LookupInALargeTableFindsEveryEntry) {
 }
 
 TEST(CostTest, ReadCostFileReadsOnlyTheFirst64000Bytes) {
-  std::string dir = ::testing::TempDir() + "cost_test_" + std::to_string(getpid());
-  std::filesystem::create_directories(dir);
+  platform::testing::ScratchDir scratch("cost_test");
+  std::string dir = scratch.root.string();
   std::string name = dir + "/Parselst.Cfg";
   std::string text = "COST 25 400\r\n1-212 30\r\n";
   text.append(64000 - text.size() - 4, ';');
   text += "\r\n44- 7\r\nEND\r\n";  // "44- 7" is cut at byte 64000
-  std::ofstream(name, std::ios::binary) << text;
+  platform::testing::WriteBytes(name, text);
   std::filesystem::permissions(name, std::filesystem::perms::owner_read);
   CostTable t;
   t.Count = 9;
@@ -165,7 +165,6 @@ TEST(CostTest, ReadCostFileReadsOnlyTheFirst64000Bytes) {
   // A file that cannot be opened leaves an empty table.
   ReadCostFile(dir + "/missing.cfg", t);
   EXPECT_EQ(t.Count, 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

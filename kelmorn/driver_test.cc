@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/sortengine.h"
+#include "platform/test_support.h"
 
 namespace kelmorn {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> Entries(const ArgTable& t) {
   return {t.entries.begin(), t.entries.begin() + t.count};
@@ -74,14 +71,10 @@ TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {
 // A sort that cannot get its memory: the run ends with its own exit code and
 // leaves the index exactly as the scan wrote it.
 TEST(SortFailureTest, FailedSortLeavesTheScanOrderAndExits90) {
-  fs::path dir = fs::temp_directory_path() / ("driver_test_" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::path old = fs::current_path();
-  fs::current_path(dir);
-  std::ofstream("NODELIST.010", std::ios::binary)
-      << "Zone,2,a,b,c,1-1,\r\nHost,9,a,b,c,1-1,\r\nZone,1,a,b,c,1-1,\r\n";
-  std::ofstream("COST.CFG", std::ios::binary) << "COST 5 6\r\nEND\r\n";
+  platform::testing::ScratchDir dir("driver_test");
+  platform::testing::InDirectory in_dir(dir.root);
+  platform::testing::WriteBytes("NODELIST.010", "Zone,2,a,b,c,1-1,\r\nHost,9,a,b,c,1-1,\r\nZone,1,a,b,c,1-1,\r\n");
+  platform::testing::WriteBytes("COST.CFG", "COST 5 6\r\nEND\r\n");
   // No screen: standard output is sent away while the run takes place.
   fflush(stdout);
   int saved = dup(STDOUT_FILENO);
@@ -96,14 +89,11 @@ TEST(SortFailureTest, FailedSortLeavesTheScanOrderAndExits90) {
   dup2(saved, STDOUT_FILENO);
   close(saved);
   EXPECT_EQ(code, kExitSortFailed);
-  std::ifstream in("KELMORN.DAT", std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes = platform::testing::ReadBytes("KELMORN.DAT");
   ASSERT_EQ(bytes.size(), 48u);
   EXPECT_EQ(bytes[12], 1);   // Zone 1 (the first ZONE line, number 2)
   EXPECT_EQ(bytes[13], 2);
   EXPECT_EQ(bytes[36], 2);   // the second ZONE line stays last
-  fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

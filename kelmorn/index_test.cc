@@ -1,15 +1,14 @@
 #include "kelmorn/index.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "platform/test_support.h"
 #include "platform/textfile.h"
 
 namespace kelmorn {
@@ -28,17 +27,12 @@ namespace fs = std::filesystem;
 class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("index_test_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     std::string costs = "COST 50 300\r\nEND\r\n";
     ParseCostBytes(costs.data(), costs.size(), costs_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::vector<IndexRecord> Scan(const std::string& text, ScanState* end_state = nullptr) {
     std::string nodelist = (dir_ / "NODELIST.123").string();
-    std::ofstream(nodelist, std::ios::binary) << text;
+    platform::testing::WriteBytes(nodelist, text);
     platform::TextFile in;
     EXPECT_EQ(platform::OpenText(nodelist, &in, true), 0);
     platform::DosFile file;
@@ -63,7 +57,8 @@ class ScanTest : public ::testing::Test {
     return recs;
   }
 
-  fs::path dir_;
+  platform::testing::ScratchDir scratch_{"index_test"};
+  fs::path dir_ = scratch_.root;
   ZoneList zones_;
   NetList nets_;
   CostTable costs_;

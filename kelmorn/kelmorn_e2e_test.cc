@@ -1,19 +1,14 @@
 // Runs the built kelmorn program in a temporary directory, without a
 // terminal, and compares KELMORN.DAT byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kelmorn/index.h"
+#include "platform/test_support.h"
 
 #ifdef KELMORN_BIN
 
@@ -22,26 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& s) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << s;
-}
+using platform::testing::ReadBytes;
+using platform::testing::RunResult;
+using platform::testing::WriteBytes;
 
 // A nodelist built from lines, with the byte position of each line.
 struct Nodelist {
@@ -70,60 +48,40 @@ std::string Bytes(const std::vector<IndexRecord>& recs) {
 
 IndexRecord Header(uint16_t day) { return IndexRecord{0, 0, 0, 0, 0, day}; }
 
-struct Result {
-  int code = -1;
-  std::string err;
-};
-
 class KelmornRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kelmorn_e2e_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    work_ = root_ / "work";
-    fs::create_directories(work_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(work_, fs::perms::all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { fs::create_directories(work_); }
 
   // Runs kelmorn in the work directory with standard output not a terminal.
-  Result Run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin",
-             const std::string& input = "") {
-    std::string cmd = "cd " + Quote(work_.string()) + " && PATH=" + Quote(path) + " " +
-                      Quote(KELMORN_BIN);
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    fs::path in = root_ / "stdin", err = root_ / "stderr";
-    WriteFile(in, input);
-    cmd += " <" + Quote(in.string()) + " >" + Quote((root_ / "stdout").string()) + " 2>" +
-           Quote(err.string());
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFile(err);
-    return r;
+  RunResult Run(const std::vector<std::string>& args, const std::string& path = "/usr/bin:/bin",
+                const std::string& input = "") {
+    std::vector<std::string> argv = {KELMORN_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::testing::RunOptions options;
+    options.input = input;
+    options.env = {{"PATH", path}};
+    return platform::testing::RunProgram(argv, work_, options);
   }
 
-  std::string Index() { return ReadFile(work_ / "KELMORN.DAT"); }
+  std::string Index() { return ReadBytes(work_ / "KELMORN.DAT"); }
   fs::path W(const std::string& rel) { return work_ / rel; }
 
-  fs::path root_, work_;
+  platform::testing::ScratchDir scratch_{"kelmorn_e2e"};
+  fs::path root_ = scratch_.root;
+  fs::path work_ = root_ / "work";
 };
 
 const char kPlainCosts[] = "COST 50 300\r\nEND\r\n";
 
 TEST_F(KelmornRun, WorkedExample) {
-  WriteFile(W("NODELIST.123"),
+  WriteBytes(W("NODELIST.123"),
             ";A comment\r\n"
             "Zone,1,Zone_Coordinator,Some_City,First_Sysop,1-800-555-0100,9600,CM\r\n"
             "Host,120,Net_Host,Other_City,Second_Sysop,1-212-555-0120,9600,XA\r\n"
             ",5,Node_Five,Other_City,Third_Sysop,1-212-555-0105,2400,\r\n");
-  WriteFile(W("COSTS.CFG"), kPlainCosts);
-  Result r = Run({"costs.cfg"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  WriteBytes(W("COSTS.CFG"), kPlainCosts);
+  RunResult r = Run({"costs.cfg"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   const unsigned char want[48] = {
       0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x7B, 0x00,
       0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x32, 0x00,
@@ -151,12 +109,12 @@ TEST_F(KelmornRun, TypicalRun) {
       "Host,120,Net_2_120,Berlin,Host,49-30-555,9600,CM",            // 11
       ",1,Node,Berlin,Op,49-30-556,2400,",                           // 12
   });
-  WriteFile(W("nodelist.001"), day1.text + "\x1a");
-  WriteFile(W("NODELIST.350"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
-  WriteFile(W("NODELIST.357"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
-  WriteFile(W("Parselst.Cfg"), "COST 50 300\r\n1-213 25\r\n1-415 40\r\nEND\r\n");
-  Result r = Run({"Parselst.Cfg", "/ZONE=1", "/NET=120,2201"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  WriteBytes(W("nodelist.001"), day1.text + "\x1a");
+  WriteBytes(W("NODELIST.350"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
+  WriteBytes(W("NODELIST.357"), "Zone,1,old,a,b,1-1,\r\nHost,120,old,a,b,1-1,\r\n");
+  WriteBytes(W("Parselst.Cfg"), "COST 50 300\r\n1-213 25\r\n1-415 40\r\nEND\r\n");
+  RunResult r = Run({"Parselst.Cfg", "/ZONE=1", "/NET=120,2201"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Index(), Bytes({Header(1),
                             {1, 120, 0, kHostEntry, day1.at[5], 25},
                             {1, 120, 1, kNodeEntry, day1.at[6], 25},
@@ -172,9 +130,9 @@ TEST_F(KelmornRun, CostTableProbes) {
   for (int i = 0; i < 7; ++i)
     lines.push_back("," + std::to_string(i + 1) + ",n,a,b," + phones[i] + ",");
   Nodelist nl = Build(lines);
-  WriteFile(W("NODELIST.200"), nl.text);
-  WriteFile(W("COST.CFG"), "COST 50 300\r\n44- 30\r\n1-212 20\r\n1- 10\r\nEND\r\n");
-  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  WriteBytes(W("NODELIST.200"), nl.text);
+  WriteBytes(W("COST.CFG"), "COST 50 300\r\n44- 30\r\n1-212 20\r\n1- 10\r\nEND\r\n");
+  ASSERT_EQ(Run({"COST.CFG"}).exit_code, 0);
   std::vector<IndexRecord> want = {Header(200), {1, 1, 0, kZoneEntry, 0, 10}};
   for (int i = 0; i < 7; ++i)
     want.push_back({1, 1, static_cast<uint16_t>(i + 1), kNodeEntry, nl.at[i + 1], costs[i]});
@@ -183,16 +141,16 @@ TEST_F(KelmornRun, CostTableProbes) {
 
 TEST_F(KelmornRun, ReadOnlyInputsAreStillRead) {
   fs::create_directories(W("nodes"));
-  WriteFile(W("nodes/NODELIST.044"), "Zone,3,z,a,b,1-1,\r\n");
+  WriteBytes(W("nodes/NODELIST.044"), "Zone,3,z,a,b,1-1,\r\n");
   std::string status(6253, '\0');
   status[1025] = 5;
   status.replace(1026, 5, "nodes");
-  WriteFile(W("STATUS.DAT"), status);
-  WriteFile(W("COST.CFG"), "COST 7 8\r\nEND\r\n");
+  WriteBytes(W("STATUS.DAT"), status);
+  WriteBytes(W("COST.CFG"), "COST 7 8\r\nEND\r\n");
   for (const char* f : {"STATUS.DAT", "COST.CFG", "nodes/NODELIST.044"})
     fs::permissions(W(f), fs::perms::owner_read | fs::perms::group_read);
-  Result r = Run({"cost.cfg"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  RunResult r = Run({"cost.cfg"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Index(), Bytes({Header(44), {1, 3, 0, kZoneEntry, 0, 7}}));
 }
 
@@ -206,10 +164,10 @@ TEST_F(KelmornRun, LocatorWindowOf305Days) {
       {{"NODELIST.060", "NODELIST.365"}, 365},
       {{"NODELIST.010", "NODELIST.200", "NODELIST.320", "NODELIST.ZIP"}, 200},
   };
-  WriteFile(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("COST.CFG"), kPlainCosts);
   for (const Case& c : cases) {
-    for (const std::string& n : c.names) WriteFile(W(n), "Zone," + n.substr(9) + ",z,a,b,1-1,\r\n");
-    ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+    for (const std::string& n : c.names) WriteBytes(W(n), "Zone," + n.substr(9) + ",z,a,b,1-1,\r\n");
+    ASSERT_EQ(Run({"COST.CFG"}).exit_code, 0);
     uint16_t net = static_cast<uint16_t>(c.day);
     EXPECT_EQ(Index(), Bytes({Header(c.day), {1, net, 0, kZoneEntry, 0, 50}})) << c.day;
     for (const std::string& n : c.names) fs::remove(W(n));
@@ -218,23 +176,23 @@ TEST_F(KelmornRun, LocatorWindowOf305Days) {
 
 TEST_F(KelmornRun, StatusDatOnThePathNamingALowerCaseDirectory) {
   fs::path nodes = root_ / "fido" / "nodes";
-  WriteFile(nodes / "nodelist.045", "Zone,1,z,a,b,1-1,\r\n;x\r\nHost,120,h,a,b,1-2,\r\n");
-  WriteFile(nodes / "nodelist.044", "Zone,9,z,a,b,1-1,\r\n");
+  WriteBytes(nodes / "nodelist.045", "Zone,1,z,a,b,1-1,\r\n;x\r\nHost,120,h,a,b,1-2,\r\n");
+  WriteBytes(nodes / "nodelist.044", "Zone,9,z,a,b,1-1,\r\n");
   std::string dir = nodes.string();  // no trailing separator
   std::string status(6253, 'S');
   status[1025] = static_cast<char>(dir.size());
   status.replace(1026, dir.size(), dir);
-  WriteFile(root_ / "bin" / "Status.Dat", status);
-  WriteFile(W("COST.CFG"), kPlainCosts);
-  Result r = Run({"COST.CFG"}, (root_ / "empty").string() + "::" + (root_ / "bin").string());
-  EXPECT_EQ(r.code, 0) << r.err;
+  WriteBytes(root_ / "bin" / "Status.Dat", status);
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  RunResult r = Run({"COST.CFG"}, (root_ / "empty").string() + "::" + (root_ / "bin").string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Index(), Bytes({Header(45), {1, 1, 0, kZoneEntry, 0, 50}, {1, 120, 0, kHostEntry, 23, 50}}));
   // The nodelist that cannot be opened is named upper-cased in the error box.
   fs::remove(nodes / "nodelist.045");
   fs::create_directory(nodes / "NODELIST.046");  // a directory is no candidate
-  WriteFile(nodes / "NODELIST.46", "");          // found as day 46, opened as .046
+  WriteBytes(nodes / "NODELIST.46", "");          // found as day 46, opened as .046
   r = Run({"COST.CFG"}, (root_ / "bin").string());
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.exit_code, 2);
   std::string shown = dir;
   std::transform(shown.begin(), shown.end(), shown.begin(), ::toupper);
   EXPECT_NE(r.err.find("Nodelist \"" + shown + "/NODELIST.046\" not found."), std::string::npos)
@@ -248,15 +206,15 @@ TEST_F(KelmornRun, SelectionRangesInvalidItemsAndTheCut) {
     for (int net : {5, 6, 7, 22, 2201})
       lines.push_back((net == 5 ? "Zone," : "Host,") + std::to_string(net) + ",x,a,b,1-1,");
   Nodelist nl = Build(lines);
-  WriteFile(W("NODELIST.100"), nl.text);
-  WriteFile(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("NODELIST.100"), nl.text);
+  WriteBytes(W("COST.CFG"), kPlainCosts);
   // "/zone=2-3" in lower case, a high-to-low range and junk ignored; the
   // 32-character cut turns the last net 2201 into 22.
   std::string nets = "/net=7,0,65535,abc,7-6,1-2-3,,2201";
   ASSERT_GT(nets.size(), 32u);
   ASSERT_EQ(nets.substr(0, 32), "/net=7,0,65535,abc,7-6,1-2-3,,22");
-  Result r = Run({"/zone=2-3", "/ZONE=9-1", "COST.CFG", nets});
-  EXPECT_EQ(r.code, 0) << r.err;
+  RunResult r = Run({"/zone=2-3", "/ZONE=9-1", "COST.CFG", nets});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<IndexRecord> want = {Header(100)};
   for (uint8_t z : {2, 3}) {
     std::size_t base = (z - 1) * 5;
@@ -265,7 +223,7 @@ TEST_F(KelmornRun, SelectionRangesInvalidItemsAndTheCut) {
   }
   EXPECT_EQ(Index(), Bytes(want));
   // Every item invalid selects everything.
-  ASSERT_EQ(Run({"COST.CFG", "/ZONE=0,256", "/NET=65535"}).code, 0);
+  ASSERT_EQ(Run({"COST.CFG", "/ZONE=0,256", "/NET=65535"}).exit_code, 0);
   EXPECT_EQ(Index().size(), 12u * 16);
 }
 
@@ -285,9 +243,9 @@ TEST_F(KelmornRun, MoreThan1024RecordsComeOutSorted) {
     }
   }
   ASSERT_GT(want.size(), 1024u);
-  WriteFile(W("NODELIST.077"), text);
-  WriteFile(W("COST.CFG"), kPlainCosts);
-  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  WriteBytes(W("NODELIST.077"), text);
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  ASSERT_EQ(Run({"COST.CFG"}).exit_code, 0);
   std::sort(want.begin(), want.end(), [](const IndexRecord& a, const IndexRecord& b) {
     if (a.Zone != b.Zone) return a.Zone < b.Zone;
     if (a.Net != b.Net) return a.Net < b.Net;
@@ -301,9 +259,9 @@ TEST_F(KelmornRun, LfOnlyNodelistGivesTrueOffsets) {
       ";A comment", "Zone,1,z,a,b,1-1,", ";" + std::string(400, '-'), "Host,120,h,a,b,1-1,",
       ",5,n,a,b,1-1,"};
   Nodelist nl = Build(lines, "\n");
-  WriteFile(W("NODELIST.123"), nl.text + "\x1a");
-  WriteFile(W("COST.CFG"), kPlainCosts);
-  ASSERT_EQ(Run({"COST.CFG"}).code, 0);
+  WriteBytes(W("NODELIST.123"), nl.text + "\x1a");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  ASSERT_EQ(Run({"COST.CFG"}).exit_code, 0);
   EXPECT_EQ(Index(), Bytes({Header(123),
                             {1, 1, 0, kZoneEntry, nl.at[1], 50},
                             {1, 120, 0, kHostEntry, nl.at[3], 50},
@@ -315,64 +273,64 @@ TEST_F(KelmornRun, UsagePaths) {
   const std::string kNoCostFile = "ERROR - Unable to locate Cost File";
   // No argument at all, switches only: the usage screen alone.
   for (std::vector<std::string> args : {std::vector<std::string>{}, {"/ZONE=1", "/net=5"}}) {
-    Result r = Run(args);
-    EXPECT_EQ(r.code, 1);
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("SYNTAX"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
   }
   // Neither nodelist nor cost file: only the nodelist lines.
-  Result r = Run({"COST.CFG"});
-  EXPECT_EQ(r.code, 1);
+  RunResult r = Run({"COST.CFG"});
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find(kNoNodelist), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("        KELMORN should be run in your"), std::string::npos);
   EXPECT_NE(r.err.find("        nodelist directory."), std::string::npos);
   EXPECT_EQ(r.err.find(kNoCostFile), std::string::npos);
   // A nodelist, but the cost file is missing or a directory; Enter on input.
-  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
   fs::create_directory(W("COSTDIR"));
   for (const char* cost : {"COST.CFG", "COSTDIR"}) {
     r = Run({cost}, "/usr/bin:/bin", "x\r");
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(kNoCostFile), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(W("KELMORN.DAT")));
   }
 }
 
 TEST_F(KelmornRun, TheIndexCannotBeCreated) {
-  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
-  WriteFile(W("COST.CFG"), kPlainCosts);
-  WriteFile(W("kelmorn.dat"), "old");
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("kelmorn.dat"), "old");
   fs::permissions(W("kelmorn.dat"), fs::perms::owner_read);
-  Result r = Run({"COST.CFG"});
-  EXPECT_EQ(r.code, 5);
+  RunResult r = Run({"COST.CFG"});
+  EXPECT_EQ(r.exit_code, 5);
   EXPECT_NE(r.err.find("Error opening file \"KELMORN.DAT\""), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(W("kelmorn.dat")), "old");
+  EXPECT_EQ(ReadBytes(W("kelmorn.dat")), "old");
 }
 
 TEST_F(KelmornRun, FullDiskEndsWithRuntimeError101) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
-  WriteFile(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
   fs::create_symlink("/dev/full", W("KELMORN.DAT"));
-  Result r = Run({"COST.CFG"});
-  EXPECT_EQ(r.code, 101);
+  RunResult r = Run({"COST.CFG"});
+  EXPECT_EQ(r.exit_code, 101);
   EXPECT_NE(r.err.find("Runtime error 101"), std::string::npos) << r.err;
 }
 
 TEST_F(KelmornRun, OnlyTheFirst20ArgumentsCount) {
-  WriteFile(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\nZone,2,z,a,b,1-1,\r\n");
-  WriteFile(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\nZone,2,z,a,b,1-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
   std::vector<std::string> args = {"COST.CFG"};
   for (int i = 0; i < 19; ++i) args.push_back("/NET=1,2");
   args.push_back("/ZONE=2");  // the 21st argument is dropped
-  Result r = Run(args);
-  EXPECT_EQ(r.code, 0) << r.err;
+  RunResult r = Run(args);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Index(), Bytes({Header(5), {1, 1, 0, kZoneEntry, 0, 50}, {2, 2, 0, kZoneEntry, 19, 50}}));
 }
 
 TEST_F(KelmornRun, AnyBytesNeverCrash) {
   const char kJunkCosts[] = "COST\0 1\r\n\x1a\xff\r\nEND";
-  WriteFile(W("COST.CFG"), std::string(kJunkCosts, sizeof kJunkCosts - 1));
+  WriteBytes(W("COST.CFG"), std::string(kJunkCosts, sizeof kJunkCosts - 1));
   struct Case {
     std::string name;
     std::string text;
@@ -387,16 +345,16 @@ TEST_F(KelmornRun, AnyBytesNeverCrash) {
   for (char& c : junk)
     if (c == '\x1a') c = ',';
   for (const Case& c : cases) {
-    WriteFile(W(c.name), c.text);
-    Result r = Run({"COST.CFG"});
-    EXPECT_EQ(r.code, 0) << c.name << r.err;
+    WriteBytes(W(c.name), c.text);
+    RunResult r = Run({"COST.CFG"});
+    EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
     EXPECT_EQ(Index().size() % 12, 0u);
     fs::remove(W(c.name));
   }
-  WriteFile(W("NODELIST.009"), junk);
-  WriteFile(W("STATUS.DAT"), junk.substr(0, 7000));
-  Result r = Run({"COST.CFG"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  WriteBytes(W("NODELIST.009"), junk);
+  WriteBytes(W("STATUS.DAT"), junk.substr(0, 7000));
+  RunResult r = Run({"COST.CFG"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(Index().size() % 12, 0u);
 }
 
@@ -406,13 +364,13 @@ TEST_F(KelmornRun, SampleBoard) {
   fs::path board = fs::path(KELMORN_SOURCE_DIR) / "examples" / "board";
   fs::copy(board, work_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove(W("KELMORN.DAT"));
-  Result r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});
-  EXPECT_EQ(r.code, 0) << r.err;
+  RunResult r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string index = Index();
   ASSERT_GT(index.size(), 12u * 10);
   const auto* b = reinterpret_cast<const unsigned char*>(index.data());
   EXPECT_EQ(DecodeRecord(b), Header(45));
-  std::string nodelist = ReadFile(W("nodelist/NODELIST.045"));
+  std::string nodelist = ReadBytes(W("nodelist/NODELIST.045"));
   uint64_t last = 0;
   for (std::size_t i = 12; i < index.size(); i += 12) {
     IndexRecord rec = DecodeRecord(b + i);

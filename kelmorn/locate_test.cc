@@ -1,12 +1,12 @@
 #include "kelmorn/locate.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/test_support.h"
 
 namespace kelmorn {
 namespace {
@@ -15,27 +15,18 @@ namespace fs = std::filesystem;
 
 class LocateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("locate_test_" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
+  static void Touch(const fs::path& p) { platform::testing::WriteBytes(p, "x"); }
   // A Status.Dat whose nodelist directory field holds text.
   static void WriteStatus(const fs::path& p, const std::string& text, std::size_t size = 6253) {
     std::string rec(size, '\xEE');
     if (size > 1025) rec[1025] = static_cast<char>(text.size());
     rec.replace(1026, text.size(), text);
     rec.resize(size);
-    std::ofstream(p, std::ios::binary) << rec;
+    platform::testing::WriteBytes(p, rec);
   }
-  fs::path dir_, old_;
+  platform::testing::ScratchDir scratch_{"locate_test"};
+  fs::path dir_ = scratch_.root;
+  platform::testing::InDirectory in_dir_{dir_};
 };
 
 TEST(ChooseNewestDayTest, DropsDaysMoreThan305AboveTheSmallest) {

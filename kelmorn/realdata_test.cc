@@ -1,21 +1,18 @@
 // KELMORN on real FidoNet nodelists and real cost tables that nobody on this
 // project wrote: what must hold whatever the code does inside.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/endian.h"
+#include "platform/test_support.h"
 
 #if defined(KELMORN_BIN) && defined(SHARED_DATA_DIR)
 
@@ -23,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using platform::testing::ReadBytes;
+using platform::testing::RunResult;
 
 // Zone, net, node, type, offset.
 using Entry = std::tuple<int, int, int, int, long>;
@@ -129,27 +124,23 @@ class RealData : public ::testing::Test {
     data_ = SHARED_DATA_DIR;
     if (!fs::is_directory(data_ / "nodelists") || !fs::is_directory(data_ / "costfiles"))
       GTEST_SKIP() << "the real nodelists and cost tables are not here (" << data_.string() << ")";
-    work_ = fs::temp_directory_path() / ("kelmorn_real_" + std::to_string(getpid()));
-    fs::remove_all(work_);
-    fs::create_directories(work_);
   }
-  void TearDown() override {
-    if (!work_.empty()) fs::remove_all(work_);
+  RunResult Run(const std::string& cost) {
+    platform::testing::RunOptions options;
+    options.env = {{"PATH", "/usr/bin:/bin"}};
+    options.stdout_path = "/dev/null";
+    return platform::testing::RunProgram({KELMORN_BIN, cost}, work_, options);
   }
-  int Run(const std::string& cost) {
-    std::string cmd = "cd '" + work_.string() + "' && PATH=/usr/bin:/bin '" + KELMORN_BIN + "' '" + cost +
-                      "' </dev/null >/dev/null 2>'" + (work_ / "stderr").string() + "'";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  fs::path data_, work_;
+  fs::path data_;
+  platform::testing::ScratchDir scratch_{"kelmorn_real"};
+  fs::path work_ = scratch_.root;
 };
 
 TEST_F(RealData, EveryNodelistWithEveryCostTable) {
   for (const NodelistCase& nl : kNodelists) {
     fs::path source = data_ / "nodelists" / nl.dir / nl.file;
     ASSERT_TRUE(fs::exists(source)) << source;
-    std::string text = ReadFile(source);
+    std::string text = ReadBytes(source);
     int zone_lines = 0;
     std::vector<Entry> expected = ExpectedEntries(text, &zone_lines);
     ASSERT_GT(expected.size(), 100u) << nl.file;
@@ -159,15 +150,16 @@ TEST_F(RealData, EveryNodelistWithEveryCostTable) {
       for (const auto& e : fs::directory_iterator(work_)) fs::remove(e.path());
       fs::create_symlink(source, work_ / nl.file);
       fs::create_symlink(data_ / "costfiles" / cost, work_ / cost);
-      ASSERT_EQ(Run(cost), 0) << ReadFile(work_ / "stderr");
-      std::string index = ReadFile(work_ / "KELMORN.DAT");
+      RunResult run = Run(cost);
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      std::string index = ReadBytes(work_ / "KELMORN.DAT");
       ASSERT_EQ(index.size() % 12, 0u);
       ASSERT_GE(index.size(), 12u);
       const auto* b = reinterpret_cast<const unsigned char*>(index.data());
       // The header: zeros and the day number.
       EXPECT_EQ(std::string(index.data(), 10), std::string(10, '\0'));
       EXPECT_EQ(platform::Get16(b + 10), nl.day);
-      std::set<int> costs = PossibleCosts(ReadFile(data_ / "costfiles" / cost));
+      std::set<int> costs = PossibleCosts(ReadBytes(data_ / "costfiles" / cost));
       std::vector<Entry> got;
       long last_key = -1;
       bool sorted = true;
@@ -200,8 +192,8 @@ TEST_F(RealData, ZoneCountsZoneLinesNotZoneNumbers) {
   fs::create_symlink(data_ / "nodelists" / "Mithgol-node-fidonet-nodelist" / "NODELIST.122",
                      work_ / "NODELIST.122");
   fs::create_symlink(data_ / "costfiles" / "netherl.ctl", work_ / "netherl.ctl");
-  ASSERT_EQ(Run("NETHERL.CTL"), 0);
-  std::string index = ReadFile(work_ / "KELMORN.DAT");
+  ASSERT_EQ(Run("NETHERL.CTL").exit_code, 0);
+  std::string index = ReadBytes(work_ / "KELMORN.DAT");
   std::vector<std::pair<int, int>> zone_records;  // (Zone, Net) of type 0
   for (std::size_t i = 12; i + 12 <= index.size(); i += 12) {
     const auto* r = reinterpret_cast<const unsigned char*>(index.data() + i);
@@ -215,8 +207,8 @@ TEST_F(RealData, NewYearsListWinsOverDay362) {
   for (const char* f : {"nodelist.362", "nodelist.003"})
     fs::create_symlink(data_ / "nodelists" / "spool-fidonet-nodepatch" / f, work_ / f);
   fs::create_symlink(data_ / "costfiles" / "luxxo.ctl", work_ / "luxxo.ctl");
-  ASSERT_EQ(Run("luxxo.ctl"), 0);
-  std::string index = ReadFile(work_ / "KELMORN.DAT");
+  ASSERT_EQ(Run("luxxo.ctl").exit_code, 0);
+  std::string index = ReadBytes(work_ / "KELMORN.DAT");
   ASSERT_GE(index.size(), 12u);
   EXPECT_EQ(platform::Get16(reinterpret_cast<const unsigned char*>(index.data()) + 10), 3);
 }

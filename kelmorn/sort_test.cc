@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/dosfile.h"
 #include "platform/endian.h"
 #include "platform/sortengine.h"
+#include "platform/test_support.h"
 
 namespace kelmorn {
 namespace {
@@ -71,27 +70,14 @@ std::vector<Bytes> SortedByKey(std::vector<Bytes> records) {
 
 class SortIndexTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/sort_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    platform::SetSortMemoryBudget(platform::kDefaultSortMemory);
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { platform::SetSortMemoryBudget(platform::kDefaultSortMemory); }
 
   static void WriteIndex(const Bytes& bytes) {
-    std::ofstream out("KELMORN.DAT", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    platform::testing::WriteBytes("KELMORN.DAT", std::string(bytes.begin(), bytes.end()));
   }
   static Bytes ReadIndex() {
-    std::ifstream in("KELMORN.DAT", std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::string bytes = platform::testing::ReadBytes("KELMORN.DAT");
+    return Bytes(bytes.begin(), bytes.end());
   }
 
   // Writes the records as the scan leaves them and runs the pass the way the
@@ -116,8 +102,9 @@ class SortIndexTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
-  fs::path old_;
+  platform::testing::ScratchDir scratch_{"sort_test"};
+  fs::path dir_ = scratch_.root;
+  platform::testing::InDirectory in_dir_{dir_};
 };
 
 TEST(RecordLessTest, OrdersByZoneNetNodeUnsigned) {
