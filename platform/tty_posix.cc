@@ -1,12 +1,13 @@
 #include "platform/tty_posix.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -268,15 +269,15 @@ int ReadKey(int fd) {
 }
 
 bool SleepMs(int ms, int* left) {
-  struct timespec want {};
-  want.tv_sec = ms / 1000;
-  want.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-  struct timespec rest {};
-  if (nanosleep(&want, &rest) == 0) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  // poll with no descriptors sleeps, and returns early when a signal comes.
+  if (poll(nullptr, 0, ms) == 0) {
     *left = 0;
     return true;
   }
-  *left = static_cast<int>(rest.tv_sec * 1000 + rest.tv_nsec / 1000000L);
+  auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  *left = slept >= ms ? 0 : ms - static_cast<int>(slept);
   return false;
 }
 
