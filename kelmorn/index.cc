@@ -72,13 +72,6 @@ void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path) {
 
 namespace {
 
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-
 void AssignUpper(std::string* out, std::string_view s) {
   out->assign(s);
   for (char& c : *out) c = platform::UpperChar(c);
@@ -175,7 +168,7 @@ FieldViews SplitFieldViews(std::string_view line) {
   // comma k.
   auto field = [&](int k) {
     std::size_t begin = k == 1 ? 0 : comma[k - 2] + 1;
-    return TrimView(line.substr(begin, comma[k - 1] - begin));
+    return platform::TrimView(line.substr(begin, comma[k - 1] - begin));
   };
   FieldViews f;
   if (commas >= 1) f.keyword = field(1);

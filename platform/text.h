@@ -15,6 +15,8 @@ inline constexpr std::size_t kShortStringMax = 255;
 
 // Removes every character of code 32 or less from both ends.
 std::string Trim(std::string_view s);
+// The same as a view into s, without a copy.
+std::string_view TrimView(std::string_view s);
 
 // a-z become A-Z; 128 and up go through the code page 437 upper-case table.
 char UpperChar(char c);

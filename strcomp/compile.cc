@@ -15,14 +15,6 @@ namespace {
 
 enum class Pass { kDefinition, kDefault };
 
-// The line without the characters of code 32 or less at either end.
-std::string_view TrimmedView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-
 // What one CompileGroup call keeps between lines.
 struct GroupState {
   std::string name;  // upper case
@@ -111,7 +103,7 @@ void ListUndefined(const GroupState& st) {
 
 HeaderLine ParseHeaderLine(std::string_view line) {
   HeaderLine h;
-  std::string_view trimmed = TrimmedView(line);
+  std::string_view trimmed = platform::TrimView(line);
   if (trimmed.size() < 2 || trimmed[0] != '*') return h;
   h.is_header = true;
   std::string_view rest = trimmed.substr(1);
@@ -125,7 +117,7 @@ HeaderLine ParseHeaderLine(std::string_view line) {
 
 BodyLine ParseBodyLine(std::string_view line) {
   BodyLine b;
-  if (TrimmedView(line) == "*") {
+  if (platform::TrimView(line) == "*") {
     b.terminator = true;
     return b;
   }
