@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kelmorn/window.h"
+#include "platform/dosfile.h"
 #include "platform/glyphs.h"
 #include "platform/tty_posix.h"
 

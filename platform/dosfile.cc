@@ -204,18 +204,26 @@ std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
   return done;
 }
 
-void WriteOrDie(DosFile& f, const void* buf, std::size_t n) {
-  const char* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t put = write(f.fd, p + done, n - done);
+bool WriteAll(int fd, const void* p, std::size_t n) {
+  const char* at = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t put = ::write(fd, at, n);
     if (put < 0) {
       if (errno == EINTR) continue;
-      RuntimeErrorErrno(errno, IoOp::kWrite, "cannot write " + f.path);
+      return false;
     }
-    if (put == 0) RuntimeError(kDiskWriteError, "cannot write " + f.path, "short write (disk full)");
-    done += static_cast<std::size_t>(put);
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    at += put;
+    n -= static_cast<std::size_t>(put);
   }
+  return true;
+}
+
+void WriteOrDie(DosFile& f, const void* buf, std::size_t n) {
+  if (!WriteAll(f.fd, buf, n)) RuntimeErrorErrno(errno, IoOp::kWrite, "cannot write " + f.path);
 }
 
 void SeekOrDie(DosFile& f, int64_t pos) {

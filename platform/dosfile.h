@@ -50,6 +50,12 @@ int OpenForUpdate(std::string_view name, DosFile* f);
 // Creates the file empty, replacing a file of that name under any case.
 int CreateFile(std::string_view name, DosFile* f);
 
+// Writes all n bytes to fd, retrying after interruptions; false on failure,
+// with errno telling why (a write that stores nothing gives ENOSPC). Calls
+// nothing but write, so a signal handler may use it.
+bool WriteAll(int fd, const void* p, std::size_t n);
+inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
 // Reads up to n bytes; returns the count read (0 at the end).
 std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
 // Writes all n bytes; a short write is a disk write error (101).

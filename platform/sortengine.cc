@@ -80,20 +80,6 @@ std::string AbsolutePath(const std::string& path) {
 
 // ---- plain file transfers that report failure instead of ending the run ---
 
-bool WriteAll(int fd, const unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t put = write(fd, p, n);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (put == 0) return false;
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 // Reads exactly n bytes; a short file is a failure.
 bool ReadAll(int fd, unsigned char* p, std::size_t n) {
   while (n > 0) {

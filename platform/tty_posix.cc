@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/glyphs.h"
 
@@ -69,17 +70,6 @@ bool IsCrashSignal(int sig) {
   return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
 }
 
-// Async-signal-safe write of a fixed buffer.
-void WriteRaw(int fd, const char* p, std::size_t left) {
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
 void OnEndingSignal(int sig) {
   int saved_errno = errno;
   GiveBackTerminal();
@@ -97,7 +87,7 @@ void OnResize(int) { g_resized = 1; }
 void OnSuspend(int) {
   int saved_errno = errno;
   if (g_tty.taken) {
-    WriteRaw(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
+    WriteAll(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
     if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
   }
   struct sigaction current {};
@@ -111,7 +101,7 @@ void OnSuspend(int) {
   sigaction(SIGTSTP, &current, nullptr);
   if (g_tty.taken) {
     if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.raw_termios);
-    WriteRaw(g_tty.out_fd, g_tty.enter, g_tty.enter_len);
+    WriteAll(g_tty.out_fd, g_tty.enter, g_tty.enter_len);
     g_resized = 1;  // the screen is drawn anew at the next refresh
   }
   errno = saved_errno;
@@ -145,19 +135,6 @@ TerminalProfile ProfileThisTerminal() {
   bool utf8 = LocaleIsUtf8(lc_all, lc_ctype, lang);
   return ProfileTerminal(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"),
                          utf8);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
@@ -232,7 +209,7 @@ void GiveBackTerminal() {
   if (!g_tty.taken) return;
   g_tty.taken = 0;
   // Only async-signal-safe calls from here on.
-  WriteRaw(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
+  WriteAll(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
   if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};

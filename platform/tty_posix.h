@@ -40,9 +40,6 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen);
 // signal handler.
 void GiveBackTerminal();
 
-// Writes all bytes to fd, retrying after interruptions; false on failure.
-bool WriteAll(int fd, std::string_view bytes);
-
 // The terminal's size in columns and rows; false when it cannot be told.
 bool TerminalSize(int fd, int* cols, int* rows);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dosfile.h"
 #include "platform/fatal.h"
 
 namespace platform {
