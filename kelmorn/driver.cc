@@ -2,7 +2,7 @@
 
 #include "kelmorn/cost.h"
 #include "kelmorn/index.h"
-#include "kelmorn/locate.h"
+#include "formats/locate.h"
 #include "kelmorn/screen.h"
 #include "kelmorn/sort.h"
 #include "platform/dosfile.h"
@@ -114,8 +114,8 @@ int RunKelmorn(int argc, const char* const* argv) {
   const std::string cost_file_name = args.entries[0];
 
   ScanState state;
-  std::string nodelist_dir = ReadNodelistDir(ProgramStatusSearch());
-  std::string found = FindNewestNodelist(kNodelistBaseName, nodelist_dir);
+  std::string nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+  std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir);
   if (found.empty()) return UsageAndWait(UsageCase::kNoNodelist);
   // Opened by its expanded name (real directory names kept), shown upper-cased.
   const std::string nodelist_name = platform::ExpandPath(found);

@@ -28,7 +28,6 @@ inline constexpr int kExitSortFailed = 90;
 
 inline constexpr char kProgramTitle[] = "Ambrel Nodelist Index Builder";
 inline constexpr char kProgramVersion[] = "1.0";
-inline constexpr char kNodelistBaseName[] = "NODELIST";
 
 // The command line: at most 20 entries (further arguments are dropped), each
 // trimmed, upper-cased and cut to 32 characters.

@@ -1,4 +1,4 @@
-#include "kelmorn/locate.h"
+#include "formats/locate.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include "platform/dosfind.h"
 #include "platform/text.h"
 
-namespace kelmorn {
+namespace formats {
 
 StatusSearch ProgramStatusSearch() {
   StatusSearch where;
@@ -91,4 +91,4 @@ std::string FindNewestNodelist(const std::string& base, const std::string& dir) 
   return platform::UpperCase(platform::JoinDir(dir, base + "." + digits));
 }
 
-}  // namespace kelmorn
+}  // namespace formats

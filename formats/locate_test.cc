@@ -1,4 +1,4 @@
-#include "kelmorn/locate.h"
+#include "formats/locate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/test_support.h"
 
-namespace kelmorn {
+namespace formats {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +118,4 @@ TEST_F(LocateTest, StatusDatBesideTheProgramThenAlongThePath) {
 }
 
 }  // namespace
-}  // namespace kelmorn
+}  // namespace formats

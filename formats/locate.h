@@ -2,14 +2,14 @@
 // directory, beside the program or along the PATH) names the nodelist
 // directory, and the newest raw nodelist there (NODELIST with a day-of-year
 // extension, 1 to 366, the year's wrap taken into account) is chosen.
-#ifndef KELMORN_LOCATE_H_
-#define KELMORN_LOCATE_H_
+#ifndef FORMATS_LOCATE_H_
+#define FORMATS_LOCATE_H_
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace kelmorn {
+namespace formats {
 
 // The first record of Status.Dat, of which only the nodelist directory (a
 // length byte and the text after it) is read.
@@ -21,6 +21,8 @@ struct StatusRecord {
 
 inline constexpr char kDefaultNodelistDir[] = "./";
 inline constexpr char kStatusFileName[] = "Status.Dat";
+// The base name of raw nodelists: NODELIST.nnn, nnn the day of the year.
+inline constexpr char kNodelistBaseName[] = "NODELIST";
 
 // The places searched for Status.Dat after the current directory.
 struct StatusSearch {
@@ -54,6 +56,6 @@ int ChooseNewestDay(std::vector<int> days);
 // first "."), or 0 when it is not a day number of 1 to 366.
 int CandidateDay(const std::string& name);
 
-}  // namespace kelmorn
+}  // namespace formats
 
-#endif  // KELMORN_LOCATE_H_
+#endif  // FORMATS_LOCATE_H_

@@ -1,0 +1,58 @@
+#include "formats/nodelist_crc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace formats {
+namespace {
+
+TEST(NodelistCrcTest, KnownValues) {
+  // The check value of CRC-16/XMODEM.
+  EXPECT_EQ(Crc16Update(0, "123456789"), 0x31C3);
+  EXPECT_EQ(Crc16Update(0, ""), 0);
+}
+
+TEST(NodelistCrcTest, BodyCountsLineEndsAsCrLfAndStopsAtCtrlZ) {
+  const uint16_t want = Crc16Update(0, "a\r\nbc\r\n");
+  for (const char* list : {"head : 1\r\na\r\nbc\r\n", "head : 1\na\nbc\n", "head : 1\ra\rbc\r",
+                           "head : 1\r\na\nbc\r\n\x1a", "head : 1\r\na\r\nbc\r\n\x1a junk"}) {
+    EXPECT_EQ(NodelistBodyCrc(list), want) << list;
+  }
+  EXPECT_EQ(NodelistBodyCrc("head : 1\r\na\r\nbc"), Crc16Update(0, "a\r\nbc"));
+  EXPECT_EQ(NodelistBodyCrc(""), 0);
+  EXPECT_EQ(NodelistBodyCrc("only a header"), 0);
+}
+
+TEST(NodelistCrcTest, HeaderCrcReadsTheNumberAfterTheLastColon) {
+  EXPECT_EQ(HeaderCrc(";A FidoNet Nodelist for Friday -- Day number 003 : 02616"), 2616);
+  EXPECT_EQ(HeaderCrc(";A Nodelist -- Day number 362 : 21696\r\n;A\r\n"), 21696);
+  EXPECT_EQ(HeaderCrc(";A x : 65535  "), 65535);
+  EXPECT_EQ(HeaderCrc(";A x : 65536"), std::nullopt);
+  EXPECT_EQ(HeaderCrc(";A x : 12a"), std::nullopt);
+  EXPECT_EQ(HeaderCrc(";A x :"), std::nullopt);
+  EXPECT_EQ(HeaderCrc(";A no number"), std::nullopt);
+}
+
+TEST(NodelistCrcTest, RealNodelistsCarryTheirCrc) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(SHARED_DATA_DIR) / "nodelists";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no real nodelists at " << dir;
+  int seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(HeaderCrc(FirstLine(list)), NodelistBodyCrc(list)) << entry.path();
+    // A truncated copy no longer matches.
+    EXPECT_NE(HeaderCrc(FirstLine(list)), NodelistBodyCrc(list.substr(0, list.size() / 2)));
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
+
+}  // namespace
+}  // namespace formats
