@@ -5,7 +5,8 @@
 #   bench/strcomp_bench.sh [build-dir] [megabytes]
 #
 # Goals: peak memory under 8 MiB whatever the input size, and a run time
-# within 4x of cp's. The generated files live in a temporary directory that
+# within 4x of cp's, with CR LF line ends and with LF alone. nproc is
+# reported with the figures. The generated files live in a temporary directory that
 # is removed at the end.
 set -euo pipefail
 
@@ -50,7 +51,7 @@ BEGIN {
 : > MSTRDEF.TXT
 bytes=$(stat -c %s MSTRMSG.TXT)
 mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
-echo "input: $mb MB definition file, $(cat gen.log)"
+echo "input: $mb MB definition file, $(cat gen.log); nproc $(nproc)"
 
 # Runs the command three times; prints the best wall time and its peak RSS.
 measure() {
@@ -75,12 +76,25 @@ rm -f copy.txt
 read -r sc_t sc_m < <(measure "$strcomp")
 out=$(stat -c %s MSTRMSG.DAT)
 
+# The same definitions saved with LF line ends, as a Linux editor saves them:
+# the reader looks through the file once for a carriage return before it
+# reads it by its line feeds. The data file must come out the same.
+mkdir lf
+tr -d '\r' < MSTRMSG.TXT > lf/MSTRMSG.TXT
+: > lf/MSTRDEF.TXT
+cat lf/MSTRMSG.TXT > /dev/null
+read -r lf_t lf_m < <(measure env -C lf "$strcomp")
+cmp -s MSTRMSG.DAT lf/MSTRMSG.DAT || { echo "the LF copy gave another data file" >&2; exit 1; }
+
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
 printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
 printf '%-10s %9s %9s %11s\n' cp "$cp_t" "$(rate "$cp_t")" "$cp_m"
 printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
+printf '%-10s %9s %9s %11s\n' "strcomp LF" "$lf_t" "$(rate "$lf_t")" "$lf_m"
 echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
 echo "strcomp time / cp time: ${ratio}x (goal: 4x or less)"
-if [ "$sc_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
+lf_ratio=$(awk -v a="$lf_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
+echo "strcomp on the LF copy / cp time: ${lf_ratio}x (goal: 4x or less; the same data file)"
+if [ "$sc_m" -lt 8192 ] && [ "$lf_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
 echo "strcomp peak memory: $sc_m KiB (goal: under 8192 KiB, $verdict)"

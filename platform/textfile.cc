@@ -49,6 +49,9 @@ const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
   return end;
 }
 
+// The first carriage return or Ctrl-Z in [p, end), or end.
+const char* FindCrOrCtrlZ(const char* p, const char* end) { return FindLineStop(p, end, false); }
+
 }  // namespace
 
 int OpenText(std::string_view name, TextFile* t, bool lf_ends_line) {
@@ -124,6 +127,38 @@ std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* co
   }
   ReadTextLineInto(t, scratch, consumed);
   return *scratch;
+}
+
+bool UseLfWhereNoCr(TextFile& t) {
+  if (!Fill(t)) return false;  // an empty file reads the same either way
+  const char* end = t.buf.data() + t.len;
+  const char* stop = FindCrOrCtrlZ(t.buf.data() + t.pos, end);
+  bool cr = stop != end && *stop == '\r';
+  if (stop == end) {
+    // Look on past the buffer with a second one, then go back to where the
+    // buffer ends, so that the reading goes on where it stood.
+    std::vector<char> ahead(kBufferSize);
+    while (std::size_t n = ReadOrDie(t.file, ahead.data(), ahead.size())) {
+      const char* a_end = ahead.data() + n;
+      const char* a_stop = FindCrOrCtrlZ(ahead.data(), a_end);
+      if (a_stop != a_end) {
+        cr = *a_stop == '\r';
+        break;
+      }
+    }
+    SeekOrDie(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len));
+  }
+  if (!cr) t.lf_ends_line = true;
+  return !cr;
+}
+
+bool SkipByteOrderMark(TextFile& t) {
+  static constexpr char kBom[] = {'\xEF', '\xBB', '\xBF'};
+  if (t.offset != 0 || !Fill(t) || t.len - t.pos < sizeof kBom) return false;
+  if (std::memcmp(t.buf.data() + t.pos, kBom, sizeof kBom) != 0) return false;
+  t.pos += sizeof kBom;
+  t.offset += sizeof kBom;
+  return true;
 }
 
 void CloseText(TextFile& t) { CloseOrDie(t.file); }

@@ -3,7 +3,9 @@
 // the file, the last line needs no line end, and only the first 255
 // characters of a line are kept (the rest is passed over to the line end).
 // With lf_ends_line a lone line feed ends a line too; otherwise it is line
-// content. Memory stays at one buffer whatever the file holds.
+// content. A file saved on Linux (no carriage return at all) can be told
+// apart and read by its line feeds, and a UTF-8 byte-order mark at its start
+// passed over. Memory stays at one buffer whatever the file holds.
 #ifndef PLATFORM_TEXTFILE_H_
 #define PLATFORM_TEXTFILE_H_
 
@@ -41,6 +43,17 @@ void ReadTextLineInto(TextFile& t, std::string* line, int64_t* consumed = nullpt
 // The same as a view, valid until the next read: into the file's buffer when
 // the whole line and its line end lie in it, otherwise into *scratch.
 std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed = nullptr);
+
+// Called right after OpenText: when the file holds no carriage return
+// before its end (or its Ctrl-Z), a line feed ends a line from now on, and
+// true is returned; a file with carriage returns keeps its line rule. A file
+// with carriage returns in its first buffer costs nothing more; one without
+// is looked through once, ahead of the reading.
+bool UseLfWhereNoCr(TextFile& t);
+
+// Called before the first line is read: passes over a UTF-8 byte-order mark
+// (EF BB BF) at the very start of the file; true when there was one.
+bool SkipByteOrderMark(TextFile& t);
 
 void CloseText(TextFile& t);
 

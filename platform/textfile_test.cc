@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,94 @@ TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
       EXPECT_EQ(got.lines, want.lines);
       EXPECT_EQ(got.consumed, want.consumed);
     }
+  }
+}
+
+// The lines of content read after UseLfWhereNoCr and SkipByteOrderMark.
+struct Detected {
+  bool lf = false;
+  bool bom = false;
+  std::vector<std::string> lines;
+  int64_t bytes = 0;  // consumed by all lines together
+};
+
+Detected ReadDetecting(const std::string& content) {
+  testing::ScratchDir dir("textfile_detect");
+  std::filesystem::path p = dir / "text";
+  testing::WriteBytes(p, content);
+  TextFile t;
+  EXPECT_EQ(OpenText(p.string(), &t), 0);
+  Detected d;
+  d.lf = UseLfWhereNoCr(t);
+  d.bom = SkipByteOrderMark(t);
+  std::string scratch;
+  while (!TextEof(t)) {
+    int64_t n = 0;
+    d.lines.emplace_back(ReadTextLineView(t, &scratch, &n));
+    d.bytes += n;
+  }
+  CloseText(t);
+  return d;
+}
+
+TEST(TextFile, LineFeedsEndLinesWhereTheFileHoldsNoCarriageReturn) {
+  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  std::string lf_lines;  // lines over several buffers, LF only
+  std::vector<std::string> lf_want;
+  for (int i = 0; lf_lines.size() < 3 * kEdge; ++i) {
+    lf_want.push_back(std::string(static_cast<std::size_t>(i % 300), static_cast<char>('a' + i % 26)));
+    lf_lines += lf_want.back() + "\n";
+  }
+  std::string cr_far = lf_lines + "last\r\n";  // one CR, far past the first buffer
+  struct Case {
+    const char* name;
+    std::string content;
+    bool lf;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"LF only", "a\nb\n\nc", true, {"a", "b", "", "c"}},
+      {"CR LF", "a\r\nb\r\n", false, {"a", "b"}},
+      {"one CR keeps lone LFs as content", "a\nb\nc\r\nd\n", false, {"a\nb\nc", "d\n"}},
+      {"a CR after the Ctrl-Z does not count", "a\nb\n\x1A\r\n", true, {"a", "b"}},
+      {"no line end at all", "just text", true, {"just text"}},
+      {"empty", "", false, {}},
+      {"a lone CR", "a\rb\n", false, {"a", "b\n"}},
+      {"LF only over several buffers", lf_lines, true, lf_want},
+      {"a CR past the first buffer", cr_far, false, {lf_lines + "last"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Detected d = ReadDetecting(c.content);
+    EXPECT_EQ(d.lf, c.lf);
+    EXPECT_FALSE(d.bom);
+    std::vector<std::string> want = c.lines;
+    for (std::string& l : want) l.resize(std::min<std::size_t>(l.size(), 255));
+    EXPECT_EQ(d.lines, want);
+    std::size_t to_end = std::min(c.content.size(), c.content.find('\x1A'));
+    EXPECT_EQ(d.bytes, static_cast<int64_t>(to_end));
+  }
+}
+
+TEST(TextFile, ByteOrderMarkAtTheStartIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::string content;
+    bool bom;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"before a CR LF line", "\xEF\xBB\xBF*A\r\nb\r\n", true, {"*A", "b"}},
+      {"before an LF line", "\xEF\xBB\xBF*A\nb\n", true, {"*A", "b"}},
+      {"alone", "\xEF\xBB\xBF", true, {}},
+      {"on the second line it is text", "a\r\n\xEF\xBB\xBF" "b\r\n", false, {"a", "\xEF\xBB\xBF" "b"}},
+      {"two of them: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", true, {"\xEF\xBB\xBF" "a"}},
+      {"only a part of one", "\xEF\xBB" "a\r\n", false, {"\xEF\xBB" "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Detected d = ReadDetecting(c.content);
+    EXPECT_EQ(d.bom, c.bom);
+    EXPECT_EQ(d.lines, c.lines);
+    EXPECT_EQ(d.bytes, static_cast<int64_t>(c.content.size() - (c.bom ? 3 : 0)));
   }
 }
 

@@ -31,10 +31,15 @@ struct Definition {
   bool written = false;
 };
 
+// Opens a definition or default-definition file: one saved without any
+// carriage return is read by its line feeds, and a byte-order mark before
+// its first line is passed over.
 void OpenSource(CompileFiles& files, const std::string& name) {
   errno = 0;
   int err = platform::OpenText(name, &files.source);
   if (err != 0) OpenFailed(err, "cannot open " + name);
+  platform::UseLfWhereNoCr(files.source);
+  platform::SkipByteOrderMark(files.source);
 }
 
 void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {

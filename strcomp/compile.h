@@ -6,7 +6,9 @@
 // A definition is a header line "*NAME" or "*!NAME" (trimmed; the name in any
 // case, nothing else on the line), its body lines taken as read, and a line
 // that trims to "*". A body line ending in "@@@" joins the next one without a
-// line end; every other body line ends with CR LF.
+// line end; every other body line ends with CR LF. A line ends at a carriage
+// return (a line feed right after it belongs to the line end); in a file
+// without any carriage return, at a line feed.
 #ifndef STRCOMP_COMPILE_H_
 #define STRCOMP_COMPILE_H_
 

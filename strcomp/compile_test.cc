@@ -314,6 +314,40 @@ TEST(CompileGroup, LastLineNeedsNoLineEndAndCrAloneEndsALine) {
   EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "One\r\nTwo\r\n");
 }
 
+// A byte-order mark before a header on the first line: the definition is
+// read, in the definition file and in the default-definition file alike,
+// whatever the line ends. Without a carriage return in the file, lines end
+// at line feeds, and bodies still get CR LF.
+TEST(CompileGroup, ByteOrderMarkAndLinuxLineEnds) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string definitions;
+    std::string defaults;
+  } cases[] = {
+      {"marks, CR LF", bom + "*CHAT_BELL\r\nBell\r\n*\r\n", bom + "*!CHAT_END\r\nEnd @@@\r\n*\r\n"},
+      {"marks, LF", bom + "*CHAT_BELL\nBell\n*\n", bom + "*!CHAT_END\nEnd @@@\n*\n"},
+      {"no marks, LF", "*CHAT_BELL\nBell\n*\n", "*!CHAT_END\nEnd @@@\n*\n"},
+      {"no marks, LF and CR LF", "*CHAT_BELL\nBell\n*\n", "*!CHAT_END\r\nEnd @@@\r\n*\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("MSTRMSG.TXT", c.definitions);
+    dir.Write("MSTRDEF.TXT", c.defaults);
+    testing::RunResult r = RunStrcomp(dir);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.find("Skipped"), std::string::npos);
+    EXPECT_EQ(r.out.find("    CHAT_BELL\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("    CHAT_END\n"), std::string::npos);
+    std::string data = dir.Read("MSTRMSG.DAT");
+    EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
+    EXPECT_EQ(BodyOf(data, 14), "End ");
+    EXPECT_EQ(DirectoryOf(data).slots[14 - 1].flags, kBangFlag);
+    EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + 6 + 4);
+  }
+}
+
 TEST(CompileGroup, ExactSizeLimitOnBothSides) {
   // 64 lines of 254 characters make 16384 bytes with their line ends.
   std::vector<std::string> body(64, std::string(254, 'x'));
@@ -375,6 +409,7 @@ TEST(CompileGroup, UnexpectedEndOfFile) {
   } cases[] = {
       {"header is the last line", "*CHAT_BELL\r\n", "", false},
       {"body without terminator", "*CHAT_BELL\r\nBell\r\nmore", "", false},
+      {"body without terminator, LF line ends", "*CHAT_BELL\nBell\n", "", false},
       {"Ctrl-Z inside a body", "*CHAT_BELL\r\nBell\x1A\r\n*\r\n", "", false},
       {"default body", "", "*CHAT_BELL\r\nBell\r\n", true},
       {"default body being dropped", "*CHAT_BELL\r\nBell\r\n*\r\n", "*CHAT_BELL\r\nother", true},

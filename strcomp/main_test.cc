@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,49 @@ TEST(Strcomp, BundledExamples) {
   EXPECT_NE(r.out.find("  Skipped unknown string definition: "), std::string::npos);
   EXPECT_NE(r.out.find("  Undefined strings:\n    "), std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.size() - 11), "Completed.\n");
+}
+
+// The bundled sample files saved as a Linux editor saves them (no carriage
+// returns), with a byte-order mark, or both, compile to the same data files,
+// byte for byte, and the same console lines as the files as shipped.
+TEST(Strcomp, BundledExamplesSavedOnLinuxGiveTheSameResult) {
+  auto strip_cr = [](std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    return s;
+  };
+  auto add_bom = [](std::string s) { return "\xEF\xBB\xBF" + s; };
+  auto lf_and_bom = [&](std::string s) { return add_bom(strip_cr(s)); };
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> convert;
+  } cases[] = {
+      {"LF line ends", strip_cr},
+      {"a byte-order mark", add_bom},
+      {"LF line ends and a byte-order mark", lf_and_bom},
+  };
+  const fs::path samples = fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp";
+  ScratchDir shipped;
+  for (auto& e : fs::directory_iterator(samples)) fs::copy_file(e.path(), shipped / e.path().filename());
+  testing::RunResult want = RunStrcomp(shipped);
+  ASSERT_EQ(want.exit_code, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    for (auto& e : fs::directory_iterator(samples)) {
+      std::string name = e.path().filename().string();
+      std::string converted = c.convert(shipped.Read(name));
+      ASSERT_NE(converted, shipped.Read(name));
+      dir.Write(name, converted);
+    }
+    testing::RunResult r = RunStrcomp(dir);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, want.out);
+    EXPECT_EQ(r.err, "");
+    for (const char* group : {"MSTRMSG", "MSTRCLR", "TSTRMSG", "RSTRCLR"}) {
+      std::string name = std::string(group) + ".DAT";
+      EXPECT_EQ(dir.Read(name), shipped.Read(name)) << name;
+    }
+  }
 }
 
 // ---- Failed file operations end the run with "Runtime error N" ----
