@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
-#include "strcomp/idtable.h"
 
 namespace strcomp {
 
@@ -19,7 +19,7 @@ enum class Pass { kDefinition, kDefault };
 struct GroupState {
   std::string name;  // upper case
   std::string line;  // the line just read
-  SlotDirectory directory;
+  formats::SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
 };
@@ -44,7 +44,7 @@ void OpenSource(CompileFiles& files, const std::string& name) {
 
 void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
-  SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
+  formats::SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
   int length = slot ? slot->length : 0;
   for (;;) {
     if (platform::TextEof(files.source)) FatalError(files, "Unexpected end of file.");
@@ -53,9 +53,9 @@ void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
     if (body.terminator) return;
     if (!slot) continue;
     length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
-    if (length > kMaxStringSize) {
-      FatalError(files, "Max string size of " + platform::NumberText(kMaxStringSize) +
-                            " chars exceeded for \"" + std::string(IdentifierAt(def.position).name) +
+    if (length > formats::kMaxStringSize) {
+      FatalError(files, "Max string size of " + platform::NumberText(formats::kMaxStringSize) +
+                            " chars exceeded for \"" + std::string(formats::IdentifierAt(def.position).name) +
                             "\".");
     }
     slot->length = static_cast<uint16_t>(length);
@@ -70,21 +70,21 @@ void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
     HeaderLine header = ParseHeaderLine(st.line);
     if (!header.is_header) continue;
     Definition def;
-    def.position = FindIdentifier(platform::UpperCase(header.text));
+    def.position = formats::FindIdentifier(platform::UpperCase(header.text));
     if (def.position == 0) {
       platform::ConsoleLine("  Skipped unknown string definition: \"" + header.text + "\"");
       st.skipped = true;
       continue;
     }
-    uint16_t id = IdentifierAt(def.position).id;
-    if (IsHighId(id)) st.high_id = true;
-    def.slot = SlotOf(id);
-    SlotEntry& entry = st.directory.slots[def.slot - 1];
+    uint16_t id = formats::IdentifierAt(def.position).id;
+    if (formats::IsHighId(id)) st.high_id = true;
+    def.slot = formats::SlotOf(id);
+    formats::SlotEntry& entry = st.directory.slots[def.slot - 1];
     def.written = pass == Pass::kDefinition || entry.offset == 0;
     if (def.written) {
       entry.offset = static_cast<int32_t>(files.data.size);
       entry.length = 0;
-      entry.flags = header.bang ? kBangFlag : 0;
+      entry.flags = header.bang ? formats::kBangFlag : 0;
     }
     ReadBody(st, files, def);
   }
@@ -93,10 +93,10 @@ void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
 void ListUndefined(const GroupState& st) {
   platform::ConsoleLine("  Undefined strings:");
   bool any = false;
-  for (int pos = 1; pos <= kIdentifierCount; ++pos) {
-    const StringIdentifier& row = IdentifierAt(pos);
-    if (IsHighId(row.id) != st.high_id) continue;
-    if (st.directory.slots[SlotOf(row.id) - 1].offset != 0) continue;
+  for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
+    const formats::StringIdentifier& row = formats::IdentifierAt(pos);
+    if (formats::IsHighId(row.id) != st.high_id) continue;
+    if (st.directory.slots[formats::SlotOf(row.id) - 1].offset != 0) continue;
     platform::ConsoleLine("    " + std::string(row.name));
     any = true;
   }
@@ -137,10 +137,11 @@ BodyLine ParseBodyLine(std::string_view line) {
 void CompileGroup(std::string_view group, CompileFiles& files) {
   GroupState st;
   st.name = platform::UpperCase(group);
-  platform::ConsoleLine("Creating " + st.name + ".DAT ...");
+  const std::string data_name = formats::DataFileName(st.name);
+  platform::ConsoleLine("Creating " + data_name + " ...");
   platform::ConsoleLine("");
 
-  CreateDataFile(st.name + ".DAT", &files.data);
+  CreateDataFile(data_name, &files.data);
 
   platform::ConsoleLine("  Reading \"" + st.name + ".TXT\".");
   platform::ConsoleLine("");

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "strcomp/idtable.h"
+#include "formats/string_ids.h"
 #include "strcomp/testing.h"
 
 namespace strcomp {
@@ -96,7 +96,7 @@ TEST(CompileGroup, ExampleFileGivesThe1688ByteDataFile) {
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") + "Completed.\n");
   EXPECT_EQ(r.err, "");
 
-  std::string want(kDirectorySize, '\0');
+  std::string want(formats::kDirectorySize, '\0');
   want[0] = '\xEB';
   const std::string slot13("\x80\x06\x00\x00\x18\x00\x01", 7);
   const std::string slot61("\x6F\x06\x00\x00\x11\x00\x00", 7);
@@ -117,15 +117,15 @@ TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
   EXPECT_EQ(r.exit_code, 0);
   std::string listing = "  Undefined strings:\n";
   int names = 0;
-  for (int pos = 1; pos <= kIdentifierCount; ++pos) {
-    if (IsHighId(IdentifierAt(pos).id)) continue;
-    listing += "    " + std::string(IdentifierAt(pos).name) + "\n";
+  for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
+    if (formats::IsHighId(formats::IdentifierAt(pos).id)) continue;
+    listing += "    " + std::string(formats::IdentifierAt(pos).name) + "\n";
     ++names;
   }
   EXPECT_EQ(names, 191);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + listing + "\nCompleted.\n");
   std::string data = dir.Read("MSTRMSG.DAT");
-  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize));
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize));
   EXPECT_TRUE(DirectoryAllZero(data));
 }
 
@@ -135,7 +135,7 @@ TEST(CompileGroup, ClrGroupWithoutHeadersListsNothing) {
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.out, kBanner + GroupStart("RSTRCLR") + "Completed.\n");
   std::string data = dir.Read("RSTRCLR.DAT");
-  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize));
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize));
   EXPECT_TRUE(DirectoryAllZero(data));
 }
 
@@ -147,8 +147,8 @@ TEST(CompileGroup, SecondSetIdentifierListsTheOtherSecondSetNames) {
   EXPECT_EQ(r.exit_code, 0);
   std::string listing = "  Undefined strings:\n";
   int names = 0;
-  for (int pos = 193; pos <= kIdentifierCount; ++pos, ++names)
-    listing += "    " + std::string(IdentifierAt(pos).name) + "\n";
+  for (int pos = 193; pos <= formats::kIdentifierCount; ++pos, ++names)
+    listing += "    " + std::string(formats::IdentifierAt(pos).name) + "\n";
   EXPECT_EQ(names, 43);
   EXPECT_EQ(r.out, kBanner + GroupStart("TSTRMSG") + DefaultReading("TSTR") + listing + "\nCompleted.\n");
   EXPECT_EQ(BodyOf(dir.Read("TSTRMSG.DAT"), 1), "Header\r\n");
@@ -158,7 +158,7 @@ TEST(CompileGroup, NothingUndefined) {
   ScratchDir dir;
   std::vector<std::string> lines;
   for (int pos = 1; pos <= 191; ++pos) {
-    lines.push_back("*" + std::string(IdentifierAt(pos).name));
+    lines.push_back("*" + std::string(formats::IdentifierAt(pos).name));
     lines.push_back("*");
   }
   dir.Write("MSTRMSG.TXT", DosLines(lines));
@@ -166,9 +166,9 @@ TEST(CompileGroup, NothingUndefined) {
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
                        "  Undefined strings:\n    None found.\n\nCompleted.\n");
-  SlotDirectory d = DirectoryOf(dir.Read("MSTRMSG.DAT"));
+  formats::SlotDirectory d = DirectoryOf(dir.Read("MSTRMSG.DAT"));
   for (int slot = 1; slot <= 191; ++slot) {
-    EXPECT_EQ(d.slots[slot - 1].offset, kDirectorySize) << slot;  // empty bodies, all at the end of the directory
+    EXPECT_EQ(d.slots[slot - 1].offset, formats::kDirectorySize) << slot;  // empty bodies, all at the end of the directory
     EXPECT_EQ(d.slots[slot - 1].length, 0) << slot;
   }
 }
@@ -248,18 +248,18 @@ TEST(CompileGroup, BodyRules) {
   std::string data = dir.Read("RSTRCLR.DAT");
   EXPECT_EQ(BodyOf(data, 13),
             "  leading blanks stay\r\n*** a row of asterisks is text ***\r\nmarker then blank @@@ \r\njoined here\r\n");
-  SlotDirectory d = DirectoryOf(data);
+  formats::SlotDirectory d = DirectoryOf(data);
   // A header followed by its terminator: defined, empty.
   EXPECT_NE(d.slots[14 - 1].offset, 0);
   EXPECT_EQ(d.slots[14 - 1].length, 0);
-  EXPECT_EQ(d.slots[14 - 1].flags, kBangFlag);
+  EXPECT_EQ(d.slots[14 - 1].flags, formats::kBangFlag);
   EXPECT_EQ(d.slots[13 - 1].flags, 0);
   EXPECT_EQ(BodyOf(data, 20), std::string(255, 'L') + "\r\n");
   EXPECT_EQ(BodyOf(data, 19), "\x1b[1;33mYellow\x1b[0m with a lone\nline feed\r\n");
   // Bodies back to back after the directory.
-  EXPECT_EQ(d.slots[13 - 1].offset, kDirectorySize);
+  EXPECT_EQ(d.slots[13 - 1].offset, formats::kDirectorySize);
   EXPECT_EQ(d.slots[20 - 1].offset, d.slots[14 - 1].offset);
-  EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + d.slots[12].length + 257 +
+  EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + d.slots[12].length + 257 +
                              d.slots[18].length);
 }
 
@@ -281,15 +281,15 @@ TEST(CompileGroup, RedefinitionsAndSharedSlots) {
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.exit_code, 0);
   std::string data = dir.Read("MSTRMSG.DAT");
-  SlotDirectory d = DirectoryOf(data);
+  formats::SlotDirectory d = DirectoryOf(data);
   EXPECT_EQ(BodyOf(data, 13), "second\r\n");
   EXPECT_EQ(BodyOf(data, 1), "high\r\n");
-  EXPECT_EQ(d.slots[0].flags, kBangFlag);
+  EXPECT_EQ(d.slots[0].flags, formats::kBangFlag);
   EXPECT_EQ(BodyOf(data, 14), "");
   EXPECT_NE(d.slots[14 - 1].offset, 0);
   EXPECT_EQ(BodyOf(data, 20), "start one\r\n");
   // Every body stays in the file, referenced or not.
-  EXPECT_EQ(data.substr(kDirectorySize), "first\r\nsecond\r\nlow\r\nhigh\r\nstart one\r\n");
+  EXPECT_EQ(data.substr(formats::kDirectorySize), "first\r\nsecond\r\nlow\r\nhigh\r\nstart one\r\n");
   // A second-set name was used, so only the second set is listed.
   EXPECT_NE(r.out.find("    BROWSE_HEADER_WHO_UL\n"), std::string::npos);
   EXPECT_EQ(r.out.find("    CHAT_REASON\n"), std::string::npos);
@@ -373,15 +373,15 @@ TEST(CompileGroup, ExactSizeLimitOnBothSides) {
     if (c.fits) {
       EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(DirectoryOf(data).slots[12].length, 16384);
-      EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384);
+      EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384);
     } else {
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
                            "[> ERROR: Max string size of 16384 chars exceeded for \"CHAT_BELL\".\n");
       EXPECT_TRUE(DirectoryAllZero(data));
       // What was written before the failing line stays.
-      EXPECT_LE(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384);
-      EXPECT_GE(data.size(), static_cast<std::size_t>(kDirectorySize) + 16384 - 256);
+      EXPECT_LE(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384);
+      EXPECT_GE(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384 - 256);
     }
   }
 }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/endian.h"
 #include "platform/fatal.h"
 
 namespace strcomp {
@@ -34,28 +33,6 @@ std::string ReasonFor(int code, int err, platform::IoOp op) {
 
 }  // namespace
 
-void EncodeDirectory(const SlotDirectory& d, unsigned char* out) {
-  platform::Put16(out, d.count);
-  for (int k = 0; k < kSlotCount; ++k) {
-    unsigned char* e = out + 2 + k * kSlotEntrySize;
-    platform::Put32(e, static_cast<uint32_t>(d.slots[k].offset));
-    platform::Put16(e + 4, d.slots[k].length);
-    e[6] = d.slots[k].flags;
-  }
-}
-
-SlotDirectory DecodeDirectory(const unsigned char* in) {
-  SlotDirectory d;
-  d.count = platform::Get16(in);
-  for (int k = 0; k < kSlotCount; ++k) {
-    const unsigned char* e = in + 2 + k * kSlotEntrySize;
-    d.slots[k].offset = static_cast<int32_t>(platform::Get32(e));
-    d.slots[k].length = platform::Get16(e + 4);
-    d.slots[k].flags = e[6];
-  }
-  return d;
-}
-
 void OpenFailed(int code, const std::string& what) {
   int err = errno;
   platform::RuntimeError(code, what, ReasonFor(code, err, platform::IoOp::kOpen));
@@ -69,10 +46,10 @@ void CreateDataFile(std::string_view name, DataFile* f) {
   errno = 0;
   int err = platform::CreateFile(name, &f->file);
   if (err != 0) OpenFailed(err, "cannot create " + f->name);
-  unsigned char image[kDirectorySize];
-  EncodeDirectory(SlotDirectory{}, image);
+  unsigned char image[formats::kDirectorySize];
+  formats::EncodeDirectory(formats::SlotDirectory{}, image);
   platform::WriteOrDie(f->file, image, sizeof image);
-  f->size = kDirectorySize;
+  f->size = formats::kDirectorySize;
 }
 
 void AppendData(DataFile& f, const char* p, std::size_t n) {
@@ -95,10 +72,10 @@ void FlushData(DataFile& f) {
   f.pending.clear();
 }
 
-void WriteDirectory(DataFile& f, const SlotDirectory& d) {
+void WriteDirectory(DataFile& f, const formats::SlotDirectory& d) {
   FlushData(f);
-  unsigned char image[kDirectorySize];
-  EncodeDirectory(d, image);
+  unsigned char image[formats::kDirectorySize];
+  formats::EncodeDirectory(d, image);
   platform::SeekOrDie(f.file, 0);
   platform::WriteOrDie(f.file, image, sizeof image);
   platform::SeekOrDie(f.file, f.size);

@@ -11,27 +11,6 @@ namespace {
 
 using testing::ScratchDir;
 
-TEST(DataFile, DirectoryLayout) {
-  SlotDirectory d;
-  d.slots[0] = {1647, 16384, kBangFlag};
-  d.slots[234] = {0x7FFFFFFF, 0x1234, 0};
-  unsigned char image[kDirectorySize];
-  EncodeDirectory(d, image);
-  std::string bytes(reinterpret_cast<char*>(image), sizeof image);
-  EXPECT_EQ(kDirectorySize, 1647);
-  EXPECT_EQ(bytes.substr(0, 2), std::string("\xEB\x00", 2));
-  EXPECT_EQ(bytes.substr(2, 7), std::string("\x6F\x06\x00\x00\x00\x40\x01", 7));
-  EXPECT_EQ(bytes.substr(2 + 234 * 7, 7), std::string("\xFF\xFF\xFF\x7F\x34\x12\x00", 7));
-  EXPECT_EQ(bytes.substr(9, 234 * 7 - 7), std::string(234 * 7 - 7, '\0'));
-  SlotDirectory back = DecodeDirectory(image);
-  EXPECT_EQ(back.count, 235);
-  EXPECT_EQ(back.slots[0].offset, 1647);
-  EXPECT_EQ(back.slots[0].length, 16384);
-  EXPECT_EQ(back.slots[0].flags, kBangFlag);
-  EXPECT_EQ(back.slots[234].offset, 0x7FFFFFFF);
-  EXPECT_EQ(back.slots[234].length, 0x1234);
-}
-
 TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   ScratchDir dir;
   DataFile f;
@@ -46,16 +25,16 @@ TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   std::string big(200000, 'B');  // more than the buffer at once
   AppendData(f, big.data(), big.size());
   want += big;
-  EXPECT_EQ(f.size, kDirectorySize + static_cast<int64_t>(want.size()));
-  SlotDirectory d;
-  d.slots[4] = {kDirectorySize, 3, 0};
+  EXPECT_EQ(f.size, formats::kDirectorySize + static_cast<int64_t>(want.size()));
+  formats::SlotDirectory d;
+  d.slots[4] = {formats::kDirectorySize, 3, 0};
   WriteDirectory(f, d);
   AppendData(f, "end", 3);
   want += "end";
   CloseData(f);
   std::string data = dir.Read("X.DAT");
-  EXPECT_EQ(data.substr(kDirectorySize), want);
-  EXPECT_EQ(testing::DirectoryOf(data).slots[4].offset, kDirectorySize);
+  EXPECT_EQ(data.substr(formats::kDirectorySize), want);
+  EXPECT_EQ(testing::DirectoryOf(data).slots[4].offset, formats::kDirectorySize);
 }
 
 TEST(DataFile, GrowingPastTheOffsetRangeIsAWriteError) {
@@ -64,7 +43,7 @@ TEST(DataFile, GrowingPastTheOffsetRangeIsAWriteError) {
       {
         DataFile f;
         CreateDataFile((dir / "X.DAT").string(), &f);
-        f.max_size = kDirectorySize + 10;
+        f.max_size = formats::kDirectorySize + 10;
         AppendData(f, "0123456789", 10);
         AppendData(f, "x", 1);
       },

@@ -2,12 +2,12 @@
 // directory into their string data files.
 #include <string>
 
+#include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "strcomp/compile.h"
 #include "strcomp/descramble.h"
-#include "strcomp/idtable.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ int main() {
   platform::SetTextColor(platform::kColorYellow);
   WriteBanner();
   strcomp::CompileFiles files;
-  for (int position = 1; position <= strcomp::kGroupCount; ++position) {
-    std::string group(strcomp::GroupName(position));
+  for (int position = 1; position <= formats::kGroupCount; ++position) {
+    std::string group(formats::GroupName(position));
     if (platform::FileExists(group + ".TXT")) strcomp::CompileGroup(group, files);
   }
   platform::ConsoleLine("Completed.");

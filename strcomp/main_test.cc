@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "strcomp/idtable.h"
+#include "formats/string_ids.h"
 #include "strcomp/testing.h"
 
 namespace strcomp {
@@ -32,7 +32,7 @@ const std::string kEmptyListing = "  Undefined strings:\n    None found.\n\n";
 // Every first-set name defined with an empty body.
 std::string AllFirstSet() {
   std::string s;
-  for (int pos = 1; pos <= 191; ++pos) s += "*" + std::string(IdentifierAt(pos).name) + "\r\n*\r\n";
+  for (int pos = 1; pos <= 191; ++pos) s += "*" + std::string(formats::IdentifierAt(pos).name) + "\r\n*\r\n";
   return s;
 }
 
@@ -40,7 +40,7 @@ std::string AllFirstSet() {
 std::string FirstSetListingWithout(const std::vector<std::string>& defined) {
   std::string s = "  Undefined strings:\n";
   for (int pos = 1; pos <= 191; ++pos) {
-    std::string name(IdentifierAt(pos).name);
+    std::string name(formats::IdentifierAt(pos).name);
     if (std::find(defined.begin(), defined.end(), name) == defined.end()) s += "    " + name + "\n";
   }
   return s + "\n";
@@ -94,7 +94,7 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
   EXPECT_EQ(BodyOf(dir.Read("MSTRMSG.DAT"), 13), "Bell\r\n");
   std::string second = dir.Read("MSTRCLR.DAT");
   EXPECT_TRUE(DirectoryAllZero(second));
-  EXPECT_EQ(second.substr(kDirectorySize), "End\r\nBell\r\n");
+  EXPECT_EQ(second.substr(formats::kDirectorySize), "End\r\nBell\r\n");
   EXPECT_EQ(dir.Read("TSTRMSG.DAT"), "from an earlier run");
   EXPECT_FALSE(fs::exists(dir / "RSTRCLR.DAT"));
 }
@@ -108,7 +108,7 @@ TEST(Strcomp, BundledExamples) {
   EXPECT_EQ(r.err, "");
   for (const char* group : {"MSTRMSG", "MSTRCLR", "TSTRMSG", "RSTRCLR"}) {
     std::string data = dir.Read(std::string(group) + ".DAT");
-    EXPECT_GT(data.size(), static_cast<std::size_t>(kDirectorySize)) << group;
+    EXPECT_GT(data.size(), static_cast<std::size_t>(formats::kDirectorySize)) << group;
     EXPECT_FALSE(DirectoryAllZero(data)) << group;
   }
   EXPECT_NE(r.out.find("  Skipped unknown string definition: "), std::string::npos);

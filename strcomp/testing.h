@@ -49,22 +49,22 @@ inline std::string DefaultReading(const std::string& base) {
   return "  Reading \"" + base + "DEF.TXT\".\n\n";
 }
 
-inline SlotDirectory DirectoryOf(const std::string& data) {
-  std::string head = data.substr(0, kDirectorySize);
-  head.resize(kDirectorySize, '\0');
-  return DecodeDirectory(reinterpret_cast<const unsigned char*>(head.data()));
+inline formats::SlotDirectory DirectoryOf(const std::string& data) {
+  std::string head = data.substr(0, formats::kDirectorySize);
+  head.resize(formats::kDirectorySize, '\0');
+  return formats::DecodeDirectory(reinterpret_cast<const unsigned char*>(head.data()));
 }
 
 // True when the file starts with the count 235 and every entry zero.
 inline bool DirectoryAllZero(const std::string& data) {
-  if (data.size() < static_cast<std::size_t>(kDirectorySize)) return false;
+  if (data.size() < static_cast<std::size_t>(formats::kDirectorySize)) return false;
   if (data.substr(0, 2) != std::string("\xEB\x00", 2)) return false;
-  return data.substr(2, kDirectorySize - 2) == std::string(kDirectorySize - 2, '\0');
+  return data.substr(2, formats::kDirectorySize - 2) == std::string(formats::kDirectorySize - 2, '\0');
 }
 
 // The body a slot points to.
 inline std::string BodyOf(const std::string& data, int slot) {
-  const SlotEntry& e = DirectoryOf(data).slots[slot - 1];
+  const formats::SlotEntry& e = DirectoryOf(data).slots[slot - 1];
   if (e.offset == 0) return "<undefined>";
   return data.substr(static_cast<std::size_t>(e.offset), e.length);
 }

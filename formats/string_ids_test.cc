@@ -1,11 +1,11 @@
-#include "strcomp/idtable.h"
+#include "formats/string_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace strcomp {
+namespace formats {
 namespace {
 
 TEST(IdTable, GroupsInCompileOrder) {
@@ -13,6 +13,29 @@ TEST(IdTable, GroupsInCompileOrder) {
   EXPECT_EQ(GroupName(2), "MSTRCLR");
   EXPECT_EQ(GroupName(3), "TSTRMSG");
   EXPECT_EQ(GroupName(4), "RSTRCLR");
+}
+
+TEST(IdTable, EachGroupTakesOneSet) {
+  EXPECT_EQ(FindGroup("MSTRMSG"), 1);
+  EXPECT_EQ(FindGroup("RSTRCLR"), 4);
+  EXPECT_EQ(FindGroup("mstrmsg"), 0);
+  EXPECT_EQ(FindGroup("MSTRDEF"), 0);
+  EXPECT_EQ(GroupIdentifierSet(1), IdentifierSet::kFirst);
+  EXPECT_EQ(GroupIdentifierSet(2), IdentifierSet::kFirst);
+  EXPECT_EQ(GroupIdentifierSet(3), IdentifierSet::kSecond);
+  EXPECT_EQ(GroupIdentifierSet(4), IdentifierSet::kSecond);
+}
+
+TEST(IdTable, SlotsGiveBackTheirIdentifierInEachSet) {
+  for (int pos = 1; pos <= kIdentifierCount; ++pos) {
+    uint16_t id = IdentifierAt(pos).id;
+    EXPECT_EQ(IdentifierInSlot(SetOf(id), SlotOf(id)), pos) << IdentifierAt(pos).name;
+  }
+  EXPECT_EQ(IdentifierAt(IdentifierInSlot(IdentifierSet::kSecond, 1)).name, "BROWSE_HEADER_NORMAL");
+  EXPECT_EQ(IdentifierAt(IdentifierInSlot(IdentifierSet::kFirst, 1)).name, "ACCESS_DENIED_POST_CALL");
+  EXPECT_EQ(IdentifierInSlot(IdentifierSet::kFirst, 192), 0);
+  EXPECT_EQ(IdentifierInSlot(IdentifierSet::kSecond, 45), 0);
+  EXPECT_EQ(IdentifierInSlot(IdentifierSet::kFirst, 0), 0);
 }
 
 TEST(IdTable, IdsFollowPositions) {
@@ -65,4 +88,4 @@ TEST(IdTable, LookupIsExact) {
 }
 
 }  // namespace
-}  // namespace strcomp
+}  // namespace formats

@@ -1,9 +1,8 @@
-#include "strcomp/idtable.h"
+#include "formats/string_ids.h"
 
-#include <string>
 #include <unordered_map>
 
-namespace strcomp {
+namespace formats {
 
 const std::string_view kGroupNames[kGroupCount] = {"MSTRMSG", "MSTRCLR", "TSTRMSG", "RSTRCLR"};
 
@@ -247,6 +246,18 @@ const StringIdentifier kIdentifierTable[kIdentifierCount] = {
 
 std::string_view GroupName(int position) { return kGroupNames[position - 1]; }
 
+int FindGroup(std::string_view name) {
+  for (int i = 0; i < kGroupCount; ++i)
+    if (kGroupNames[i] == name) return i + 1;
+  return 0;
+}
+
+IdentifierSet GroupIdentifierSet(int position) {
+  // The board's own groups take the first set, the sysop's utilities' groups
+  // the second.
+  return position <= 2 ? IdentifierSet::kFirst : IdentifierSet::kSecond;
+}
+
 const StringIdentifier& IdentifierAt(int position) { return kIdentifierTable[position - 1]; }
 
 int FindIdentifier(std::string_view name) {
@@ -261,4 +272,10 @@ int FindIdentifier(std::string_view name) {
   return it == by_name.end() ? 0 : it->second;
 }
 
-}  // namespace strcomp
+int IdentifierInSlot(IdentifierSet set, int slot) {
+  if (slot < 1) return 0;
+  if (set == IdentifierSet::kFirst) return slot <= kFirstSetSize ? slot : 0;
+  return slot <= kIdentifierCount - kFirstSetSize ? kFirstSetSize + slot : 0;
+}
+
+}  // namespace formats
