@@ -343,8 +343,8 @@ TEST(CompileGroup, ByteOrderMarkAndLinuxLineEnds) {
     std::string data = dir.Read("MSTRMSG.DAT");
     EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
     EXPECT_EQ(BodyOf(data, 14), "End ");
-    EXPECT_EQ(DirectoryOf(data).slots[14 - 1].flags, kBangFlag);
-    EXPECT_EQ(data.size(), static_cast<std::size_t>(kDirectorySize) + 6 + 4);
+    EXPECT_EQ(DirectoryOf(data).slots[14 - 1].flags, formats::kBangFlag);
+    EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 6 + 4);
   }
 }
 
