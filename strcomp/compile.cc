@@ -134,6 +134,13 @@ BodyLine ParseBodyLine(std::string_view line) {
   return b;
 }
 
+std::string DefinitionFileName(std::string_view group) { return std::string(group) + ".TXT"; }
+
+std::string DefaultDefinitionFileName(std::string_view group) {
+  if (platform::TailChars(group, 3) != "MSG") return "";
+  return std::string(group.substr(0, group.size() - 3)) + "DEF.TXT";
+}
+
 void CompileGroup(std::string_view group, CompileFiles& files) {
   GroupState st;
   st.name = platform::UpperCase(group);
@@ -143,19 +150,19 @@ void CompileGroup(std::string_view group, CompileFiles& files) {
 
   CreateDataFile(data_name, &files.data);
 
-  platform::ConsoleLine("  Reading \"" + st.name + ".TXT\".");
+  const std::string definitions = DefinitionFileName(st.name);
+  platform::ConsoleLine("  Reading \"" + definitions + "\".");
   platform::ConsoleLine("");
-  OpenSource(files, st.name + ".TXT");
+  OpenSource(files, definitions);
   ReadHeaders(st, files, Pass::kDefinition);
   platform::CloseText(files.source);
   if (st.skipped) platform::ConsoleLine("");
   st.skipped = false;
 
-  if (platform::TailChars(st.name, 3) == "MSG") {
-    std::string base = st.name.substr(0, st.name.size() - 3);
-    platform::ConsoleLine("  Reading \"" + base + "DEF.TXT\".");
+  if (std::string defaults = DefaultDefinitionFileName(st.name); !defaults.empty()) {
+    platform::ConsoleLine("  Reading \"" + defaults + "\".");
     platform::ConsoleLine("");
-    OpenSource(files, base + "DEF.TXT");
+    OpenSource(files, defaults);
     ReadHeaders(st, files, Pass::kDefault);
     platform::CloseText(files.source);
     if (st.skipped) platform::ConsoleLine("");

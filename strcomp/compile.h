@@ -43,6 +43,12 @@ struct CompileFiles {
   DataFile data;
 };
 
+// The source files of a group, its name given in upper case: the definition
+// file ("MSTRMSG.TXT") and the default-definition file of a message group, a
+// name ending in "MSG" ("MSTRDEF.TXT"; empty for the other groups).
+std::string DefinitionFileName(std::string_view group);
+std::string DefaultDefinitionFileName(std::string_view group);
+
 // Compiles the group into <group>.DAT, writing its console lines.
 void CompileGroup(std::string_view group, CompileFiles& files);
 

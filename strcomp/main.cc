@@ -1,11 +1,15 @@
 // STRCOMP: compiles the board's string definition files found in the current
-// directory into their string data files.
+// directory into their string data files; --help and --version show the
+// usage text and the version instead.
+#include <cstdio>
+#include <span>
 #include <string>
 
 #include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
+#include "strcomp/cmdline.h"
 #include "strcomp/compile.h"
 #include "strcomp/descramble.h"
 
@@ -15,25 +19,50 @@ constexpr char kVersionKey[] = "Tq8#Wend!Zr4mCl0";
 // The version text, length first, in its scrambled form.
 constexpr unsigned char kStoredVersion[] = {3, 0x96, 0x37, 0xC2};
 
+std::string VersionText() { return strcomp::DescrambleString(kStoredVersion, kVersionKey); }
+
 void WriteBanner() {
   platform::ConsoleLine("");
-  platform::ConsoleLine("*** Ambrel " + strcomp::DescrambleString(kStoredVersion, kVersionKey) +
-                        " String Compiler ***");
+  platform::ConsoleLine("*** Ambrel " + VersionText() + " String Compiler ***");
   platform::ConsoleLine("");
 }
 
-}  // namespace
+// The usage text or the version line, plain, on standard output.
+int ShowText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  platform::FlushConsoleOrDie();
+  return 0;
+}
 
-int main() {
+// What was refused, then the usage line, on standard error.
+int Refuse(const strcomp::CommandLine& command_line) {
+  std::fprintf(stderr, "%s\n%s\n", command_line.error.c_str(), strcomp::UsageLine().c_str());
+  return strcomp::kRefusedExitCode;
+}
+
+int CompileAll() {
   platform::SetTextColor(platform::kColorYellow);
   WriteBanner();
   strcomp::CompileFiles files;
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
-    if (platform::FileExists(group + ".TXT")) strcomp::CompileGroup(group, files);
+    if (platform::FileExists(strcomp::DefinitionFileName(group))) strcomp::CompileGroup(group, files);
   }
   platform::ConsoleLine("Completed.");
   platform::RunExitCleanup();
   platform::FlushConsoleOrDie();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  strcomp::CommandLine command_line = strcomp::ParseCommandLine(std::span<const char* const>(argv + 1, argc - 1));
+  switch (command_line.command) {
+    case strcomp::Command::kHelp: return ShowText(strcomp::HelpText());
+    case strcomp::Command::kVersion: return ShowText(strcomp::VersionLine(VersionText()) + "\n");
+    case strcomp::Command::kRefuse: return Refuse(command_line);
+    case strcomp::Command::kCompile: return CompileAll();
+  }
   return 0;
 }

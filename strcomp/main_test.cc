@@ -26,6 +26,7 @@ using testing::kBanner;
 using testing::RunStrcomp;
 using testing::ScratchDir;
 namespace fs = std::filesystem;
+using platform::testing::PtyRun;
 
 const std::string kEmptyListing = "  Undefined strings:\n    None found.\n\n";
 
@@ -50,7 +51,7 @@ TEST(Strcomp, NoDefinitionFiles) {
   ScratchDir dir;
   fs::create_directory(dir / "mstrmsg.txt");  // a directory is no definition file
   dir.Write("MSTRMSG.DAT", "left alone");
-  testing::RunResult r = RunStrcomp(dir, {"ignored", "/ZONE=1"});
+  testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kBanner + "Completed.\n");
   EXPECT_EQ(r.err, "");
@@ -159,6 +160,67 @@ TEST(Strcomp, BundledExamplesSavedOnLinuxGiveTheSameResult) {
   }
 }
 
+// ---- The command line ----
+
+// The options and the refused arguments compile nothing: no data file is
+// written or replaced, whatever definition files the directory holds.
+TEST(StrcompCommandLine, OptionsAndRefusalsCompileNothing) {
+  const std::string usage = "Usage: strcomp [--help | --version]\n";
+  const std::string no_names = " (the definition files are read from the current directory)";
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string out_start;  // standard output begins so ("" for none at all)
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, usage + "\nCompiles the string definition files", ""},
+      {{"-h"}, 0, usage + "\nCompiles the string definition files", ""},
+      {{"--version"}, 0, "strcomp (Ambrel String Compiler) 1.0\n", ""},
+      {{"--verbose"}, 2, "", "strcomp: unknown option \"--verbose\"\n" + usage},
+      {{"."}, 2, "", "strcomp: unexpected argument \".\"" + no_names + "\n" + usage},
+      {{"/ZONE=1"}, 2, "", "strcomp: unexpected argument \"/ZONE=1\"" + no_names + "\n" + usage},
+      {{"--version", "--help"}, 2, "", "strcomp: unexpected argument \"--help\" after \"--version\"\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    ScratchDir dir;
+    dir.Write("MSTRMSG.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
+    dir.Write("MSTRDEF.TXT", "");
+    dir.Write("MSTRCLR.TXT", "");
+    dir.Write("mstrclr.dat", "from an earlier run");
+    testing::RunResult r = RunStrcomp(dir, c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (c.out_start.empty()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start);
+    }
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("Creating"), std::string::npos);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MSTRCLR.TXT", "MSTRDEF.TXT", "MSTRMSG.TXT", "mstrclr.dat"}));
+    EXPECT_EQ(dir.Read("mstrclr.dat"), "from an earlier run");
+  }
+}
+
+TEST(StrcompCommandLine, HelpOnATerminalIsPlain) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "");
+  PtyRun run = platform::testing::RunOnPty({STRCOMP_BIN, "--help"}, dir.root, {});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.bytes.rfind("Usage: strcomp [--help | --version]\n", 0), 0u) << run.bytes;
+  EXPECT_EQ(run.bytes.find('\x1b'), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
+}
+
+TEST(StrcompCommandLine, HelpThatCannotBeWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ScratchDir dir;
+  testing::RunResult r = RunStrcomp(dir, {"--help"}, "/dev/full");
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.err, "Runtime error 101: cannot write to standard output: No space left on device\n");
+}
+
 // ---- Failed file operations end the run with "Runtime error N" ----
 
 TEST(Strcomp, MissingDefaultDefinitionFile) {
@@ -242,8 +304,6 @@ TEST(Strcomp, ConsoleThatCannotBeWritten) {
 }
 
 // ---- The console colour ----
-
-using platform::testing::PtyRun;
 
 // Runs strcomp in dir with a raw pseudo-terminal as its standard streams.
 PtyRun RunOnTerminal(const ScratchDir& dir, bool no_color) {
