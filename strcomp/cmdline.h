@@ -1,7 +1,7 @@
 // STRCOMP's command line. Without arguments STRCOMP compiles the definition
-// files of the current directory; a single option asks for the usage text or
-// the version instead, and anything else is refused before a file is
-// touched. The options are one table: an option more is a row in kOptions
+// files of the current directory; a single option asks for their check, the
+// usage text or the version instead, and anything else is refused before a
+// file is touched. The options are one table: an option more is a row in kOptions
 // and a value of Command.
 #ifndef STRCOMP_CMDLINE_H_
 #define STRCOMP_CMDLINE_H_
@@ -12,7 +12,7 @@
 
 namespace strcomp {
 
-enum class Command { kCompile, kHelp, kVersion, kRefuse };
+enum class Command { kCompile, kCheck, kHelp, kVersion, kRefuse };
 
 struct Option {
   std::string_view name;   // "--help"
@@ -22,6 +22,7 @@ struct Option {
 };
 
 inline constexpr Option kOptions[] = {
+    {"--check", "", Command::kCheck, "check the definition files, write no data file; notes on standard error"},
     {"--help", "-h", Command::kHelp, "show this text and end"},
     {"--version", "", Command::kVersion, "show the program's name and version and end"},
 };
@@ -37,7 +38,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args);
 // Exit code after a refused command line.
 inline constexpr int kRefusedExitCode = 2;
 
-// "Usage: strcomp [--help | --version]".
+// "Usage: strcomp [--check | --help | --version]".
 std::string UsageLine();
 // The text --help shows, lines ended with "\n".
 std::string HelpText();

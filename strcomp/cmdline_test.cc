@@ -17,6 +17,8 @@ TEST(CommandLine, OptionsAndRefusals) {
     std::string error;
   } cases[] = {
       {{}, Command::kCompile, ""},
+      {{"--check"}, Command::kCheck, ""},
+      {{"--check", "MSTRMSG.TXT"}, Command::kRefuse, "strcomp: unexpected argument \"MSTRMSG.TXT\" after \"--check\""},
       {{"--help"}, Command::kHelp, ""},
       {{"-h"}, Command::kHelp, ""},
       {{"--version"}, Command::kVersion, ""},
@@ -40,7 +42,7 @@ TEST(CommandLine, OptionsAndRefusals) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  EXPECT_EQ(UsageLine(), "Usage: strcomp [--help | --version]");
+  EXPECT_EQ(UsageLine(), "Usage: strcomp [--check | --help | --version]");
   std::string help = HelpText();
   EXPECT_EQ(help.rfind(UsageLine() + "\n\n", 0), 0u);
   for (const Option& o : kOptions) {

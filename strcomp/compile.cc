@@ -31,16 +31,7 @@ struct Definition {
   bool written = false;
 };
 
-// Opens a definition or default-definition file: one saved without any
-// carriage return is read by its line feeds, and a byte-order mark before
-// its first line is passed over.
-void OpenSource(CompileFiles& files, const std::string& name) {
-  errno = 0;
-  int err = platform::OpenText(name, &files.source);
-  if (err != 0) OpenFailed(err, "cannot open " + name);
-  platform::UseLfWhereNoCr(files.source);
-  platform::SkipByteOrderMark(files.source);
-}
+void OpenSource(CompileFiles& files, const std::string& name) { OpenDefinitionFile(name, &files.source); }
 
 void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
@@ -105,6 +96,14 @@ void ListUndefined(const GroupState& st) {
 }
 
 }  // namespace
+
+void OpenDefinitionFile(const std::string& name, platform::TextFile* source) {
+  errno = 0;
+  int err = platform::OpenText(name, source);
+  if (err != 0) OpenFailed(err, "cannot open " + name);
+  platform::UseLfWhereNoCr(*source);
+  platform::SkipByteOrderMark(*source);
+}
 
 HeaderLine ParseHeaderLine(std::string_view line) {
   HeaderLine h;

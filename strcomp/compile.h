@@ -36,6 +36,12 @@ struct BodyLine {
 };
 BodyLine ParseBodyLine(std::string_view line);
 
+// Opens a definition or default-definition file for reading (ending the run
+// with "Runtime error " when it cannot be opened): one saved without any
+// carriage return is read by its line feeds, and a byte-order mark before
+// its first line is passed over.
+void OpenDefinitionFile(const std::string& name, platform::TextFile* source);
+
 // The program-wide files: the source text file, used in turn for the
 // definition and the default-definition file, and the data file.
 struct CompileFiles {

@@ -1,6 +1,7 @@
 // STRCOMP: compiles the board's string definition files found in the current
 // directory into their string data files; --help and --version show the
-// usage text and the version instead.
+// usage text and the version instead, and --check checks the definition
+// files without compiling them.
 #include <cstdio>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
+#include "strcomp/check.h"
 #include "strcomp/cmdline.h"
 #include "strcomp/compile.h"
 #include "strcomp/descramble.h"
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     case strcomp::Command::kVersion: return ShowText(strcomp::VersionLine(VersionText()) + "\n");
     case strcomp::Command::kRefuse: return Refuse(command_line);
     case strcomp::Command::kCompile: return CompileAll();
+    case strcomp::Command::kCheck: return strcomp::RunCheck();
   }
   return 0;
 }

@@ -165,7 +165,7 @@ TEST(Strcomp, BundledExamplesSavedOnLinuxGiveTheSameResult) {
 // The options and the refused arguments compile nothing: no data file is
 // written or replaced, whatever definition files the directory holds.
 TEST(StrcompCommandLine, OptionsAndRefusalsCompileNothing) {
-  const std::string usage = "Usage: strcomp [--help | --version]\n";
+  const std::string usage = "Usage: strcomp [--check | --help | --version]\n";
   const std::string no_names = " (the definition files are read from the current directory)";
   struct Case {
     std::vector<std::string> args;
@@ -208,7 +208,7 @@ TEST(StrcompCommandLine, HelpOnATerminalIsPlain) {
   dir.Write("MSTRCLR.TXT", "");
   PtyRun run = platform::testing::RunOnPty({STRCOMP_BIN, "--help"}, dir.root, {});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.bytes.rfind("Usage: strcomp [--help | --version]\n", 0), 0u) << run.bytes;
+  EXPECT_EQ(run.bytes.rfind("Usage: strcomp [--check | --help | --version]\n", 0), 0u) << run.bytes;
   EXPECT_EQ(run.bytes.find('\x1b'), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
 }

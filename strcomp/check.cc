@@ -1,0 +1,353 @@
+#include "strcomp/check.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "formats/string_data.h"
+#include "formats/string_ids.h"
+#include "platform/dosfile.h"
+#include "platform/glyphs.h"
+#include "platform/text.h"
+#include "platform/textfile.h"
+#include "strcomp/compile.h"
+#include "strcomp/datafile.h"
+
+namespace strcomp {
+
+namespace {
+
+using formats::FindIdentifier;
+using formats::IdentifierAt;
+using formats::IsHighId;
+using formats::SlotOf;
+
+enum class Pass { kDefinition, kDefault };
+
+// The definition that last started a slot.
+struct SlotUse {
+  int line = 0;  // 0: the slot is not defined yet
+  int position = 0;
+  bool in_default = false;
+};
+
+struct GroupCheck {
+  std::string group;
+  bool high_set = false;  // the identifier set the group takes
+  SlotUse slots[formats::kSlotCount];
+  std::vector<CheckNote>* notes = nullptr;
+};
+
+// The file being read.
+struct Reader {
+  platform::TextFile text;
+  std::string file;  // as it stands in the directory
+  std::string line;
+  int number = 0;  // of the line just read
+  Pass pass = Pass::kDefinition;
+};
+
+void Note(GroupCheck& g, const Reader& r, int line, std::string message) {
+  g.notes->push_back(CheckNote{r.file, line, std::move(message)});
+}
+
+bool NextLine(Reader& r) {
+  if (platform::TextEof(r.text)) return false;
+  platform::ReadTextLineInto(r.text, &r.line);
+  ++r.number;
+  return true;
+}
+
+std::string Name(int position) { return std::string(IdentifierAt(position).name); }
+
+const char* SetName(bool high) { return high ? "second" : "first"; }
+
+std::string Hex(unsigned char c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[c >> 4], kDigits[c & 15]};
+}
+
+// The code point of the UTF-8 sequence at s[i] (of two to four bytes), or 0
+// with *len = 0 when none starts there.
+char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t* len) {
+  *len = 0;
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char lead = b(i);
+  std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  char32_t cp = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *len = n;
+  return cp;
+}
+
+std::string Utf8Of(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// Where code page 437 has the character: "byte NN", or "" when it has none.
+std::string CodePageByte(char32_t cp) {
+  for (int b = 128; b < 256; ++b)
+    if (platform::GlyphCodePoint(static_cast<uint8_t>(b)) == cp) return "byte " + Hex(static_cast<unsigned char>(b));
+  return "";
+}
+
+// ", where "c" is byte NN" or ", which has no "c"".
+std::string WhereInCodePage(char32_t cp) {
+  std::string byte = CodePageByte(cp);
+  std::string shown = "\"" + Utf8Of(cp) + "\"";
+  return byte.empty() ? ", which has no " + shown : ", where " + shown + " is " + byte;
+}
+
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diag = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+void NoteUnknown(GroupCheck& g, const Reader& r, const std::string& text) {
+  std::string message = "unknown string definition \"" + text + "\"";
+  std::string_view near = NearestIdentifier(text, g.high_set);
+  if (!near.empty()) message += ", did you mean " + std::string(near) + "?";
+  Note(g, r, r.number, message);
+}
+
+// Notes on a header that matched the identifier at position; returns whether
+// the compiler writes its body.
+bool CheckHeader(GroupCheck& g, const Reader& r, int position) {
+  uint16_t id = IdentifierAt(position).id;
+  if (IsHighId(id) != g.high_set)
+    Note(g, r, r.number,
+         Name(position) + " belongs to the " + SetName(IsHighId(id)) + " identifier set; " + g.group +
+             " takes the " + SetName(g.high_set));
+  int slot = SlotOf(id);
+  SlotUse& use = g.slots[slot - 1];
+  bool same = use.position == position;
+  std::string earlier = use.line == 0 ? "" : Name(use.position) + " of line " + std::to_string(use.line);
+  bool written = r.pass == Pass::kDefinition || use.line == 0;
+  if (r.pass == Pass::kDefinition && use.line != 0) {
+    Note(g, r, r.number,
+         same ? Name(position) + " is defined again; this definition replaces the one of line " +
+                    std::to_string(use.line)
+              : Name(position) + " replaces " + earlier + ": both are filed in slot " + std::to_string(slot));
+  } else if (r.pass == Pass::kDefault && use.in_default) {
+    Note(g, r, r.number,
+         same ? Name(position) + " is defined again; the definition of line " + std::to_string(use.line) +
+                    " is used and this one dropped"
+              : Name(position) + " is dropped: slot " + std::to_string(slot) + " already holds " + earlier);
+  }
+  if (written) use = SlotUse{r.number, position, r.pass == Pass::kDefault};
+  return written;
+}
+
+// Reads the body of the definition at position that began on the line just
+// read; false when the file ended inside it.
+bool CheckBody(GroupCheck& g, Reader& r, int position, bool written) {
+  int header = r.number;
+  std::string name = Name(position);
+  int length = 0;
+  bool too_long = false;
+  while (NextLine(r)) {
+    BodyLine body = ParseBodyLine(r.line);
+    if (body.terminator) return true;
+    HeaderLine inner = ParseHeaderLine(r.line);
+    if (inner.is_header && FindIdentifier(platform::UpperCase(inner.text)) != 0)
+      Note(g, r, r.number,
+           "\"" + std::string(platform::TrimView(r.line)) + "\" is body text of " + name + " (line " +
+               std::to_string(header) + "): is its \"*\" line missing?");
+    std::string foreign = ForeignTextNote(r.line);
+    if (!foreign.empty()) Note(g, r, r.number, foreign);
+    if (!written || too_long) continue;
+    length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
+    if (length > formats::kMaxStringSize) {
+      too_long = true;
+      Note(g, r, r.number,
+           "the body of " + name + " (line " + std::to_string(header) + ") passes " +
+               std::to_string(formats::kMaxStringSize) + " bytes here; strcomp stops with its size error");
+    }
+  }
+  Note(g, r, header,
+       name + " has no \"*\" line to end it; strcomp stops with \"Unexpected end of file.\"");
+  return false;
+}
+
+// The file's name as it stands in the directory (the name itself when there
+// is no such file).
+std::string NameInDirectory(const std::string& name) {
+  std::string real;
+  if (!platform::ResolvePath(name, platform::EntryKind::kFile, &real)) return name;
+  std::size_t slash = real.find_last_of('/');
+  return slash == std::string::npos ? real : real.substr(slash + 1);
+}
+
+// One pass over a file; false when the compiler would stop in it.
+bool CheckFile(GroupCheck& g, const std::string& name, Pass pass) {
+  Reader r;
+  r.file = NameInDirectory(name);
+  r.pass = pass;
+  OpenDefinitionFile(name, &r.text);
+  bool complete = true;
+  while (complete && NextLine(r)) {
+    HeaderLine header = ParseHeaderLine(r.line);
+    if (!header.is_header) continue;
+    int position = FindIdentifier(platform::UpperCase(header.text));
+    if (position == 0) {
+      NoteUnknown(g, r, header.text);
+      continue;
+    }
+    bool written = CheckHeader(g, r, position);
+    complete = CheckBody(g, r, position, written);
+  }
+  platform::CloseText(r.text);
+  return complete;
+}
+
+void CheckGroup(std::string_view group, std::vector<CheckNote>* notes) {
+  GroupCheck g;
+  g.group = platform::UpperCase(group);
+  int position = formats::FindGroup(g.group);
+  g.high_set = position != 0 && formats::GroupIdentifierSet(position) == formats::IdentifierSet::kSecond;
+  g.notes = notes;
+  if (!CheckFile(g, g.group + ".TXT", Pass::kDefinition)) return;
+  if (platform::TailChars(g.group, 3) != "MSG") return;
+  std::string defaults = g.group.substr(0, g.group.size() - 3) + "DEF.TXT";
+  if (!platform::FileExists(defaults)) {
+    notes->push_back(CheckNote{defaults, 0, "missing; strcomp cannot compile " + g.group + " without it"});
+    return;
+  }
+  CheckFile(g, defaults, Pass::kDefault);
+}
+
+}  // namespace
+
+std::string NoteText(const CheckNote& note) {
+  if (note.file.empty()) return note.message;
+  if (note.line == 0) return note.file + ": " + note.message;
+  return note.file + ":" + std::to_string(note.line) + ": " + note.message;
+}
+
+std::string_view NearestIdentifier(std::string_view name, bool high_set) {
+  std::string upper = platform::UpperCase(platform::TrimView(name));
+  // A name followed by a comment: its first word.
+  std::string first_word = upper.substr(0, upper.find_first_of(" \t"));
+  std::string_view best;
+  std::size_t best_distance = SIZE_MAX;
+  bool best_in_set = false;
+  for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
+    const formats::StringIdentifier& row = IdentifierAt(pos);
+    std::size_t d = row.name == first_word ? 0 : EditDistance(upper, row.name);
+    bool in_set = IsHighId(row.id) == high_set;
+    if (d < best_distance || (d == best_distance && in_set && !best_in_set)) {
+      best = row.name;
+      best_distance = d;
+      best_in_set = in_set;
+    }
+  }
+  std::size_t near_enough = std::max<std::size_t>(2, upper.size() / 4);
+  return best_distance <= near_enough ? best : std::string_view();
+}
+
+std::string ForeignTextNote(std::string_view line) {
+  // UTF-8 when every byte from 128 up belongs to a UTF-8 sequence.
+  std::size_t first = std::string_view::npos, first_len = 0;
+  char32_t first_cp = 0;
+  bool utf8 = true;
+  for (std::size_t i = 0; i < line.size() && utf8;) {
+    if (static_cast<unsigned char>(line[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    char32_t cp = DecodeUtf8(line, i, &len);
+    if (len == 0) {
+      utf8 = false;
+      break;
+    }
+    if (first == std::string_view::npos) {
+      first = i;
+      first_len = len;
+      first_cp = cp;
+    }
+    i += len;
+  }
+  if (utf8 && first != std::string_view::npos) {
+    std::string bytes;
+    for (std::size_t k = first; k < first + first_len; ++k)
+      bytes += (bytes.empty() ? "" : " ") + Hex(static_cast<unsigned char>(line[k]));
+    return "UTF-8 text \"" + Utf8Of(first_cp) + "\" (bytes " + bytes + "); the board shows code page 437" +
+           WhereInCodePage(first_cp);
+  }
+  // A Latin-1 letter between two letters; 0xE1 is the code page's "ß".
+  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || c == 0xE1) continue;
+    if (!IsAsciiLetter(static_cast<unsigned char>(line[i - 1])) ||
+        !IsAsciiLetter(static_cast<unsigned char>(line[i + 1])))
+      continue;
+    std::string byte = CodePageByte(c);
+    return "byte " + Hex(c) + " between letters shows as \"" + Utf8Of(platform::GlyphCodePoint(c)) +
+           "\"; if Latin-1 \"" + Utf8Of(c) + "\" was meant, code page 437 has " +
+           (byte.empty() ? "no such character" : "it as " + byte);
+  }
+  return "";
+}
+
+std::vector<CheckNote> CheckDefinitionFiles() {
+  std::vector<CheckNote> notes;
+  bool any = false;
+  std::string names;
+  for (int position = 1; position <= formats::kGroupCount; ++position) {
+    std::string group(formats::GroupName(position));
+    names += (names.empty() ? "" : ", ") + group + ".TXT";
+    if (!platform::FileExists(group + ".TXT")) continue;
+    any = true;
+    CheckGroup(group, &notes);
+  }
+  if (!any) notes.push_back(CheckNote{"", 0, "no definition file here (" + names + ")"});
+  return notes;
+}
+
+int RunCheck() {
+  std::vector<CheckNote> notes = CheckDefinitionFiles();
+  for (const CheckNote& note : notes) {
+    std::string line = NoteText(note) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  return notes.empty() ? 0 : 1;
+}
+
+}  // namespace strcomp

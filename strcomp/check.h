@@ -1,0 +1,46 @@
+// The check of a directory's definition files ("strcomp --check"): they are
+// read line by line as CompileGroup reads them, no data file is written, and
+// what would not compile as the sysop meant is noted with the file and line:
+// names that match no identifier (with the nearest known name), definitions
+// that replace or repeat an earlier one of the same slot, identifiers of the
+// other identifier set, body lines that look like the header of a known name
+// (a forgotten "*" line), text in UTF-8 or Latin-1 where the board shows
+// code page 437, and the compiler's own stops (a body without its "*" line,
+// a body over the size limit, a missing default-definition file).
+#ifndef STRCOMP_CHECK_H_
+#define STRCOMP_CHECK_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace strcomp {
+
+struct CheckNote {
+  std::string file;  // the name as it stands in the directory
+  int line = 0;      // 1-based; 0 for the file as a whole
+  std::string message;
+};
+
+// "FILE:LINE: message", or "FILE: message" for the file as a whole.
+std::string NoteText(const CheckNote& note);
+
+// The identifier nearest to name (upper-cased, by edit distance), preferring
+// the given set on a tie; "" when none is near enough to be a likely typo.
+std::string_view NearestIdentifier(std::string_view name, bool high_set);
+
+// What a body line holds that the board would not show as written: UTF-8
+// sequences, or a Latin-1 letter between two letters; "" when nothing.
+std::string ForeignTextNote(std::string_view line);
+
+// Checks every group whose definition file is in the current directory, in
+// the order the compiler takes them.
+std::vector<CheckNote> CheckDefinitionFiles();
+
+// "strcomp --check": the notes on standard error, one a line; the exit code,
+// 1 when there was any, otherwise 0.
+int RunCheck();
+
+}  // namespace strcomp
+
+#endif  // STRCOMP_CHECK_H_
