@@ -242,9 +242,9 @@ void CheckGroup(std::string_view group, std::vector<CheckNote>* notes) {
   int position = formats::FindGroup(g.group);
   g.high_set = position != 0 && formats::GroupIdentifierSet(position) == formats::IdentifierSet::kSecond;
   g.notes = notes;
-  if (!CheckFile(g, g.group + ".TXT", Pass::kDefinition)) return;
-  if (platform::TailChars(g.group, 3) != "MSG") return;
-  std::string defaults = g.group.substr(0, g.group.size() - 3) + "DEF.TXT";
+  if (!CheckFile(g, DefinitionFileName(g.group), Pass::kDefinition)) return;
+  std::string defaults = DefaultDefinitionFileName(g.group);
+  if (defaults.empty()) return;
   if (!platform::FileExists(defaults)) {
     notes->push_back(CheckNote{defaults, 0, "missing; strcomp cannot compile " + g.group + " without it"});
     return;
@@ -332,8 +332,8 @@ std::vector<CheckNote> CheckDefinitionFiles() {
   std::string names;
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
-    names += (names.empty() ? "" : ", ") + group + ".TXT";
-    if (!platform::FileExists(group + ".TXT")) continue;
+    names += (names.empty() ? "" : ", ") + DefinitionFileName(group);
+    if (!platform::FileExists(DefinitionFileName(group))) continue;
     any = true;
     CheckGroup(group, &notes);
   }

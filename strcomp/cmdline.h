@@ -22,7 +22,7 @@ struct Option {
 };
 
 inline constexpr Option kOptions[] = {
-    {"--check", "", Command::kCheck, "check the definition files, write no data file; notes on standard error"},
+    {"--check", "", Command::kCheck, "check the definition files and write no data file"},
     {"--help", "-h", Command::kHelp, "show this text and end"},
     {"--version", "", Command::kVersion, "show the program's name and version and end"},
 };
