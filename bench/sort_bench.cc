@@ -16,20 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "formats/kelmorn_dat.h"
 #include "kelmorn/sort.h"
 #include "platform/dosfile.h"
-#include "platform/endian.h"
 #include "platform/sortengine.h"
 
 namespace {
 
+constexpr std::size_t kSize = formats::kIndexRecordSize;
+
 void MakeRecord(std::mt19937& rng, unsigned char* r) {
-  r[0] = static_cast<unsigned char>(1 + rng() % 6);
-  platform::Put16(r + 1, static_cast<uint16_t>(rng()));
-  platform::Put16(r + 3, static_cast<uint16_t>(rng() % 2000));
-  r[5] = static_cast<unsigned char>(rng() % 8);
-  platform::Put32(r + 6, static_cast<uint32_t>(rng()));
-  platform::Put16(r + 10, static_cast<uint16_t>(rng() % 100));
+  formats::IndexRecord rec;
+  rec.Zone = static_cast<uint8_t>(1 + rng() % 6);
+  rec.Net = static_cast<uint16_t>(rng());
+  rec.Node = static_cast<uint16_t>(rng() % 2000);
+  rec.Type = static_cast<uint8_t>(rng() % 8);
+  rec.LineOffset = static_cast<uint32_t>(rng());
+  rec.Cost = static_cast<uint16_t>(rng() % 100);
+  formats::EncodeRecord(rec, r);
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -43,24 +47,24 @@ int Engine(const std::string& mode, int32_t n) {
   int64_t given = 0;
   auto start = std::chrono::steady_clock::now();
   platform::SortStatus status = platform::RunSort(
-      n, 12, "",
+      n, kSize, "",
       [&] {
-        unsigned char r[12];
+        unsigned char r[kSize];
         for (int32_t i = 0; i < n; ++i) {
           MakeRecord(rng, r);
           platform::AcceptRecord(r);
         }
       },
-      kelmorn::RecordLess,
+      formats::RecordLess,
       [&] {
-        unsigned char prev[12] = {}, r[12];
+        unsigned char prev[kSize] = {}, r[kSize];
         while (platform::NextRecord(r)) {
-          if (kelmorn::RecordLess(r, prev)) ++out_of_order;
-          std::memcpy(prev, r, 12);
+          if (formats::RecordLess(r, prev)) ++out_of_order;
+          std::memcpy(prev, r, kSize);
           ++given;
         }
       },
-      mode == "generic" ? nullptr : kelmorn::RecordKey);
+      mode == "generic" ? nullptr : formats::RecordKey);
   double s = Seconds(start);
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d%s\n", mode.c_str(), n, s,
               s * 1e6 / n, status, (out_of_order || given != n) ? "  WRONG ORDER OR COUNT" : "");
@@ -69,14 +73,14 @@ int Engine(const std::string& mode, int32_t n) {
 
 int Pass(int32_t n) {
   platform::DosFile index;
-  if (platform::CreateFile("KELMORN.DAT", &index) != 0) return 2;
+  if (platform::CreateFile(formats::kIndexFileName, &index) != 0) return 2;
   std::mt19937 rng(1);
-  std::vector<unsigned char> block(12 * 4096);
+  std::vector<unsigned char> block(kSize * 4096);
   for (int32_t done = 0; done < n;) {
     int32_t k = std::min<int32_t>(4096, n - done);
-    for (int32_t i = 0; i < k; ++i) MakeRecord(rng, &block[12 * i]);
-    if (done == 0) std::memset(&block[0], 0, 12);
-    platform::WriteOrDie(index, block.data(), 12 * static_cast<std::size_t>(k));
+    for (int32_t i = 0; i < k; ++i) MakeRecord(rng, &block[kSize * i]);
+    if (done == 0) std::memset(&block[0], 0, kSize);
+    platform::WriteOrDie(index, block.data(), kSize * static_cast<std::size_t>(k));
     done += k;
   }
   auto start = std::chrono::steady_clock::now();
@@ -84,7 +88,7 @@ int Pass(int32_t n) {
   double s = Seconds(start);
   platform::CloseOrDie(index);
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d  (index %.1f MiB)\n", "pass", n, s,
-              s * 1e6 / n, status, 12.0 * n / (1 << 20));
+              s * 1e6 / n, status, double{kSize} * n / (1 << 20));
   return status;
 }
 

@@ -6,7 +6,7 @@
 #
 # Goals: well under a second per million records in memory; the sort pass's
 # peak memory under 16 MiB plus twice the index size. Needs a built tree
-# (libplatform.a, libkelmorn_lib.a) and /usr/bin/time. Work files live in a
+# (libplatform.a, libformats.a, libkelmorn_lib.a) and /usr/bin/time. Work files live in a
 # temporary directory that is removed at the end.
 set -euo pipefail
 
@@ -20,7 +20,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sort_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 ${CXX:-g++} -std=c++20 -O2 -I"$root" "$root/bench/sort_bench.cc" \
-  "$build/kelmorn/libkelmorn_lib.a" "$build/platform/libplatform.a" -o "$work/sort_bench"
+  "$build/kelmorn/libkelmorn_lib.a" "$build/formats/libformats.a" "$build/platform/libplatform.a" \
+  -o "$work/sort_bench"
 
 cd "$work"
 for mode in memory generic runs pass; do

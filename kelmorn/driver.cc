@@ -99,7 +99,7 @@ std::string SortFailureMessage(uint8_t status) {
       why = "status " + platform::NumberText(status);
       break;
   }
-  return std::string("Error sorting file \"") + kIndexFileName + "\": " + why;
+  return std::string("Error sorting file \"") + formats::kIndexFileName + "\": " + why;
 }
 
 int RunKelmorn(int argc, const char* const* argv) {
@@ -135,8 +135,8 @@ int RunKelmorn(int argc, const char* const* argv) {
   }
 
   platform::DosFile index;
-  if (int err = platform::CreateFile(kIndexFileName, &index)) {
-    ShowErrorBox(std::string("Error opening file \"") + kIndexFileName + "\"");
+  if (int err = platform::CreateFile(formats::kIndexFileName, &index)) {
+    ShowErrorBox(std::string("Error opening file \"") + formats::kIndexFileName + "\"");
     platform::CloseText(nodelist);
     return EndRun(err);
   }
@@ -153,9 +153,9 @@ int RunKelmorn(int argc, const char* const* argv) {
   CloseProgress();
   CloseWorkWindow();
 
-  OpenProgress(std::string("Sorting ") + kIndexFileName);
+  OpenProgress(std::string("Sorting ") + formats::kIndexFileName);
   platform::SeekOrDie(index, 0);
-  int64_t records = platform::SizeOrDie(index) / static_cast<int64_t>(kIndexRecordSize);
+  int64_t records = platform::SizeOrDie(index) / static_cast<int64_t>(formats::kIndexRecordSize);
   uint8_t status = SortIndex(index, static_cast<int32_t>(records));
   CloseProgress();
   platform::CloseOrDie(index);

@@ -18,30 +18,10 @@ constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 }  // namespace
 
-void EncodeRecord(const IndexRecord& rec, unsigned char out[kIndexRecordSize]) {
-  out[0] = rec.Zone;
-  platform::Put16(out + 1, rec.Net);
-  platform::Put16(out + 3, rec.Node);
-  out[5] = rec.Type;
-  platform::Put32(out + 6, rec.LineOffset);
-  platform::Put16(out + 10, rec.Cost);
-}
-
-IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]) {
-  IndexRecord rec;
-  rec.Zone = in[0];
-  rec.Net = platform::Get16(in + 1);
-  rec.Node = platform::Get16(in + 3);
-  rec.Type = in[5];
-  rec.LineOffset = platform::Get32(in + 6);
-  rec.Cost = platform::Get16(in + 10);
-  return rec;
-}
-
-void AppendRecord(IndexWriter& out, const IndexRecord& rec) {
-  if (out.buf.empty()) out.buf.resize(IndexWriter::kBufferRecords * kIndexRecordSize);
-  EncodeRecord(rec, out.buf.data() + out.used);
-  out.used += kIndexRecordSize;
+void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec) {
+  if (out.buf.empty()) out.buf.resize(IndexWriter::kBufferRecords * formats::kIndexRecordSize);
+  formats::EncodeRecord(rec, out.buf.data() + out.used);
+  out.used += formats::kIndexRecordSize;
   ++out.written;
   if (out.used == out.buf.size()) FlushIndex(out);
 }
@@ -65,9 +45,7 @@ uint16_t HeaderDayNumber(const std::string& nodelist_path) {
 }
 
 void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path) {
-  IndexRecord header;
-  header.Cost = HeaderDayNumber(nodelist_path);
-  AppendRecord(out, header);
+  AppendRecord(out, formats::HeaderRecord(HeaderDayNumber(nodelist_path)));
 }
 
 namespace {
@@ -190,8 +168,8 @@ LineFields SplitFields(const std::string& line) {
   return f;
 }
 
-void WriteEntry(ScanContext& ctx, EntryType type, std::string_view phone) {
-  IndexRecord rec;
+void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phone) {
+  formats::IndexRecord rec;
   rec.Zone = ctx.state.zone;
   rec.Net = ctx.state.net;
   rec.Node = ctx.state.node;
@@ -233,18 +211,18 @@ Keyword ClassifyKeyword(std::string_view k) {
   }
 }
 
-EntryType NodeEntryType(Keyword k) {
+formats::EntryType NodeEntryType(Keyword k) {
   switch (k) {
     case Keyword::kDown:
-      return kDownEntry;
+      return formats::kDownEntry;
     case Keyword::kPvt:
-      return kPvtEntry;
+      return formats::kPvtEntry;
     case Keyword::kHold:
-      return kHoldEntry;
+      return formats::kHoldEntry;
     case Keyword::kHub:
-      return kHubEntry;
+      return formats::kHubEntry;
     default:
-      return kNodeEntry;
+      return formats::kNodeEntry;
   }
 }
 
@@ -257,7 +235,7 @@ void HandleZoneLine(ScanContext& ctx, const FieldViews& f) {
   if (n.fault != 0) return;
   ctx.state.net = static_cast<uint16_t>(n.value);
   ctx.state.node = 0;
-  if (Selected(ctx)) WriteEntry(ctx, kZoneEntry, f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, formats::kZoneEntry, f.phone);
 }
 
 void HandleNetLine(ScanContext& ctx, const FieldViews& f) {
@@ -265,7 +243,7 @@ void HandleNetLine(ScanContext& ctx, const FieldViews& f) {
   if (n.fault != 0) return;
   ctx.state.net = static_cast<uint16_t>(n.value);
   ctx.state.node = 0;
-  if (Selected(ctx)) WriteEntry(ctx, IsWord(f.keyword, "HOST") ? kHostEntry : kRegionEntry, f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, IsWord(f.keyword, "HOST") ? formats::kHostEntry : formats::kRegionEntry, f.phone);
 }
 
 void HandleNodeLine(ScanContext& ctx, const FieldViews& f) {

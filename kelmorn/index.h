@@ -1,8 +1,8 @@
-// The index file KELMORN.DAT and the nodelist scan that fills it. The file
-// is a plain run of 12-byte little-endian records: a header record holding
-// the nodelist's day number, then one IndexRecord for every selected zone,
-// region, host, hub and node line, in nodelist order, each written as soon
-// as its line has been handled (docs/kelmorn_dat.md has the format).
+// The nodelist scan that fills the index file KELMORN.DAT (its records are
+// in formats/kelmorn_dat.h): a header record holding the nodelist's day
+// number, then one formats::IndexRecord for every selected zone, region, host, hub
+// and node line, in nodelist order, each written as soon as its line has
+// been handled.
 #ifndef KELMORN_INDEX_H_
 #define KELMORN_INDEX_H_
 
@@ -12,39 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/kelmorn_dat.h"
 #include "kelmorn/cost.h"
 #include "kelmorn/select.h"
 #include "platform/dosfile.h"
 #include "platform/textfile.h"
 
 namespace kelmorn {
-
-enum EntryType : uint8_t {
-  kZoneEntry = 0,
-  kRegionEntry = 1,
-  kHostEntry = 2,
-  kHubEntry = 3,
-  kNodeEntry = 4,
-  kHoldEntry = 5,
-  kPvtEntry = 6,
-  kDownEntry = 7,
-};
-
-inline constexpr std::size_t kIndexRecordSize = 12;
-inline constexpr char kIndexFileName[] = "KELMORN.DAT";
-
-struct IndexRecord {
-  uint8_t Zone = 0;
-  uint16_t Net = 0;
-  uint16_t Node = 0;
-  uint8_t Type = 0;
-  uint32_t LineOffset = 0;
-  uint16_t Cost = 0;
-  bool operator==(const IndexRecord&) const = default;
-};
-
-void EncodeRecord(const IndexRecord& rec, unsigned char out[kIndexRecordSize]);
-IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 
 // Appends records to the open index file through a small buffer. A failed
 // write ends the run with "Runtime error 101" (at the latest at FlushIndex).
@@ -56,7 +30,7 @@ struct IndexWriter {
   int64_t written = 0;             // records appended so far
 };
 
-void AppendRecord(IndexWriter& out, const IndexRecord& rec);
+void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec);
 // Writes out what the buffer holds; call before anything else reads the file.
 void FlushIndex(IndexWriter& out);
 
@@ -111,7 +85,7 @@ FieldViews SplitFieldViews(std::string_view line);
 void HandleZoneLine(ScanContext& ctx, const FieldViews& f);
 void HandleNetLine(ScanContext& ctx, const FieldViews& f);
 void HandleNodeLine(ScanContext& ctx, const FieldViews& f);
-void WriteEntry(ScanContext& ctx, EntryType type, std::string_view phone);
+void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phone);
 
 // Handles one line read from the nodelist, starting at ctx.state.offset.
 void HandleLine(ScanContext& ctx, std::string_view line);

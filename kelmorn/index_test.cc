@@ -11,16 +11,25 @@
 #include "platform/test_support.h"
 #include "platform/textfile.h"
 
-namespace kelmorn {
+namespace formats {
 
 void PrintTo(const IndexRecord& r, std::ostream* os) {
   *os << "{" << int(r.Zone) << "," << r.Net << "," << r.Node << ",t" << int(r.Type) << ",@"
       << r.LineOffset << ",$" << r.Cost << "}";
 }
 
+}  // namespace formats
+
+namespace kelmorn {
+
 namespace {
 
 namespace fs = std::filesystem;
+
+using formats::DecodeRecord;
+using enum formats::EntryType;
+using formats::IndexRecord;
+using formats::kIndexRecordSize;
 
 // Runs the scan over text with the given lists and cost file text and gives
 // the records the scan wrote (the header not included).
@@ -50,10 +59,10 @@ class ScanTest : public ::testing::Test {
     platform::SeekOrDie(file, 0);
     platform::ReadOrDie(file, bytes.data(), bytes.size());
     platform::CloseOrDie(file);
-    EXPECT_EQ(out.written * 12, size);
+    EXPECT_EQ(out.written * static_cast<int64_t>(kIndexRecordSize), size);
     if (end_state) *end_state = state;
     std::vector<IndexRecord> recs;
-    for (std::size_t i = 0; i + 12 <= bytes.size(); i += 12) recs.push_back(DecodeRecord(&bytes[i]));
+    for (std::size_t i = 0; i + kIndexRecordSize <= bytes.size(); i += kIndexRecordSize) recs.push_back(DecodeRecord(&bytes[i]));
     return recs;
   }
 
@@ -63,16 +72,6 @@ class ScanTest : public ::testing::Test {
   NetList nets_;
   CostTable costs_;
 };
-
-TEST(IndexRecordTest, EncodesLittleEndianWithoutPadding) {
-  IndexRecord r{1, 0x7801, 0x0502, 4, 0x94030201, 0x3233};
-  unsigned char b[12];
-  EncodeRecord(r, b);
-  const unsigned char want[12] = {0x01, 0x01, 0x78, 0x02, 0x05, 0x04,
-                                  0x01, 0x02, 0x03, 0x94, 0x33, 0x32};
-  EXPECT_EQ(std::vector<unsigned char>(b, b + 12), std::vector<unsigned char>(want, want + 12));
-  EXPECT_EQ(DecodeRecord(b), r);
-}
 
 TEST(HeaderDayNumberTest, FromTheExtension) {
   struct Case {

@@ -17,6 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using formats::DecodeRecord;
+using formats::EncodeRecord;
+using formats::IndexRecord;
+using formats::kIndexRecordSize;
+using enum formats::EntryType;
 using platform::testing::ReadBytes;
 using platform::testing::RunResult;
 using platform::testing::WriteBytes;
@@ -46,7 +51,7 @@ std::string Bytes(const std::vector<IndexRecord>& recs) {
   return out;
 }
 
-IndexRecord Header(uint16_t day) { return IndexRecord{0, 0, 0, 0, 0, day}; }
+IndexRecord Header(uint16_t day) { return formats::HeaderRecord(day); }
 
 class KelmornRun : public ::testing::Test {
  protected:
@@ -348,14 +353,14 @@ TEST_F(KelmornRun, AnyBytesNeverCrash) {
     WriteBytes(W(c.name), c.text);
     RunResult r = Run({"COST.CFG"});
     EXPECT_EQ(r.exit_code, 0) << c.name << r.err;
-    EXPECT_EQ(Index().size() % 12, 0u);
+    EXPECT_EQ(Index().size() % kIndexRecordSize, 0u);
     fs::remove(W(c.name));
   }
   WriteBytes(W("NODELIST.009"), junk);
   WriteBytes(W("STATUS.DAT"), junk.substr(0, 7000));
   RunResult r = Run({"COST.CFG"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(Index().size() % 12, 0u);
+  EXPECT_EQ(Index().size() % kIndexRecordSize, 0u);
 }
 
 // The bundled sample board, run as the README runs it: Status.Dat leads to
@@ -367,16 +372,16 @@ TEST_F(KelmornRun, SampleBoard) {
   RunResult r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string index = Index();
-  ASSERT_GT(index.size(), 12u * 10);
+  ASSERT_GT(index.size(), kIndexRecordSize * 10);
   const auto* b = reinterpret_cast<const unsigned char*>(index.data());
   EXPECT_EQ(DecodeRecord(b), Header(45));
   std::string nodelist = ReadBytes(W("nodelist/NODELIST.045"));
   uint64_t last = 0;
-  for (std::size_t i = 12; i < index.size(); i += 12) {
+  for (std::size_t i = kIndexRecordSize; i < index.size(); i += kIndexRecordSize) {
     IndexRecord rec = DecodeRecord(b + i);
     EXPECT_EQ(rec.Zone, 1);
     EXPECT_TRUE(rec.Net == 120 || rec.Net == 2201) << rec.Net;
-    uint64_t key = (uint64_t{rec.Zone} << 32) | (uint64_t{rec.Net} << 16) | rec.Node;
+    uint64_t key = formats::KeyOf(rec);
     EXPECT_GE(key, last);
     last = key;
     ASSERT_LT(rec.LineOffset, nodelist.size());

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "formats/kelmorn_dat.h"
 #include "kelmorn/screen.h"
-#include "platform/endian.h"
 #include "platform/fatal.h"
 #include "platform/sortengine.h"
 
@@ -12,17 +12,12 @@ namespace kelmorn {
 
 namespace {
 
-constexpr std::size_t kRecordLen = 12;
+constexpr std::size_t kRecordLen = formats::kIndexRecordSize;
 // FeedRecords reads the index this many records at a time.
 constexpr std::size_t kInputBlock = 1024;
 // The sorted records are gathered and copied back this many at a time.
 constexpr std::size_t kOutputBlock = 16 * 1024;
 
-// The same order as RecordKey, as the record's own bytes for the engine to
-// read: Zone, Net high and low, Node high and low.
-constexpr platform::SortKeyBytes kRecordKeyBytes{5, {0, 2, 1, 4, 3}};
-
-constexpr char kIndexName[] = "KELMORN.DAT";
 // Where the sorted records wait until the engine has given back every one.
 constexpr char kSortedName[] = "KELMORN.TMP";
 
@@ -39,8 +34,8 @@ int32_t Total(const SortPass& p) { return static_cast<int32_t>(2 * static_cast<i
 
 void FeedRecords(SortPass& p) {
   platform::DosFile in;
-  int rc = platform::OpenForRead(kIndexName, &in);
-  if (rc != 0) platform::RuntimeError(rc, std::string("cannot open ") + kIndexName);
+  int rc = platform::OpenForRead(formats::kIndexFileName, &in);
+  if (rc != 0) platform::RuntimeError(rc, std::string("cannot open ") + formats::kIndexFileName);
   p.block.resize(kInputBlock * kRecordLen);
   for (;;) {
     std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;
@@ -97,27 +92,12 @@ void CopySorted(SortPass& p) {
 
 }  // namespace
 
-bool RecordLess(const void* x, const void* y) {
-  const auto* a = static_cast<const unsigned char*>(x);
-  const auto* b = static_cast<const unsigned char*>(y);
-  if (a[0] != b[0]) return a[0] < b[0];
-  uint16_t net_a = platform::Get16(a + 1), net_b = platform::Get16(b + 1);
-  if (net_a != net_b) return net_a < net_b;
-  return platform::Get16(a + 3) < platform::Get16(b + 3);
-}
-
-uint64_t RecordKey(const void* record) {
-  const auto* r = static_cast<const unsigned char*>(record);
-  return (static_cast<uint64_t>(r[0]) << 32) | (static_cast<uint64_t>(platform::Get16(r + 1)) << 16) |
-         platform::Get16(r + 3);
-}
-
 uint8_t SortIndex(platform::DosFile& index, int32_t n) {
   SortPass p;
   p.index = &index;
   p.n = n;
   platform::SortStatus status = platform::RunSort(
-      n, kRecordLen, "", [&p] { FeedRecords(p); }, RecordLess, [&p] { CollectRecords(p); }, kRecordKeyBytes);
+      n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess, [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);
   if (p.sorted.fd >= 0) {
     if (status == platform::kSortOk && p.collected == p.fed) CopySorted(p);
     platform::CloseQuiet(p.sorted);

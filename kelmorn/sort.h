@@ -1,5 +1,5 @@
-// The index sort pass: rewrites KELMORN.DAT in ascending order of (Zone,
-// Net, Node), header first, through the record sort engine. The file is
+// The index sort pass: rewrites KELMORN.DAT in ascending order of its key
+// (formats/kelmorn_dat.h), header first, through the record sort engine. The file is
 // always left whole: completely sorted, or exactly as the scan wrote it.
 #ifndef KELMORN_SORT_H_
 #define KELMORN_SORT_H_
@@ -10,17 +10,11 @@
 
 namespace kelmorn {
 
-// Sorts the n 12-byte records of the index, open as index (the driver's
+// Sorts the n records of the index, open as index (the driver's
 // opening, positioned anywhere), and gives back the engine's sort status:
 // 0 success, 1 not enough memory, 2 a temporary file failed, 3 not enough
 // free space in the work directory.
 uint8_t SortIndex(platform::DosFile& index, int32_t n);
-
-// The order of two 12-byte index records: Zone, then Net, then Node, each
-// unsigned. Type, LineOffset and Cost take no part.
-bool RecordLess(const void* x, const void* y);
-// The same order as one number: Zone, Net and Node in 40 bits.
-uint64_t RecordKey(const void* record);
 
 }  // namespace kelmorn
 

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/kelmorn_dat.h"
 #include "platform/dosfile.h"
-#include "platform/endian.h"
 #include "platform/sortengine.h"
 #include "platform/test_support.h"
 
@@ -25,18 +25,19 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Rec(uint8_t zone, uint16_t net, uint16_t node, uint8_t type = 4, uint32_t offset = 0, uint16_t cost = 0) {
-  Bytes r(12);
-  r[0] = zone;
-  platform::Put16(&r[1], net);
-  platform::Put16(&r[3], node);
-  r[5] = type;
-  platform::Put32(&r[6], offset);
-  platform::Put16(&r[10], cost);
+constexpr std::size_t kSize = formats::kIndexRecordSize;
+
+Bytes Encoded(const formats::IndexRecord& rec) {
+  Bytes r(kSize);
+  formats::EncodeRecord(rec, r.data());
   return r;
 }
 
-Bytes Header(uint16_t day) { return Rec(0, 0, 0, 0, 0, day); }
+Bytes Rec(uint8_t zone, uint16_t net, uint16_t node, uint8_t type = 4, uint32_t offset = 0, uint16_t cost = 0) {
+  return Encoded({zone, net, node, type, offset, cost});
+}
+
+Bytes Header(uint16_t day) { return Encoded(formats::HeaderRecord(day)); }
 
 Bytes Join(const std::vector<Bytes>& records) {
   Bytes all;
@@ -46,7 +47,7 @@ Bytes Join(const std::vector<Bytes>& records) {
 
 std::vector<Bytes> Split(const Bytes& all) {
   std::vector<Bytes> records;
-  for (std::size_t i = 0; i + 12 <= all.size(); i += 12) records.emplace_back(all.begin() + i, all.begin() + i + 12);
+  for (std::size_t i = 0; i + kSize <= all.size(); i += kSize) records.emplace_back(all.begin() + i, all.begin() + i + kSize);
   return records;
 }
 
@@ -64,7 +65,7 @@ std::vector<Bytes> ScrambledIndex(uint32_t n) {
 
 std::vector<Bytes> SortedByKey(std::vector<Bytes> records) {
   std::stable_sort(records.begin(), records.end(),
-                   [](const Bytes& a, const Bytes& b) { return RecordLess(a.data(), b.data()); });
+                   [](const Bytes& a, const Bytes& b) { return formats::RecordLess(a.data(), b.data()); });
   return records;
 }
 
@@ -73,10 +74,10 @@ class SortIndexTest : public ::testing::Test {
   void TearDown() override { platform::SetSortMemoryBudget(platform::kDefaultSortMemory); }
 
   static void WriteIndex(const Bytes& bytes) {
-    platform::testing::WriteBytes("KELMORN.DAT", std::string(bytes.begin(), bytes.end()));
+    platform::testing::WriteBytes(formats::kIndexFileName, std::string(bytes.begin(), bytes.end()));
   }
   static Bytes ReadIndex() {
-    std::string bytes = platform::testing::ReadBytes("KELMORN.DAT");
+    std::string bytes = platform::testing::ReadBytes(formats::kIndexFileName);
     return Bytes(bytes.begin(), bytes.end());
   }
 
@@ -85,7 +86,7 @@ class SortIndexTest : public ::testing::Test {
   uint8_t RunPass(const std::vector<Bytes>& records) {
     WriteIndex(Join(records));
     platform::DosFile index;
-    EXPECT_EQ(platform::OpenForUpdate("KELMORN.DAT", &index), 0);
+    EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
     platform::SeekOrDie(index, platform::SizeOrDie(index));
     uint8_t status = SortIndex(index, static_cast<int32_t>(records.size()));
     platform::CloseOrDie(index);
@@ -97,7 +98,7 @@ class SortIndexTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
       std::string name = e.path().filename().string();
-      if (name != "KELMORN.DAT" && !e.is_directory()) names.push_back(name);
+      if (name != formats::kIndexFileName && !e.is_directory()) names.push_back(name);
     }
     return names;
   }
@@ -106,32 +107,6 @@ class SortIndexTest : public ::testing::Test {
   fs::path dir_ = scratch_.root;
   platform::testing::InDirectory in_dir_{dir_};
 };
-
-TEST(RecordLessTest, OrdersByZoneNetNodeUnsigned) {
-  struct Case {
-    const char* name;
-    Bytes x, y;
-    bool less;
-  };
-  const Case cases[] = {
-      {"zone first", Rec(1, 9000, 9000), Rec(2, 1, 1), true},
-      {"zone 200 after 100", Rec(200, 0, 0), Rec(100, 5, 5), false},
-      {"zone 100 before 200", Rec(100, 5, 5), Rec(200, 0, 0), true},
-      {"net with top bit after", Rec(1, 0x8000, 0), Rec(1, 0x7FFF, 0xFFFF), false},
-      {"net without top bit before", Rec(1, 0x7FFF, 0xFFFF), Rec(1, 0x8000, 0), true},
-      {"node with top bit after", Rec(1, 5, 0x8001), Rec(1, 5, 0x0002), false},
-      {"node decides last", Rec(1, 5, 3), Rec(1, 5, 4), true},
-      {"low net byte does not outweigh high", Rec(1, 0x01FF, 0), Rec(1, 0x0200, 0), true},
-      {"equal keys: not less", Rec(1, 5, 0, 2, 100, 9), Rec(1, 5, 0, 4, 50, 1), false},
-      {"equal keys the other way", Rec(1, 5, 0, 4, 50, 1), Rec(1, 5, 0, 2, 100, 9), false},
-      {"type, offset and cost ignored", Rec(1, 5, 7, 0, 0xFFFFFFFF, 0xFFFF), Rec(1, 5, 8, 7, 0, 0), true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(RecordLess(c.x.data(), c.y.data()), c.less);
-    EXPECT_EQ(RecordKey(c.x.data()) < RecordKey(c.y.data()), c.less);
-  }
-}
 
 TEST_F(SortIndexTest, RewritesTheFileInKeyOrder) {
   struct Case {
@@ -182,7 +157,7 @@ TEST_F(SortIndexTest, LargeIndexesInMemoryAndThroughRuns) {
       platform::SetSortMemoryBudget(budget);
       EXPECT_EQ(RunPass(records), 0);
       Bytes got = ReadIndex();
-      EXPECT_EQ(got.size(), 12u * n);
+      EXPECT_EQ(got.size(), kSize * n);
       EXPECT_TRUE(got == want) << "the sorted index differs";
       EXPECT_TRUE(Leftovers().empty());
     }
@@ -228,7 +203,7 @@ TEST_F(SortIndexTest, FullDiskWhileCollectingIsARuntimeErrorWithTheIndexWhole) {
       {
         platform::SetSortMemoryBudget(100 * 24);  // run files exist while collecting
         platform::DosFile index;
-        if (platform::OpenForUpdate("KELMORN.DAT", &index) != 0) std::exit(1);
+        if (platform::OpenForUpdate(formats::kIndexFileName, &index) != 0) std::exit(1);
         SortIndex(index, 3000);
         std::exit(0);
       },

@@ -97,11 +97,18 @@ bool ReadAll(int fd, unsigned char* p, std::size_t n) {
 
 // ---- sorting one block in memory ------------------------------------------
 
+// Records of 8 to 16 bytes, the common short ones, are copied as two
+// overlapping 8-byte words rather than through a call of memcpy.
 inline void CopyRecord(unsigned char* to, const unsigned char* from, std::size_t len) {
-  if (len == 12)
-    std::memcpy(to, from, 12);  // the index record: a fixed-size copy
-  else
+  if (len >= 8 && len <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + len - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + len - 8, &tail, 8);
+  } else {
     std::memcpy(to, from, len);
+  }
 }
 
 // Where the engine's key comes from: the caller's function, the record's own
