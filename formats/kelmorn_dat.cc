@@ -1,6 +1,7 @@
 #include "formats/kelmorn_dat.h"
 
 #include "platform/endian.h"
+#include "platform/text.h"
 
 namespace formats {
 
@@ -35,6 +36,18 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]) {
   rec.LineOffset = platform::Get32(in + kLineOffsetAt);
   rec.Cost = platform::Get16(in + kCostAt);
   return rec;
+}
+
+uint16_t HeaderDayNumber(const std::string& nodelist_path) {
+  std::string ext;
+  std::size_t dot = nodelist_path.rfind('.');
+  if (dot != std::string::npos &&
+      nodelist_path.find_first_of("/\\", dot) == std::string::npos)
+    ext = nodelist_path.substr(dot + 1, 3);
+  std::size_t zeros = 0;
+  while (zeros < ext.size() && ext[zeros] == '0') ++zeros;
+  platform::ParsedNumber n = platform::ParseNumber(ext.substr(zeros));
+  return n.fault == 0 ? static_cast<uint16_t>(n.value) : 0;
 }
 
 bool RecordLess(const void* x, const void* y) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/sortengine.h"
@@ -66,6 +67,11 @@ IndexRecord DecodeRecord(const unsigned char in[kIndexRecordSize]);
 // The header record (record 0) of a nodelist of that day.
 inline IndexRecord HeaderRecord(uint16_t day) { return IndexRecord{0, 0, 0, 0, 0, day}; }
 inline uint16_t HeaderDay(const IndexRecord& header) { return header.Cost; }
+
+// The day number a header records for a nodelist path: its extension (at
+// most three characters after the last "." that no separator follows)
+// without leading zeros, converted; 0 when that fails.
+uint16_t HeaderDayNumber(const std::string& nodelist_path);
 
 // The sort key (Zone, Net, Node) as one number.
 constexpr uint64_t KeyOf(uint8_t zone, uint16_t net, uint16_t node) {

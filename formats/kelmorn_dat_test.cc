@@ -49,6 +49,18 @@ TEST(KelmornDatTest, TheDocumentedExample) {
   EXPECT_EQ(HeaderDay(DecodeRecord(cases[0].bytes.data())), 123);
 }
 
+TEST(KelmornDatTest, HeaderDayFromTheNodelistExtension) {
+  struct Case {
+    const char* path;
+    int day;
+  } cases[] = {
+      {"/BBS/NODELIST.123", 123}, {"NODELIST.007", 7}, {"NODELIST.000", 0},
+      {"NODELIST", 0},           {"/A.B/NODELIST", 0}, {"C:\\A.B\\NODELIST", 0},
+      {"NODELIST.1234", 123},    {"NODELIST.ABC", 0},  {"NODELIST.", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderDayNumber(c.path), c.day) << c.path;
+}
+
 TEST(KelmornDatTest, KindsByCode) {
   const char* names[] = {"Zone", "Region", "Host", "Hub", "Node", "Hold", "Pvt", "Down"};
   const char* keywords[] = {"ZONE", "REGION", "HOST", "HUB", "", "HOLD", "PVT", "DOWN"};

@@ -86,7 +86,11 @@ std::string FindNewestNodelist(const std::string& base, const std::string& dir) 
   }
   platform::FindClose(&rec);
   if (days.empty()) return "";
-  std::string digits = platform::NumberText(ChooseNewestDay(days));
+  return NodelistPath(base, dir, ChooseNewestDay(days));
+}
+
+std::string NodelistPath(const std::string& base, const std::string& dir, int day) {
+  std::string digits = platform::NumberText(day);
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
   return platform::UpperCase(platform::JoinDir(dir, base + "." + digits));
 }

@@ -48,6 +48,10 @@ std::string ReadNodelistDir(const StatusSearch& where);
 // "." and the chosen day number in three digits, upper-cased as a whole.
 std::string FindNewestNodelist(const std::string& base, const std::string& dir);
 
+// The nodelist of a day: dir, a "/" where needed, base, "." and the day in
+// three digits, upper-cased as a whole.
+std::string NodelistPath(const std::string& base, const std::string& dir, int day);
+
 // Picks among candidate day numbers: the largest once every number more than
 // 305 above the smallest has been dropped. days must not be empty.
 int ChooseNewestDay(std::vector<int> days);

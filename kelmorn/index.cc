@@ -32,20 +32,8 @@ void FlushIndex(IndexWriter& out) {
   out.used = 0;
 }
 
-uint16_t HeaderDayNumber(const std::string& nodelist_path) {
-  std::string ext;
-  std::size_t dot = nodelist_path.rfind('.');
-  if (dot != std::string::npos &&
-      nodelist_path.find_first_of("/\\", dot) == std::string::npos)
-    ext = nodelist_path.substr(dot + 1, 3);
-  std::size_t zeros = 0;
-  while (zeros < ext.size() && ext[zeros] == '0') ++zeros;
-  platform::ParsedNumber n = platform::ParseNumber(ext.substr(zeros));
-  return n.fault == 0 ? static_cast<uint16_t>(n.value) : 0;
-}
-
 void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path) {
-  AppendRecord(out, formats::HeaderRecord(HeaderDayNumber(nodelist_path)));
+  AppendRecord(out, formats::HeaderRecord(formats::HeaderDayNumber(nodelist_path)));
 }
 
 namespace {

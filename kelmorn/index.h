@@ -34,10 +34,6 @@ void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec);
 // Writes out what the buffer holds; call before anything else reads the file.
 void FlushIndex(IndexWriter& out);
 
-// The day number of a nodelist path: its extension (at most three
-// characters after the last "." that no separator follows) without leading
-// zeros, converted; 0 when that fails.
-uint16_t HeaderDayNumber(const std::string& nodelist_path);
 void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path);
 
 // Kept across the whole scan; zero before it starts.

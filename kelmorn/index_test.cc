@@ -73,18 +73,6 @@ class ScanTest : public ::testing::Test {
   CostTable costs_;
 };
 
-TEST(HeaderDayNumberTest, FromTheExtension) {
-  struct Case {
-    const char* path;
-    int day;
-  } cases[] = {
-      {"/BBS/NODELIST.123", 123}, {"NODELIST.007", 7}, {"NODELIST.000", 0},
-      {"NODELIST", 0},           {"/A.B/NODELIST", 0}, {"C:\\A.B\\NODELIST", 0},
-      {"NODELIST.1234", 123},    {"NODELIST.ABC", 0},  {"NODELIST.", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HeaderDayNumber(c.path), c.day) << c.path;
-}
-
 TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {
   struct Case {
     const char* line;

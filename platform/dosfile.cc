@@ -204,6 +204,21 @@ std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
   return done;
 }
 
+int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n) {
+  std::size_t done = 0;
+  char* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t got = pread(f.fd, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
 bool WriteAll(int fd, const void* p, std::size_t n) {
   const char* at = static_cast<const char*>(p);
   while (n > 0) {

@@ -58,6 +58,10 @@ inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes
 
 // Reads up to n bytes; returns the count read (0 at the end).
 std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
+// Reads up to n bytes at byte position pos, leaving the file position where
+// it was; returns the count read (short only at the end), or -1 with errno
+// set when the read fails.
+int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n);
 // Writes all n bytes; a short write is a disk write error (101).
 void WriteOrDie(DosFile& f, const void* buf, std::size_t n);
 void SeekOrDie(DosFile& f, int64_t pos);
