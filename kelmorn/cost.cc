@@ -2,13 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "kelmorn/screen.h"
 #include "platform/dosfile.h"
+#include "platform/fatal.h"
 #include "platform/text.h"
 
 namespace kelmorn {
@@ -16,96 +18,154 @@ namespace kelmorn {
 namespace {
 
 using platform::ParseNumber;
-using platform::Trim;
+using platform::TrimView;
 using platform::UpperCase;
+
+constexpr char kCtrlZ = '\x1a';
+// Blanks separate the fields of a line; trimming removes them too.
+constexpr std::string_view kBlanks = " \t";
 
 int16_t Low16Signed(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-void HandleCostLine(const std::string& line, CostTable& table) {
-  std::string rest = Trim(Trim(UpperCase(line)).substr(4));
-  std::size_t blank = rest.find(' ');
-  if (blank == std::string::npos) {
-    table.DefaultOneDash = 50;
-    table.DefaultOther = 300;
-    return;
-  }
-  platform::ParsedNumber one = ParseNumber(rest.substr(0, blank));
-  table.DefaultOneDash = one.fault == 0 ? Low16Signed(one.value) : 50;
-  rest = Trim(rest.substr(blank + 1));
-  platform::ParsedNumber other = ParseNumber(rest);
-  table.DefaultOther = other.fault == 0 ? Low16Signed(other.value) : 300;
+// The line up to its comment.
+std::string_view CutComment(std::string_view line) { return line.substr(0, line.find(';')); }
+
+// The first field of text (text trimmed), and text after it, trimmed.
+std::string_view NextField(std::string_view* text) {
+  std::size_t blank = text->find_first_of(kBlanks);
+  std::string_view field = text->substr(0, blank);
+  *text = blank == std::string_view::npos ? std::string_view() : TrimView(text->substr(blank));
+  return field;
 }
 
-// One line inside a block; false when it ends the block.
-bool HandleBlockLine(const std::string& raw, CostTable& table) {
-  if (Trim(UpperCase(raw)) == "END") return false;
-  std::string line = Trim(raw);
-  std::size_t blank = line.find(' ');
-  if (blank == std::string::npos) return true;
-  std::string prefix = line.substr(0, blank);
-  std::string rest = Trim(line.substr(blank + 1));
+void HandleCostLine(std::string_view line, CostTable& table) {
+  std::string upper = UpperCase(TrimView(line));
+  std::string_view rest = TrimView(std::string_view(upper).substr(4));
+  std::string_view one = NextField(&rest);
+  std::string_view other = NextField(&rest);
+  table.DefaultOneDash = kDefaultOneDashCost;
+  table.DefaultOther = kDefaultOtherCost;
+  if (other.empty()) return;  // fewer than two numbers: the fall-backs
+  platform::ParsedNumber a = ParseNumber(one);
+  platform::ParsedNumber b = ParseNumber(other);
+  if (a.fault == 0) table.DefaultOneDash = Low16Signed(a.value);
+  if (b.fault == 0) table.DefaultOther = Low16Signed(b.value);
+}
+
+// One line inside a block, its comment cut; false when it ends the block.
+bool HandleBlockLine(std::string_view raw, CostTable& table) {
+  std::string_view line = TrimView(raw);
+  if (line.size() == 3 && UpperCase(line) == "END") return false;
+  std::string_view prefix = NextField(&line);
+  if (line.empty()) return true;  // no blank, no entry
   std::size_t digits = 0;
-  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-  platform::ParsedNumber cost = ParseNumber(rest.substr(0, digits));
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  platform::ParsedNumber cost = ParseNumber(line.substr(0, digits));
   if (table.Count >= kMaxPrefixes) return true;  // a full table drops the rest
-  table.Prefix[table.Count] = prefix.substr(0, kPrefixWidth);
+  table.Prefix[table.Count] = std::string(prefix.substr(0, kPrefixWidth));
   table.PrefixCost[table.Count] = cost.fault == 0 ? static_cast<uint16_t>(cost.value) : 0;
   ++table.Count;
   return true;
 }
 
-bool IsCostLine(const std::string& line) {
+bool IsCostLine(std::string_view line) {
   return line.size() >= 4 && UpperCase(line.substr(0, 4)) == "COST";
+}
+
+// A line, its comment cut, as the reader stands inside or outside a block.
+void HandleLine(std::string_view raw, bool* in_block, CostTable& table) {
+  std::string_view line = CutComment(raw);
+  if (*in_block) {
+    *in_block = HandleBlockLine(line, table);
+  } else if (IsCostLine(line)) {
+    *in_block = true;
+    HandleCostLine(line, table);
+  }
+}
+
+// The text order of two texts: below 0, 0 or above 0.
+int CompareText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+bool BeginsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
 
 void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table) {
   table.Count = 0;
+  table.DefaultOneDash = kDefaultOneDashCost;
+  table.DefaultOther = kDefaultOtherCost;
   bool in_block = false;
   std::string line;
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  for (; i < n && bytes[i] != kCtrlZ; ++i) {
     char c = bytes[i];
-    if (c == '\r') {
-      if (!in_block) {
-        if (IsCostLine(line)) {
-          in_block = true;
-          HandleCostLine(line, table);
-        }
-      } else {
-        in_block = HandleBlockLine(line, table);
-      }
+    if (c == '\r' || c == '\n') {
+      // CR LF, a lone CR and a lone LF each end one line.
+      if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+      HandleLine(line, &in_block, table);
       line.clear();
-    } else if (c != '\n' && line.size() < platform::kShortStringMax) {
+    } else if (line.size() < platform::kShortStringMax) {
       line += c;
     }
   }
+  if (!line.empty()) HandleLine(line, &in_block, table);  // the last line, without a line end
   SortCostTable(table);
 }
 
 void SortCostTable(CostTable& table) {
-  for (int i = 0; i + 1 < table.Count; ++i)
-    for (int j = i + 1; j < table.Count; ++j)
-      if (platform::TextLess(table.Prefix[j], table.Prefix[i])) {
-        std::swap(table.Prefix[i], table.Prefix[j]);
-        std::swap(table.PrefixCost[i], table.PrefixCost[j]);
-      }
+  std::vector<int> order(table.Count);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return platform::TextLess(table.Prefix[a], table.Prefix[b]); });
+  std::vector<std::string> prefix;
+  std::vector<uint16_t> cost;
+  for (int i : order) {
+    if (!prefix.empty() && prefix.back() == table.Prefix[i]) continue;  // the first one counts
+    prefix.push_back(std::move(table.Prefix[i]));
+    cost.push_back(table.PrefixCost[i]);
+  }
+  // In text order every prefix of an entry stands before it, and the entries
+  // between a prefix and an entry it begins all begin with that prefix too: a
+  // stack of the chain of prefixes gives each entry its parent.
+  std::vector<int16_t> chain;
+  table.Count = static_cast<uint16_t>(prefix.size());
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    table.Prefix[i] = std::move(prefix[i]);
+    table.PrefixCost[i] = cost[i];
+    while (!chain.empty() && !BeginsWith(table.Prefix[i], table.Prefix[chain.back()])) chain.pop_back();
+    table.Parent[i] = chain.empty() ? -1 : chain.back();
+    chain.push_back(static_cast<int16_t>(i));
+  }
+  for (std::size_t i = prefix.size(); i < kMaxPrefixes; ++i) table.Prefix[i].clear();
 }
 
-void ReadCostFile(const std::string& name, CostTable& table) {
+CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   table.Count = 0;
+  table.DefaultOneDash = kDefaultOneDashCost;
+  table.DefaultOther = kDefaultOtherCost;
   platform::DosFile file;
-  int err = platform::OpenForRead(name, &file);
+  CostFileError error;
+  error.code = platform::OpenForRead(name, &file);
   OpenStatusBox("Reading Cost Control File", 0, 0);
-  std::vector<char> buffer(kCostFileBuffer);
+  // One byte more than is read, to tell a file cut at 64000 bytes.
+  std::vector<char> buffer(kCostFileBuffer + 1);
   std::size_t got = 0;
-  if (err == 0) {
-    // One read of up to 64000 bytes; a failed read counts as nothing read.
+  if (error.code == 0) {
     while (got < buffer.size()) {
       ssize_t r = read(file.fd, buffer.data() + got, buffer.size() - got);
       if (r < 0 && errno == EINTR) continue;
       if (r < 0) {
-        got = 0;
+        error.code = platform::DosErrorFromErrno(errno, platform::IoOp::kRead);
         break;
       }
       if (r == 0) break;
@@ -113,48 +173,42 @@ void ReadCostFile(const std::string& name, CostTable& table) {
     }
     platform::CloseQuiet(file);
   }
-  ParseCostBytes(buffer.data(), got, table);
-  CloseStatusBox();
-}
-
-namespace {
-
-// The text order of a table prefix against a key: below 0, 0 or above 0. One
-// pass over at most the prefix's 15 characters serves both the equality and
-// the order test of a probe.
-int ComparePrefix(std::string_view prefix, std::string_view key) {
-  const std::size_t n = prefix.size() < key.size() ? prefix.size() : key.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    auto a = static_cast<unsigned char>(prefix[i]);
-    auto b = static_cast<unsigned char>(key[i]);
-    if (a != b) return a < b ? -1 : 1;
+  if (error.code != 0) {
+    error.reason = platform::DosErrorText(error.code);
+    CloseStatusBox();
+    return error;
   }
-  return (prefix.size() > key.size()) - (prefix.size() < key.size());
-}
-
-}  // namespace
-
-uint16_t LookupCost(const CostTable& table, std::string_view phone) {
-  if (table.Count > 0) {
-    uint32_t lo = 0, hi = table.Count + 1u;
-    uint32_t mid = (lo + hi) / 2;
-    for (int steps = 0;; ++steps) {
-      if (mid == 0) break;
-      const std::string& prefix = table.Prefix[mid - 1];
-      int order = ComparePrefix(prefix, phone.substr(0, prefix.size()));
-      if (order == 0) return table.PrefixCost[mid - 1];
-      if (steps == 32 || lo >= hi) break;
-      uint32_t old_lo = lo, old_hi = hi;
-      if (order < 0)
-        lo = mid;
-      else
-        hi = mid;
-      // Once the bounds stop moving every later step probes the same entry
-      // with the same key: the search can only run out its steps unmatched.
-      if (lo == old_lo && hi == old_hi) break;
-      mid = (lo + hi) / 2;
+  std::size_t n = got;
+  if (got > kCostFileBuffer) {
+    // Only the first 64000 bytes count; a line cut there is not handled,
+    // unless a Ctrl-Z ended the file before.
+    std::string_view kept(buffer.data(), kCostFileBuffer);
+    if (kept.find(kCtrlZ) == std::string_view::npos) {
+      std::size_t end = kept.find_last_of("\r\n");
+      n = end == std::string_view::npos ? 0 : end + 1;
+    } else {
+      n = kCostFileBuffer;
     }
   }
+  ParseCostBytes(buffer.data(), n, table);
+  CloseStatusBox();
+  return error;
+}
+
+uint16_t LookupCost(const CostTable& table, std::string_view phone) {
+  // Every prefix that phone begins with lies between it and the greatest
+  // entry not above phone, so it begins that entry: the longest of them is
+  // the first on that entry's chain of parents that phone begins with.
+  uint32_t lo = 0, hi = table.Count;
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    if (CompareText(table.Prefix[mid], phone) <= 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
+    if (BeginsWith(phone, table.Prefix[i])) return table.PrefixCost[i];
   if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
     return static_cast<uint16_t>(table.DefaultOneDash);
   return static_cast<uint16_t>(table.DefaultOther);
@@ -171,7 +225,7 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
   }
   if (memo.reach > kPrefixWidth) return LookupCost(table, phone);  // longer than the table keeps
   std::string_view lead = phone.substr(0, memo.reach);
-  if (lead.size() == memo.length && ComparePrefix(lead, std::string_view(memo.key.data(), memo.length)) == 0)
+  if (lead.size() == memo.length && CompareText(lead, std::string_view(memo.key.data(), memo.length)) == 0)
     return memo.cost;
   memo.cost = LookupCost(table, phone);
   memo.length = lead.size();

@@ -1,7 +1,8 @@
 // The cost table: dial prefixes with their costs and the two fall-back
 // costs, read once from a cost file in the ParseLst block format (a COST
-// line, prefix and cost lines, an END line), sorted by prefix, and asked for
-// the cost of every index record's phone number.
+// line, prefix and cost lines, an END line; a ";" starts a comment), sorted
+// by prefix, and asked for the cost of every index record's phone number:
+// the cost of the longest prefix the number begins with, else a fall-back.
 #ifndef KELMORN_COST_H_
 #define KELMORN_COST_H_
 
@@ -17,31 +18,46 @@ inline constexpr int kMaxPrefixes = 1024;
 inline constexpr std::size_t kPrefixWidth = 15;
 // Only this much of a cost file is read.
 inline constexpr std::size_t kCostFileBuffer = 64000;
+// The fall-backs where no COST line (or no number on it) says otherwise.
+inline constexpr int16_t kDefaultOneDashCost = 50;
+inline constexpr int16_t kDefaultOtherCost = 300;
 
 struct CostTable {
-  // Set by a COST line only; a file without one leaves them as they were.
-  int16_t DefaultOneDash = 0;
-  int16_t DefaultOther = 0;
+  int16_t DefaultOneDash = kDefaultOneDashCost;  // no prefix matches a "1-" number
+  int16_t DefaultOther = kDefaultOtherCost;      // no prefix matches any other number
+  // Entries 0..Count-1: distinct prefixes in text order; where a prefix
+  // stands twice in the file, the first one is kept.
   uint16_t Count = 0;
-  std::array<std::string, kMaxPrefixes> Prefix;  // entries 0..Count-1
+  std::array<std::string, kMaxPrefixes> Prefix;
   std::array<uint16_t, kMaxPrefixes> PrefixCost{};
+  // The entry of the longest other prefix that begins Prefix[i], or -1.
+  std::array<int16_t, kMaxPrefixes> Parent{};
 };
 
-// Empties the table, reads the file's first 64000 bytes (read-only; a file
-// that cannot be opened or read gives an empty table), fills and sorts the
-// table. Shows the "Reading Cost Control File" box while it works.
-void ReadCostFile(const std::string& name, CostTable& table);
+// Why a cost file that exists could not be read: a DOS error number (0 when
+// it was read) and its text.
+struct CostFileError {
+  int code = 0;
+  std::string reason;
+};
 
-// The line handling of ReadCostFile over bytes already read, then the sort.
-// Count is emptied first; the defaults change only at a COST line.
+// Empties the table, reads the file's first 64000 bytes (read-only), fills
+// and sorts the table. Shows the "Reading Cost Control File" box while it
+// works. A file that cannot be opened or read leaves the empty table with
+// the fall-backs 50 and 300 and gives the error.
+CostFileError ReadCostFile(const std::string& name, CostTable& table);
+
+// The line handling of ReadCostFile over bytes already read (a Ctrl-Z ends
+// them, the last line needs no line end), then the sort. The table starts
+// empty, with the fall-backs 50 and 300.
 void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table);
 
-// Exchange sort by prefix in text order; equal prefixes keep the order the
-// exchange gives them.
+// Sorts the entries by prefix in text order, keeps the first of equal
+// prefixes (in the order read) and links every entry to its Parent.
 void SortCostTable(CostTable& table);
 
-// The cost for a phone number by the table's probe sequence, else the
-// fall-back for "1-" numbers or for all others.
+// The cost of the longest prefix that phone begins with, else the fall-back
+// for "1-" numbers or for all others.
 uint16_t LookupCost(const CostTable& table, std::string_view phone);
 
 // The last answer of LookupCost, kept by a caller that asks for many phone

@@ -29,9 +29,21 @@ TEST(CostTest, CostLineSetsTheDefaults) {
     const char* line;
     int one_dash, other;
   } cases[] = {
-      {"COST 25 400", 25, 400},   {"cost 25 400", 25, 400},  {"COST 40", 50, 300},
-      {"COST", 50, 300},          {"COST 40 300 400", 40, 300}, {"COST X 400", 50, 400},
-      {"COST 35 350 ; note", 35, 300}, {"COST\t35\t350", 50, 300}, {"COST   7    9  ", 7, 9},
+      {"COST 25 400", 25, 400},
+      {"cost 25 400", 25, 400},
+      {"COST 40", 50, 300},  // a single number is not taken
+      {"COST", 50, 300},
+      {"COST 40 300 400", 40, 300},  // each number is its own field
+      {"COST X 400", 50, 400},
+      {"COST 25 X", 25, 300},
+      {"COST 35 350 ; note", 35, 350},
+      {"COST  35  350       ; Default cost", 35, 350},
+      {"Cost 20 230             ; Give a cost", 20, 230},
+      {"COST 35;350", 50, 300},  // the comment leaves one number
+      {"COST ; 1 2", 50, 300},
+      {"COST 6 6 ; 1 40", 6, 6},
+      {"COST\t35\t350", 35, 350},  // tabs separate too
+      {"COST \t 7 \t 9 \t", 7, 9},
       {"COST 70000 -1", 4464, -1},  // low 16 bits
   };
   for (const Case& c : cases) {
@@ -42,38 +54,71 @@ TEST(CostTest, CostLineSetsTheDefaults) {
   }
 }
 
+TEST(CostTest, WithoutACostLineTheFallBacksAre50And300) {
+  for (const char* text : {"", "1-212 30\r\nEND\r\n", "; COST 1 2\r\n", " COST 1 2\r\n"}) {
+    CostTable t;
+    t.DefaultOneDash = 7;
+    t.DefaultOther = 8;
+    ParseCostBytes(text, std::char_traits<char>::length(text), t);
+    EXPECT_EQ(t.DefaultOneDash, 50) << text;
+    EXPECT_EQ(t.DefaultOther, 300) << text;
+    EXPECT_EQ(LookupCost(t, "1-212-555"), 50) << text;
+    EXPECT_EQ(LookupCost(t, "49-1"), 300) << text;
+  }
+}
+
 TEST(CostTest, EntryLines) {
   CostTable t = Parse(
       "COST 50 300\r\n"
       "1-212 30\r\n"
       "1-213   30abc\r\n"
       "1-214 abc\r\n"
-      "1-215\t40\r\n"               // a tab is no blank: ignored
-      "  ; a comment line\r\n"      // has a blank: an entry with cost 0
-      "12345678901234567890 5\r\n"  // prefix cut to 15
-      "1-216 99999999999\r\n"       // no 32-bit number: 0
-      "end\r\n"
-      "1-999 1\r\n");               // outside a block: ignored
+      "\t1-215\t\t40\t\t;tabs around and between\r\n"
+      "  ; a comment line\r\n"           // empty once the comment is cut: no entry
+      ";                       ; another\r\n"
+      "31-478 5                ; Cheapest rate\r\n"
+      "49-203 40   ;\r\n"
+      "1-217;5\r\n"                      // no blank before the comment: no entry
+      "12345678901234567890 5\r\n"       // prefix cut to 15
+      "1-216 99999999999\r\n"            // no 32-bit number: 0
+      "\r\n"
+      "end ; of the block\r\n"
+      "1-999 1\r\n");                    // outside a block: ignored
   EXPECT_EQ(Entries(t), (std::vector<std::pair<std::string, int>>{
                             {"1-212", 30},
                             {"1-213", 30},
                             {"1-214", 0},
+                            {"1-215", 40},
                             {"1-216", 0},
                             {"123456789012345", 5},
-                            {";", 0},
+                            {"31-478", 5},
+                            {"49-203", 40},
                         }));
 }
 
-TEST(CostTest, LineRules) {
-  // Line feeds alone end no line: nothing is handled, defaults untouched.
-  CostTable lf = Parse("COST 25 400\n1-212 30\nEND\n");
-  EXPECT_EQ(lf.Count, 0);
-  EXPECT_EQ(lf.DefaultOneDash, 0);
-  EXPECT_EQ(lf.DefaultOther, 0);
-  // A line feed anywhere is dropped; text after the last CR is never handled.
-  CostTable t = Parse("CO\nST 1 2\r\n1-\n2 3\r\n44- 5");
-  EXPECT_EQ(t.DefaultOneDash, 1);
-  EXPECT_EQ(Entries(t), (std::vector<std::pair<std::string, int>>{{"1-2", 3}}));
+TEST(CostTest, LineEnds) {
+  const std::vector<std::pair<std::string, int>> want = {{"1-2", 3}, {"44-", 5}};
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"CR LF", "COST 1 2\r\n1-2 3\r\n44- 5\r\nEND\r\n"},
+      {"LF", "COST 1 2\n1-2 3\n44- 5\nEND\n"},
+      {"CR", "COST 1 2\r1-2 3\r44- 5\rEND\r"},
+      {"mixed", "COST 1 2\n1-2 3\r44- 5\r\nEND"},
+      {"last line without a line end", "COST 1 2\r\n1-2 3\r\n44- 5"},
+      {"Ctrl-Z ends the file", "COST 1 2\r\n1-2 3\r\n44- 5\x1a\r\n55- 6\r\n"},
+      {"blank lines between", "COST 1 2\r\n\r\n\n1-2 3\r\r\n\r44- 5\r\n"},
+  };
+  for (const Case& c : cases) {
+    CostTable t = Parse(c.text);
+    EXPECT_EQ(t.DefaultOneDash, 1) << c.what;
+    EXPECT_EQ(t.DefaultOther, 2) << c.what;
+    EXPECT_EQ(Entries(t), want) << c.what;
+  }
+  // A line keeps its first 255 characters: a cost past them is lost.
+  CostTable longline = Parse("COST 1 2\r\n1-2" + std::string(252, ' ') + "7\r\n44-" + std::string(251, ' ') + "5\r\n");
+  EXPECT_EQ(Entries(longline), (std::vector<std::pair<std::string, int>>{{"44-", 5}}));
   // A leading blank keeps a COST line from starting a block.
   EXPECT_EQ(Parse(" COST 1 2\r\n1-2 3\r\nEND\r\n").Count, 0);
   // Two blocks: the second COST line wins, entries of both count.
@@ -99,8 +144,19 @@ TEST(CostTest, SortKeepsPrefixAndCostTogether) {
                             {"1-", 10}, {"1-212", 20}, {"44-", 30}, {"B", 1}, {"a", 2}}));
 }
 
-TEST(CostTest, LookupFollowsTheProbeSequence) {
-  CostTable t = Parse("COST 50 300\r\n1- 10\r\n1-212 20\r\n44- 30\r\nEND\r\n");
+// Where a prefix stands twice (also when two prefixes are cut to the same 15
+// characters), the first in the file counts.
+TEST(CostTest, TheFirstOfEqualPrefixesCounts) {
+  CostTable t = Parse(
+      "COST 1 2\r\n49- 110\r\n32- 5\r\n49- 40\r\n123456789012345AAA 7\r\n49- 3\r\n123456789012345BBB 8\r\nEND\r\n");
+  EXPECT_EQ(Entries(t), (std::vector<std::pair<std::string, int>>{
+                            {"123456789012345", 7}, {"32-", 5}, {"49-", 110}}));
+  EXPECT_EQ(LookupCost(t, "49-2583-940175"), 110);
+}
+
+TEST(CostTest, LookupGivesTheLongestPrefix) {
+  CostTable t = Parse("COST 50 300\r\n1- 10\r\n1-212 20\r\n44- 30\r\n"
+                      "4- 1\r\n4-1 2\r\n4-12 3\r\n4-123 4\r\n4-2 5\r\nEND\r\n");
   struct Case {
     const char* phone;
     int cost;
@@ -108,19 +164,66 @@ TEST(CostTest, LookupFollowsTheProbeSequence) {
       {"1-212-555", 20},
       {"44-1", 30},
       {"1-", 10},
-      {"49-1", 300},       // no match: the other fall-back
-      {"1-312-555", 50},   // 1- is in the table but off the probe path
+      {"1-312-555", 10},  // the shorter prefix 1- when 1-212 does not match
+      {"1-2", 10},
+      {"49-1", 300},      // no match: the other fall-back
+      {"1", 300},         // "1-" numbers only get the first fall-back
       {"-Unpublished-", 300},
       {"", 300},
+      {"4-1239", 4},
+      {"4-13", 2},
+      {"4-3", 1},
+      {"4-22", 5},
+      {"4-", 1},
+      {"4", 300},
   };
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
+}
+
+// Random tables over a small alphabet, so that prefixes nest and collide,
+// against the plain rule: the longest prefix, the first of equal ones.
+TEST(CostTest, LookupAgreesWithTheLongestPrefixRule) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  auto word = [&](int max) {
+    std::string w;
+    int n = static_cast<int>(next() % max);
+    for (int i = 0; i < n; ++i) w += "12-"[next() % 3];
+    return w;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "COST 7 9\r\n";
+    std::vector<std::pair<std::string, int>> lines;
+    int count = 1 + static_cast<int>(next() % 40);
+    for (int i = 0; i < count; ++i) {
+      std::string p = word(6);
+      if (p.empty()) p = "1";
+      lines.emplace_back(p, static_cast<int>(next() % 1000));
+      text += p + " " + std::to_string(lines.back().second) + "\r\n";
+    }
+    CostTable t = Parse(text + "END\r\n");
+    for (int probe = 0; probe < 50; ++probe) {
+      std::string phone = word(9);
+      int want = phone.compare(0, 2, "1-") == 0 ? 7 : 9;
+      std::size_t best = 0;
+      for (const auto& [p, cost] : lines)
+        if (p.size() > best && phone.compare(0, p.size(), p) == 0) {
+          best = p.size();
+          want = cost;
+        }
+      ASSERT_EQ(LookupCost(t, phone), want) << "phone " << phone << " in\n" << text;
+    }
+  }
 }
 
 // The memo of the last answer gives what the search gives, number after
 // number: the same leading characters, shorter numbers, numbers that differ
 // only past the longest prefix, and a second table.
 TEST(CostTest, MemoGivesWhatTheSearchGives) {
-  CostTable t = Parse("COST 50 300\r\n1- 10\r\n1-212 20\r\n44- 30\r\n1-21 40\r\nEND\r\n");
+  CostTable t = Parse("COST 50 300\r\n1- 10\r\n1-212 20\r\n44- 30\r\n1-21 40\r\n1-2125 9\r\nEND\r\n");
   CostTable other = Parse("COST 7 8\r\n1-212 99\r\nEND\r\n");
   const char* phones[] = {"1-212-555", "1-212-556", "1-21",  "1-2",      "1-212",   "1-312-555", "1-312",
                           "1-",        "1",         "",      "44-1",     "44-1",    "49-1",      "1-212-555",
@@ -150,20 +253,49 @@ TEST(CostTest, LookupInALargeTableFindsEveryEntry) {
 
 TEST(CostTest, ReadCostFileReadsOnlyTheFirst64000Bytes) {
   platform::testing::ScratchDir scratch("cost_test");
-  std::string dir = scratch.root.string();
-  std::string name = dir + "/Parselst.Cfg";
-  std::string text = "COST 25 400\r\n1-212 30\r\n";
-  text.append(64000 - text.size() - 4, ';');
-  text += "\r\n44- 7\r\nEND\r\n";  // "44- 7" is cut at byte 64000
-  platform::testing::WriteBytes(name, text);
-  std::filesystem::permissions(name, std::filesystem::perms::owner_read);
+  const std::string head = "COST 25 400\r\n1-212 30\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<std::string, int>> entries;
+  } cases[] = {
+      // "44- 75" is cut to "44- 7" at byte 64000: not handled.
+      {"a line cut at 64000 bytes", head + std::string(64000 - head.size() - 7, ';') + "\r\n44- 75\r\nEND\r\n",
+       {{"1-212", 30}}},
+      // A file of exactly 64000 bytes ends with its last line.
+      {"64000 bytes without a last line end", head + std::string(64000 - head.size() - 8, ';') + "\r\n44- 75",
+       {{"1-212", 30}, {"44-", 75}}},
+      {"a Ctrl-Z before 64000 bytes", head + "44- 75\x1a" + std::string(70000, 'x'), {{"1-212", 30}, {"44-", 75}}},
+  };
+  for (const Case& c : cases) {
+    std::string name = (scratch.root / "Parselst.Cfg").string();
+    platform::testing::WriteBytes(name, c.text);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read);
+    CostTable t;
+    t.Count = 9;
+    CostFileError error = ReadCostFile((scratch.root / "PARSELST.CFG").string(), t);
+    EXPECT_EQ(error.code, 0) << c.what;
+    EXPECT_EQ(t.DefaultOneDash, 25) << c.what;
+    EXPECT_EQ(Entries(t), c.entries) << c.what;
+    std::filesystem::remove(name);
+  }
+}
+
+TEST(CostTest, ACostFileThatCannotBeReadGivesItsError) {
+  platform::testing::ScratchDir scratch("cost_test");
   CostTable t;
   t.Count = 9;
-  ReadCostFile(dir + "/PARSELST.CFG", t);
-  EXPECT_EQ(t.DefaultOneDash, 25);
-  EXPECT_EQ(Entries(t), (std::vector<std::pair<std::string, int>>{{"1-212", 30}}));
-  // A file that cannot be opened leaves an empty table.
-  ReadCostFile(dir + "/missing.cfg", t);
+  t.DefaultOther = 1;
+  CostFileError error = ReadCostFile((scratch.root / "missing.cfg").string(), t);
+  EXPECT_EQ(error.code, 2);
+  EXPECT_EQ(error.reason, "file not found");
+  EXPECT_EQ(t.Count, 0);
+  EXPECT_EQ(t.DefaultOther, 300);
+  // Reading this process's memory from address 0 fails with a read error.
+  if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem for a read error";
+  error = ReadCostFile("/proc/self/mem", t);
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.reason, "disk read error");
   EXPECT_EQ(t.Count, 0);
 }
 

@@ -1,5 +1,7 @@
 #include "kelmorn/driver.h"
 
+#include <unistd.h>
+
 #include "kelmorn/cost.h"
 #include "kelmorn/index.h"
 #include "formats/locate.h"
@@ -17,16 +19,26 @@ namespace {
 // Control byte 1: the line shows in the first alternate text colour.
 constexpr char kAltColour = '\x01';
 
-enum class UsageCase { kPlain, kNoNodelist, kNoCostFile };
+enum class UsageCase { kPlain, kNoNodelist, kNoCostFile, kBadArgument };
 
-int UsageAndWait(UsageCase why) {
+// The row of the usage window's error line, and the room for it: from
+// column 2 to the column before the interior's last.
+constexpr uint8_t kErrorRow = 11;
+constexpr uint8_t kErrorCol = 12;
+constexpr std::size_t kErrorRoom = kUsageWidth - 2;
+
+int UsageAndWait(UsageCase why, const std::string& error = {}) {
   ShowUsage();
+  const std::string alt(1, kAltColour);
   if (why == UsageCase::kNoNodelist) {
-    WriteWorkText(std::string(1, kAltColour) + "ERROR - Unable to locate Raw Nodelist File!", 11, 8);
-    WriteWorkText(std::string(1, kAltColour) + "        KELMORN should be run in your", 12, 8);
-    WriteWorkText(std::string(1, kAltColour) + "        nodelist directory.", 13, 8);
+    WriteErrorText(alt + "ERROR - Unable to locate Raw Nodelist File!", kErrorRow, 8);
+    WriteErrorText(alt + "        KELMORN should be run in your", kErrorRow + 1, 8);
+    WriteErrorText(alt + "        nodelist directory.", kErrorRow + 2, 8);
   } else if (why == UsageCase::kNoCostFile) {
-    WriteWorkText(std::string(1, kAltColour) + "ERROR - Unable to locate Cost File", 11, 12);
+    WriteErrorText(alt + "ERROR - Unable to locate Cost File", kErrorRow, kErrorCol);
+  } else if (why == UsageCase::kBadArgument) {
+    UsageErrorLine line = FitUsageError(error);
+    WriteErrorText(alt + line.text, kErrorRow, line.col, error);
   }
   WaitForEnter();
   CloseWorkWindow();
@@ -59,28 +71,58 @@ int64_t MeasureNodelist(const std::string& path) {
 ArgTable CollectArgs(int argc, const char* const* argv) {
   ArgTable args;
   for (int i = 1; i < argc && args.count < kMaxArgs; ++i)
-    args.entries[args.count++] = platform::UpperCase(platform::Trim(argv[i])).substr(0, kArgWidth);
+    args.entries[args.count++] = platform::UpperCase(platform::Trim(argv[i]));
   return args;
 }
 
-void SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets) {
-  int i = 0;
+Request FindRequest(const ArgTable& args) {
+  Request request = Request::kRun;
+  for (int i = 0; i < args.count; ++i) {
+    const std::string& entry = args.entries[i];
+    if (entry == "--HELP" || entry == "-H") return Request::kHelp;
+    if (entry == "--VERSION") request = Request::kVersion;
+  }
+  return request;
+}
+
+std::string VersionLine() { return std::string("KELMORN ") + kProgramVersion + " - " + kProgramTitle; }
+
+std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets) {
+  std::string error;
+  auto refuse = [&](const char* what, const std::string& entry) {
+    if (error.empty()) error = std::string("ERROR - ") + what + " \"" + entry + "\"";
+  };
+  int i = 0, positional = 0;
   while (i < args.count) {
     const std::string& entry = args.entries[i];
-    bool zone = StartsWith(entry, "/ZONE=");
-    bool net = !zone && StartsWith(entry, "/NET=");
-    if (!zone && !net) {
+    if (StartsWith(entry, "/ZONE=")) {
+      if (!AddZoneSwitch(zones, entry)) refuse("Invalid zone list", entry);
+    } else if (StartsWith(entry, "/NET=")) {
+      if (!AddNetSwitch(nets, entry)) refuse("Invalid net list", entry);
+    } else if (StartsWith(entry, "-")) {
+      refuse("Unknown option", entry);
+    } else {
+      if (++positional == 2) refuse("Extra argument", entry);
       ++i;
       continue;
     }
-    if (zone)
-      AddZoneSwitch(zones, entry);
-    else
-      AddNetSwitch(nets, entry);
     for (int j = i + 1; j < args.count; ++j) args.entries[j - 1] = args.entries[j];
     --args.count;
     args.entries[args.count].clear();
   }
+  return error;
+}
+
+UsageErrorLine FitUsageError(const std::string& text) {
+  if (text.size() + kErrorCol - 1 <= kErrorRoom + 1) return {text, kErrorCol};
+  if (text.size() <= kErrorRoom) return {text, static_cast<uint8_t>(kErrorRoom + 2 - text.size())};
+  constexpr std::size_t kHead = (kErrorRoom - 3) / 2 + 1;
+  constexpr std::size_t kTail = kErrorRoom - 3 - kHead;
+  return {text.substr(0, kHead) + "..." + text.substr(text.size() - kTail), 2};
+}
+
+std::string CostFileFailureMessage(const std::string& name, const std::string& reason) {
+  return "Error reading cost file \"" + name + "\": " + reason;
 }
 
 std::string SortFailureMessage(uint8_t status) {
@@ -106,10 +148,21 @@ int RunKelmorn(int argc, const char* const* argv) {
   ZoneList zones;
   NetList nets;
   ArgTable args = CollectArgs(argc, argv);
-  SeparateSwitches(args, zones, nets);
+  switch (FindRequest(args)) {
+    case Request::kHelp:
+      platform::WriteAll(STDOUT_FILENO, UsageText());
+      return kExitFinished;
+    case Request::kVersion:
+      platform::WriteAll(STDOUT_FILENO, VersionLine() + "\n");
+      return kExitFinished;
+    case Request::kRun:
+      break;
+  }
+  const std::string refused = SeparateSwitches(args, zones, nets);
 
   OpenScreen();
   OpenTitleBar(kProgramTitle, kProgramVersion, kTitleNotice);
+  if (!refused.empty()) return UsageAndWait(UsageCase::kBadArgument, refused);
   if (args.count < 1) return UsageAndWait(UsageCase::kPlain);
   const std::string cost_file_name = args.entries[0];
 
@@ -124,7 +177,11 @@ int RunKelmorn(int argc, const char* const* argv) {
   if (!platform::FileExists(cost_file_name)) return UsageAndWait(UsageCase::kNoCostFile);
 
   CostTable costs;
-  ReadCostFile(cost_file_name, costs);
+  CostFileError cost_error = ReadCostFile(cost_file_name, costs);
+  if (cost_error.code != 0) {
+    ShowErrorBox(CostFileFailureMessage(cost_file_name, cost_error.reason));
+    return EndRun(cost_error.code);
+  }
 
   const int64_t nodelist_size = MeasureNodelist(nodelist_name);
 

@@ -3,11 +3,12 @@
 // in their fixed order (usage screen on failure), the cost table, the scan of
 // the newest nodelist into KELMORN.DAT, the sort pass, and the exit code.
 //
-// Exit codes: 0 a finished run; 1 the usage screen was shown; the DOS error
-// number of the failed open when the nodelist cannot be opened (2) or
-// KELMORN.DAT cannot be created (such as 5); 90 the sort failed (the index is
-// left as the scan wrote it); any other file failure ends with "Runtime
-// error N" and exit code N.
+// Exit codes: 0 a finished run, and after --help or --version; 1 the usage
+// screen was shown (also for a refused argument); the DOS error number of
+// the failed open or read when the cost file cannot be read (such as 5), the
+// nodelist cannot be opened (2) or KELMORN.DAT cannot be created (such as
+// 5); 90 the sort failed (the index is left as the scan wrote it); any other
+// file failure ends with "Runtime error N" and exit code N.
 #ifndef KELMORN_DRIVER_H_
 #define KELMORN_DRIVER_H_
 
@@ -20,7 +21,6 @@
 namespace kelmorn {
 
 inline constexpr int kMaxArgs = 20;
-inline constexpr std::size_t kArgWidth = 32;
 
 inline constexpr int kExitFinished = 0;
 inline constexpr int kExitUsage = 1;
@@ -30,7 +30,7 @@ inline constexpr char kProgramTitle[] = "Ambrel Nodelist Index Builder";
 inline constexpr char kProgramVersion[] = "1.0";
 
 // The command line: at most 20 entries (further arguments are dropped), each
-// trimmed, upper-cased and cut to 32 characters.
+// trimmed and upper-cased, whole.
 struct ArgTable {
   uint8_t count = 0;
   std::array<std::string, kMaxArgs> entries;  // entries[0] is entry 1
@@ -38,9 +38,32 @@ struct ArgTable {
 
 ArgTable CollectArgs(int argc, const char* const* argv);
 
+// What the command line asks for: "--help" or "-h" anywhere, else
+// "--version" anywhere, else a run.
+enum class Request { kRun, kHelp, kVersion };
+Request FindRequest(const ArgTable& args);
+
+// The --version line.
+std::string VersionLine();
+
 // Hands every "/ZONE=" and "/NET=" entry to its list, in command-line order,
 // and removes it from the table; the positional arguments remain in order.
-void SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets);
+// Gives the error line for the first argument refused (a list with an item
+// that is no valid number or range, any other argument beginning "-", a
+// second positional argument), or an empty text when none is.
+std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets);
+
+// An error line of the usage screen fitted into its window: the column to
+// write it at (12 where it fits, as the cost-file line) and the text, its
+// middle shortened with "..." where even column 2 leaves too little room.
+struct UsageErrorLine {
+  std::string text;
+  uint8_t col;
+};
+UsageErrorLine FitUsageError(const std::string& text);
+
+// The error box text for a cost file that cannot be read.
+std::string CostFileFailureMessage(const std::string& name, const std::string& reason);
 
 // The error box text for a non-zero sort status.
 std::string SortFailureMessage(uint8_t status);

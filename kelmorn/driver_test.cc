@@ -18,13 +18,12 @@ std::vector<std::string> Entries(const ArgTable& t) {
   return {t.entries.begin(), t.entries.begin() + t.count};
 }
 
-TEST(ArgTableTest, TrimmedUpperCasedAndCut) {
+TEST(ArgTableTest, TrimmedUpperCasedAndWhole) {
   const char* argv[] = {"kelmorn", "  Parselst.Cfg\t", "/net=120",
-                        "c:\\a\\very\\long\\path\\to\\the\\cost\\file.cfg", ""};
+                        "/srv/bbs/config/cost-tables/netherl.ctl", ""};
   ArgTable t = CollectArgs(5, argv);
   EXPECT_EQ(Entries(t), (std::vector<std::string>{"PARSELST.CFG", "/NET=120",
-                                                  "C:\\A\\VERY\\LONG\\PATH\\TO\\THE\\COST\\",
-                                                  ""}));
+                                                  "/SRV/BBS/CONFIG/COST-TABLES/NETHERL.CTL", ""}));
 }
 
 TEST(ArgTableTest, TheFirst20ArgumentsAreKept) {
@@ -37,6 +36,30 @@ TEST(ArgTableTest, TheFirst20ArgumentsAreKept) {
   EXPECT_EQ(t.entries[19], "A20");
 }
 
+ArgTable Table(const std::vector<std::string>& args) {
+  ArgTable t;
+  for (const std::string& a : args) t.entries[t.count++] = a;
+  return t;
+}
+
+TEST(ArgTableTest, HelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    Request request;
+  } cases[] = {
+      {{}, Request::kRun},
+      {{"COST.CFG", "/ZONE=1"}, Request::kRun},
+      {{"--HELP"}, Request::kHelp},
+      {{"-H"}, Request::kHelp},
+      {{"COST.CFG", "/ZONE=X", "-H"}, Request::kHelp},
+      {{"--VERSION"}, Request::kVersion},
+      {{"--VERSION", "--HELP"}, Request::kHelp},
+      {{"-HELP"}, Request::kRun},  // refused later as an unknown option
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindRequest(Table(c.args)), c.request) << ::testing::PrintToString(c.args);
+  EXPECT_EQ(VersionLine(), "KELMORN 1.0 - Ambrel Nodelist Index Builder");
+}
+
 TEST(SeparateSwitchesTest, SwitchesGoToTheListsInOrder) {
   struct Case {
     std::vector<std::string> args;
@@ -45,21 +68,65 @@ TEST(SeparateSwitchesTest, SwitchesGoToTheListsInOrder) {
     std::vector<int> nets;
   } cases[] = {
       {{"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"}, {"PARSELST.CFG"}, {1}, {120, 2201}},
-      {{"/ZONE=1", "/ZONE=3", "COST.CFG", "SECOND"}, {"COST.CFG", "SECOND"}, {1, 3}, {}},
+      {{"/ZONE=1", "/ZONE=3", "COST.CFG"}, {"COST.CFG"}, {1, 3}, {}},
       {{"/ZONE=1"}, {}, {1}, {}},
-      {{"/ZONE", "/NET", "/NET=5"}, {"/ZONE", "/NET"}, {}, {5}},
-      {{"/NET=1", "/NET=2", "/NET=3"}, {}, {}, {1, 2, 3}},
+      {{"/ZONE", "/NET=5"}, {"/ZONE"}, {}, {5}},
+      {{"/NET=1", "/NET=2", "/NET=3", "/ZONE=", "/NET=4,,5"}, {}, {}, {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
-    ArgTable t;
-    for (const std::string& a : c.args) t.entries[t.count++] = a;
+    ArgTable t = Table(c.args);
     ZoneList zones;
     NetList nets;
-    SeparateSwitches(t, zones, nets);
+    EXPECT_EQ(SeparateSwitches(t, zones, nets), "") << c.args[0];
     EXPECT_EQ(Entries(t), c.positional) << c.args[0];
     EXPECT_EQ(std::vector<int>(zones.zones.begin(), zones.zones.begin() + zones.count), c.zones);
     EXPECT_EQ(std::vector<int>(nets.nets.begin(), nets.nets.begin() + nets.count), c.nets);
   }
+}
+
+TEST(SeparateSwitchesTest, TheFirstRefusedArgumentIsNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"COST.CFG", "/ZONE=ABC"}, "ERROR - Invalid zone list \"/ZONE=ABC\""},
+      {{"/NET=2:280", "COST.CFG"}, "ERROR - Invalid net list \"/NET=2:280\""},
+      {{"COST.CFG", "-X"}, "ERROR - Unknown option \"-X\""},
+      {{"--VERBOSE"}, "ERROR - Unknown option \"--VERBOSE\""},
+      {{"-"}, "ERROR - Unknown option \"-\""},
+      {{"COST.CFG", "SECOND"}, "ERROR - Extra argument \"SECOND\""},
+      {{"COST.CFG", ""}, "ERROR - Extra argument \"\""},
+      {{"COST.CFG", "/ZONE", "/NET=1"}, "ERROR - Extra argument \"/ZONE\""},
+      {{"A", "/ZONE=0", "B", "-Q"}, "ERROR - Invalid zone list \"/ZONE=0\""},
+      {{"A", "B", "/ZONE=0"}, "ERROR - Extra argument \"B\""},
+  };
+  for (const Case& c : cases) {
+    ArgTable t = Table(c.args);
+    ZoneList zones;
+    NetList nets;
+    EXPECT_EQ(SeparateSwitches(t, zones, nets), c.error) << ::testing::PrintToString(c.args);
+  }
+}
+
+// The error line fits the usage window's 60 columns with a blank before the
+// frame: at column 12 where it can, further left where not, shortened in
+// the middle where even column 2 leaves too little room.
+TEST(SeparateSwitchesTest, ErrorLinesFitTheUsageWindow) {
+  EXPECT_EQ(FitUsageError("ERROR - Unknown option \"-X\"").col, 12);
+  std::string at12(48, 'a');
+  EXPECT_EQ(FitUsageError(at12).col, 12);
+  EXPECT_EQ(FitUsageError(at12 + "b").col, 11);
+  std::string at2(58, 'c');
+  UsageErrorLine line = FitUsageError(at2);
+  EXPECT_EQ(line.col, 2);
+  EXPECT_EQ(line.text, at2);
+  std::string longer = "ERROR - Invalid net list \"/NET=" + std::string(60, '1') + ",X\"";
+  line = FitUsageError(longer);
+  EXPECT_EQ(line.col, 2);
+  EXPECT_EQ(line.text.size(), 58u);
+  EXPECT_EQ(line.text.substr(0, 28), longer.substr(0, 28));
+  EXPECT_EQ(line.text.substr(28, 3), "...");
+  EXPECT_EQ(line.text.substr(31), longer.substr(longer.size() - 27));
 }
 
 TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {

@@ -2,6 +2,8 @@
 // terminal, and compares KELMORN.DAT byte for byte.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -128,9 +130,9 @@ TEST_F(KelmornRun, TypicalRun) {
                             {1, 2201, 5, kPvtEntry, day1.at[4], 300}}));
 }
 
-TEST_F(KelmornRun, CostTableProbes) {
+TEST_F(KelmornRun, CostTableLongestPrefix) {
   const char* phones[] = {"1-212-555", "44-1", "1-", "49-1", "1-312-555", "-Unpublished-", ""};
-  const uint16_t costs[] = {20, 30, 10, 300, 50, 300, 300};
+  const uint16_t costs[] = {20, 30, 10, 300, 10, 300, 300};
   std::vector<std::string> lines = {"Zone,1,z,a,b,1-1,"};
   for (int i = 0; i < 7; ++i)
     lines.push_back("," + std::to_string(i + 1) + ",n,a,b," + phones[i] + ",");
@@ -204,7 +206,7 @@ TEST_F(KelmornRun, StatusDatOnThePathNamingALowerCaseDirectory) {
       << r.err;
 }
 
-TEST_F(KelmornRun, SelectionRangesInvalidItemsAndTheCut) {
+TEST_F(KelmornRun, SelectionRangesAndLongLists) {
   // Three zone sections, each: a ZONE line numbered 5, hosts 6, 7, 22, 2201.
   std::vector<std::string> lines;
   for (int section = 0; section < 3; ++section)
@@ -213,23 +215,162 @@ TEST_F(KelmornRun, SelectionRangesInvalidItemsAndTheCut) {
   Nodelist nl = Build(lines);
   WriteBytes(W("NODELIST.100"), nl.text);
   WriteBytes(W("COST.CFG"), kPlainCosts);
-  // "/zone=2-3" in lower case, a high-to-low range and junk ignored; the
-  // 32-character cut turns the last net 2201 into 22.
-  std::string nets = "/net=7,0,65535,abc,7-6,1-2-3,,2201";
+  // "/zone=2-3" in lower case, an empty item; a list over 32 characters
+  // counts whole, its last net 2201 included.
+  std::string nets = "/net=7,,1000-1010,2000-2100,3000,2201";
   ASSERT_GT(nets.size(), 32u);
-  ASSERT_EQ(nets.substr(0, 32), "/net=7,0,65535,abc,7-6,1-2-3,,22");
-  RunResult r = Run({"/zone=2-3", "/ZONE=9-1", "COST.CFG", nets});
+  RunResult r = Run({"/zone=2-3", "COST.CFG", nets});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<IndexRecord> want = {Header(100)};
   for (uint8_t z : {2, 3}) {
     std::size_t base = (z - 1) * 5;
     want.push_back({z, 7, 0, kHostEntry, nl.at[base + 2], 50});
-    want.push_back({z, 22, 0, kHostEntry, nl.at[base + 3], 50});
+    want.push_back({z, 2201, 0, kHostEntry, nl.at[base + 4], 50});
   }
   EXPECT_EQ(Index(), Bytes(want));
-  // Every item invalid selects everything.
-  ASSERT_EQ(Run({"COST.CFG", "/ZONE=0,256", "/NET=65535"}).exit_code, 0);
+  // Empty lists select everything.
+  ASSERT_EQ(Run({"COST.CFG", "/ZONE=", "/NET=,"}).exit_code, 0);
   EXPECT_EQ(Index().size(), 12u * 16);
+}
+
+// A list with an item that is no valid number or range, an unknown option
+// or a second positional argument: the usage screen names the argument,
+// exit 1, and nothing is read or written although the run could go ahead.
+TEST_F(KelmornRun, RefusedArguments) {
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  WriteBytes(W("KELMORN.DAT"), "old");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"COST.CFG", "/ZONE=abc"}, "ERROR - Invalid zone list \"/ZONE=ABC\""},
+      {{"COST.CFG", "/ZONE=0"}, "ERROR - Invalid zone list \"/ZONE=0\""},
+      {{"COST.CFG", "/ZONE=256"}, "ERROR - Invalid zone list \"/ZONE=256\""},
+      {{"COST.CFG", "/ZONE=3-1"}, "ERROR - Invalid zone list \"/ZONE=3-1\""},
+      {{"COST.CFG", "/NET=65535"}, "ERROR - Invalid net list \"/NET=65535\""},
+      {{"/net=2:280", "COST.CFG"}, "ERROR - Invalid net list \"/NET=2:280\""},
+      {{"COST.CFG", "/NET=280;281"}, "ERROR - Invalid net list \"/NET=280;281\""},
+      {{"COST.CFG", "/NET=2410,2411,2412,2413,2414,280l"},
+       "ERROR - Invalid net list \"/NET=2410,2411,2412,2413,2414,280L\""},
+      {{"COST.CFG", "-v"}, "ERROR - Unknown option \"-V\""},
+      {{"--verbose", "COST.CFG"}, "ERROR - Unknown option \"--VERBOSE\""},
+      {{"COST.CFG", "OTHER.CFG"}, "ERROR - Extra argument \"OTHER.CFG\""},
+      {{"/ZONE=x"}, "ERROR - Invalid zone list \"/ZONE=X\""},  // before the missing cost file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    RunResult r = Run(c.args, "/usr/bin:/bin", "\r");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    // The usage lines, then the error line, then the prompt.
+    std::size_t syntax = r.err.find("SYNTAX\n"), line = r.err.find("\n" + c.line + "\n");
+    EXPECT_NE(syntax, std::string::npos) << r.err;
+    EXPECT_NE(line, std::string::npos) << r.err;
+    EXPECT_LT(syntax, line);
+    EXPECT_TRUE(r.err.ends_with(c.line + "\nPress RETURN to continue\n")) << r.err;
+    EXPECT_EQ(r.err.find("Cost File\n"), std::string::npos) << r.err;
+    EXPECT_EQ(Index(), "old");
+  }
+}
+
+TEST_F(KelmornRun, HelpAndVersionReadAndWriteNothing) {
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"COST.CFG", "/ZONE=x", "--HELP"}}) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 0) << args[0];
+    EXPECT_TRUE(r.out.starts_with("                         SYNTAX\n\nKELMORN  [Cost File] </ZONE=zonelist>")) << r.out;
+    EXPECT_NE(r.out.find("\nExample: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("RETURN"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult r = Run({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "KELMORN 1.0 - Ambrel Nodelist Index Builder\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(W("KELMORN.DAT")));
+}
+
+// Cost files as sysops save them: LF or lone CR line ends give the index of
+// the CR LF original; a file without a COST line gives the fall-backs.
+TEST_F(KelmornRun, CostFileLineEndsAndFallBacks) {
+  Nodelist nl = Build({"Zone,1,z,a,b,1-212-555,", ",1,n,a,b,44-20-1,", ",2,n,a,b,49-30-1,", ",3,n,a,b,1-800-1,"});
+  WriteBytes(W("NODELIST.010"), nl.text);
+  const std::string table = "; costs\r\nCOST\t20 230 ; fall-backs\r\n1-212 30 ; NYC\r\n\t44-\t40\r\nEND\r\n";
+  auto with = [](std::string text, const std::string& eol) {
+    std::string out;
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) out += text.substr(0, at) + eol;
+    return out + text;
+  };
+  const std::vector<IndexRecord> want = {Header(10),
+                                         {1, 1, 0, kZoneEntry, nl.at[0], 30},
+                                         {1, 1, 1, kNodeEntry, nl.at[1], 40},
+                                         {1, 1, 2, kNodeEntry, nl.at[2], 230},
+                                         {1, 1, 3, kNodeEntry, nl.at[3], 20}};
+  for (const char* eol : {"\r\n", "\n", "\r"}) {
+    WriteBytes(W("COST.CFG"), with(table, eol));
+    RunResult r = Run({"COST.CFG"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Index(), Bytes(want)) << "line end " << ::testing::PrintToString(eol);
+  }
+  WriteBytes(W("COST.CFG"), "; no COST line\r\n1-212 30\r\n");
+  ASSERT_EQ(Run({"COST.CFG"}).exit_code, 0);
+  EXPECT_EQ(Index(), Bytes({Header(10),
+                            {1, 1, 0, kZoneEntry, nl.at[0], 50},
+                            {1, 1, 1, kNodeEntry, nl.at[1], 300},
+                            {1, 1, 2, kNodeEntry, nl.at[2], 300},
+                            {1, 1, 3, kNodeEntry, nl.at[3], 50}}));
+}
+
+// A cost path of more than 32 characters, with "\" as separators too.
+TEST_F(KelmornRun, LongCostFilePath) {
+  WriteBytes(W("NODELIST.010"), "Zone,1,z,a,b,1-212-555,\r\n");
+  WriteBytes(W("srv/bbs/config/cost-tables/netherl.ctl"), "COST 7 8\r\nEND\r\n");
+  for (const char* path : {"srv/bbs/config/cost-tables/netherl.ctl", "srv\\bbs\\config\\cost-tables\\NETHERL.CTL"}) {
+    RunResult r = Run({path});
+    EXPECT_EQ(r.exit_code, 0) << path << r.err;
+    EXPECT_EQ(Index(), Bytes({Header(10), {1, 1, 0, kZoneEntry, 0, 7}})) << path;
+  }
+  std::string absolute = W("srv/bbs/config/cost-tables/netherl.ctl").string();
+  RunResult r = Run({absolute});
+  EXPECT_EQ(r.exit_code, 0) << absolute << r.err;
+}
+
+// A cost file that exists but cannot be read: the error box names it and
+// the reason, the exit code is the DOS error number, the nodelist is not
+// read and the old index stays.
+TEST_F(KelmornRun, ACostFileThatCannotBeRead) {
+  WriteBytes(W("NODELIST.005"), "Zone,1,z,a,b,1-1,\r\n");
+  WriteBytes(W("KELMORN.DAT"), "old");
+  fs::permissions(W("KELMORN.DAT"), fs::perms::all);
+  if (fs::exists("/proc/self/mem")) {
+    // Reading a process's memory from address 0 fails: a read error.
+    RunResult r = Run({"/proc/self/mem"});
+    EXPECT_EQ(r.exit_code, 100) << r.err;
+    EXPECT_EQ(r.err, "Error reading cost file \"/PROC/SELF/MEM\": disk read error\n");
+    EXPECT_EQ(Index(), "old");
+  }
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  fs::permissions(W("COST.CFG"), fs::perms::none);
+  std::vector<std::string> argv = {KELMORN_BIN, "COST.CFG"};
+  if (geteuid() == 0) {
+    // Root reads any file: run as nobody, who may use the directory.
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "runs as root and has no setpriv to drop privileges";
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    fs::permissions(root_, fs::perms::all);
+    fs::permissions(work_, fs::perms::all);
+    std::vector<std::string> probe = argv;
+    probe.back() = "--version";
+    if (platform::testing::RunProgram(probe, work_).exit_code != 0)
+      GTEST_SKIP() << "the user nobody cannot run " << KELMORN_BIN;
+  }
+  platform::testing::RunOptions options;
+  options.env = {{"PATH", "/usr/bin:/bin"}};
+  RunResult r = platform::testing::RunProgram(argv, work_, options);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.err, "Error reading cost file \"COST.CFG\": access denied\n");
+  EXPECT_EQ(Index(), "old");
 }
 
 TEST_F(KelmornRun, MoreThan1024RecordsComeOutSorted) {

@@ -125,11 +125,13 @@ class RealData : public ::testing::Test {
     if (!fs::is_directory(data_ / "nodelists") || !fs::is_directory(data_ / "costfiles"))
       GTEST_SKIP() << "the real nodelists and cost tables are not here (" << data_.string() << ")";
   }
-  RunResult Run(const std::string& cost) {
+  RunResult Run(const std::string& cost, const std::vector<std::string>& switches = {}) {
     platform::testing::RunOptions options;
     options.env = {{"PATH", "/usr/bin:/bin"}};
     options.stdout_path = "/dev/null";
-    return platform::testing::RunProgram({KELMORN_BIN, cost}, work_, options);
+    std::vector<std::string> argv = {KELMORN_BIN, cost};
+    argv.insert(argv.end(), switches.begin(), switches.end());
+    return platform::testing::RunProgram(argv, work_, options);
   }
   fs::path data_;
   platform::testing::ScratchDir scratch_{"kelmorn_real"};
@@ -200,6 +202,13 @@ TEST_F(RealData, ZoneCountsZoneLinesNotZoneNumbers) {
     if (r[5] == 0) zone_records.emplace_back(r[0], platform::Get16(r + 1));
   }
   EXPECT_EQ(zone_records, (std::vector<std::pair<int, int>>{{1, 2}, {2, 1}, {3, 3}, {4, 4}}));
+  // So /ZONE=1 selects the first ZONE section, the one numbered 2.
+  ASSERT_EQ(Run("NETHERL.CTL", {"/ZONE=1"}).exit_code, 0);
+  index = ReadBytes(work_ / "KELMORN.DAT");
+  ASSERT_GT(index.size(), 24u);
+  EXPECT_EQ(index[12 + 0], 1);
+  EXPECT_EQ(platform::Get16(reinterpret_cast<const unsigned char*>(index.data()) + 12 + 1), 2);  // Zone,2
+  for (std::size_t i = 12; i + 12 <= index.size(); i += 12) ASSERT_EQ(index[i], 1) << i;
 }
 
 // Both lists of the year's turn in one directory: the new year's day 3 wins.
@@ -211,6 +220,78 @@ TEST_F(RealData, NewYearsListWinsOverDay362) {
   std::string index = ReadBytes(work_ / "KELMORN.DAT");
   ASSERT_GE(index.size(), 12u);
   EXPECT_EQ(platform::Get16(reinterpret_cast<const unsigned char*>(index.data()) + 10), 3);
+}
+
+// The cost of an address (zone ordinal, net, node) in an index.
+int CostOf(const std::string& index, int zone, int net, int node) {
+  for (std::size_t i = 12; i + 12 <= index.size(); i += 12) {
+    const auto* r = reinterpret_cast<const unsigned char*>(index.data() + i);
+    if (r[0] == zone && platform::Get16(r + 1) == net && platform::Get16(r + 3) == node) return platform::Get16(r + 10);
+  }
+  return -1;
+}
+
+// The three real tables on the 1996 world list (zones in order 1 to 6):
+// comments after the numbers, comment lines inside the block, tabs between
+// prefix and cost, a COST line with a comment; longest prefixes win.
+TEST_F(RealData, CostsOfRealTables) {
+  struct Case {
+    const char* cost_file;
+    int zone, net, node;
+    int cost;
+    const char* why;
+  } cases[] = {
+      {"netherl.ctl", 2, 2432, 885, 110, "49-2583-940175: 49- 110"},
+      {"netherl.ctl", 2, 284, 700, 5, "31-478-...: 31-478 5, not 31- 20"},
+      {"netherl.ctl", 2, 2, 5, 230, "371-...: the international fall-back of Cost 20 230 ; comment"},
+      {"netherl.ctl", 1, 1, 0, 20, "1-604-...: the first COST number"},
+      {"luxxo.ctl", 2, 2432, 885, 21, "49-\\t\\t21"},
+      {"luxxo.ctl", 2, 284, 700, 15, "31-\\t\\t15"},
+      {"luxxo.ctl", 1, 1, 0, 75, "1-\\t\\t75"},
+      {"luxxo.ctl", 2, 2, 5, 125, "the fall-back of COST 5 125"},
+      {"FDNODE.CTL", 1, 1, 0, 35, "COST  35  350 ; comment, for a 1- number"},
+      {"FDNODE.CTL", 2, 2, 5, 350, "COST  35  350 ; comment, for any other"},
+      {"FDNODE.CTL", 6, 650, 0, 15, "86-10-6818-5231: 86-10- 15"},
+  };
+  fs::create_symlink(data_ / "nodelists" / "spool-fidonet-nodepatch" / "nodelist.362", work_ / "nodelist.362");
+  std::string last_file;
+  std::string index;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cost_file) + ": " + c.why);
+    if (c.cost_file != last_file) {
+      fs::remove(work_ / "cost.ctl");
+      fs::create_symlink(data_ / "costfiles" / c.cost_file, work_ / "cost.ctl");
+      RunResult run = Run("cost.ctl");
+      ASSERT_EQ(run.exit_code, 0) << run.err;
+      index = ReadBytes(work_ / "KELMORN.DAT");
+      last_file = c.cost_file;
+    }
+    EXPECT_EQ(CostOf(index, c.zone, c.net, c.node), c.cost);
+  }
+}
+
+// A real table saved with LF line ends, or with lone CRs, gives the index of
+// its CR LF original byte for byte.
+TEST_F(RealData, LineEndsOfTheCostFileDoNotMatter) {
+  fs::create_symlink(data_ / "nodelists" / "spool-fidonet-nodepatch" / "nodelist.362", work_ / "nodelist.362");
+  std::string original = ReadBytes(data_ / "costfiles" / "netherl.ctl");
+  ASSERT_NE(original.find("\r\n"), std::string::npos);
+  fs::create_symlink(data_ / "costfiles" / "netherl.ctl", work_ / "netherl.ctl");
+  ASSERT_EQ(Run("netherl.ctl").exit_code, 0);
+  const std::string want = ReadBytes(work_ / "KELMORN.DAT");
+  ASSERT_EQ(CostOf(want, 2, 2432, 885), 110);
+  std::string lf, cr;
+  for (char c : original) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  for (const auto& [name, text] : {std::pair<const char*, std::string>{"lf.ctl", lf}, {"cr.ctl", cr}}) {
+    platform::testing::WriteBytes(work_ / name, text);
+    fs::remove(work_ / "KELMORN.DAT");
+    RunResult run = Run(name);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(ReadBytes(work_ / "KELMORN.DAT") == want) << name;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "kelmorn/window.h"
@@ -64,6 +65,12 @@ struct ScreenState {
   uint8_t backdrop = 0x47;
   // Bar cells drawn since the percent-complete window opened.
   int bar_drawn = 0;
+  // Without a terminal: the usage screen's last line, written when the wait
+  // for Enter begins (after the driver's error lines).
+  std::string batch_prompt;
+  // On a terminal: the error lines and error-box messages shown, as plain
+  // lines for standard error once the screen is given back.
+  std::string kept_messages;
   Display display;
   TestHooks hooks;
 };
@@ -150,6 +157,28 @@ void BatchLine(std::string_view text) {
   if (g.display.on) return;
   platform::WriteAll(STDERR_FILENO, PlainLine(text) + "\n");
 }
+
+// An error message shown on the terminal, to be written again afterwards.
+void KeepMessage(std::string_view text) {
+  if (g.display.on) g.kept_messages += PlainLine(text) + "\n";
+}
+
+struct UsageLine {
+  const char* text;
+  uint8_t row;
+  uint8_t col;
+};
+
+// The usage window's lines, "Press RETURN to continue" last.
+constexpr UsageLine kUsageLines[] = {
+    {"\x03SYNTAX\x03", 1, 27},
+    {"KELMORN  \x01[Cost File]\x01\x02 </ZONE=zonelist> </NET=netlist>", 3, 2},
+    {"         \x01[Cost File]   \x01 ... ParseLst compatible cost file.", 5, 2},
+    {"         \x02/ZONE=zonelist\x02 ... Only compile specified zones.", 6, 2},
+    {"         \x02/NET=netlist  \x02 ... Only compile specified nets.", 7, 2},
+    {"\x03" "Example\x03\x01:\x01 KELMORN \x01Parselst.Cfg\x01 \x02/ZONE=1 /NET=120,2201", 9, 2},
+    {"\x02Press \x02\x03RETURN\x03\x02 to continue", 15, 18},
+};
 
 void Wait(int ms) {
   if (g.hooks.wait != nullptr) {
@@ -247,6 +276,8 @@ void CloseScreen() {
   if (g.display.owns_terminal) platform::GiveBackTerminal();
   g.display.on = false;
   g.display.owns_terminal = false;
+  if (!g.kept_messages.empty()) platform::WriteAll(STDERR_FILENO, g.kept_messages);
+  g.kept_messages.clear();
 }
 
 void OpenTitleBar(const std::string& title, const std::string& version, const std::string& notice) {
@@ -285,17 +316,34 @@ void WriteWorkText(const std::string& text, uint8_t row, uint8_t col) {
   RefreshSoon();
 }
 
+void WriteErrorText(const std::string& text, uint8_t row, uint8_t col, const std::string& whole) {
+  WriteSwitchText(g.model, g.stack, text, row, col, Placement::kInWindow);
+  BatchLine(whole.empty() ? text : whole);
+  KeepMessage(whole.empty() ? text : whole);
+  RefreshSoon();
+}
+
 void CloseWorkWindow() { CloseWindow(); }
 
 void ShowUsage() {
-  OpenWorkWindow(10, 7, 69, 21);
-  WriteWorkText("\x03SYNTAX\x03", 1, 27);
-  WriteWorkText("KELMORN  \x01[Cost File]\x01\x02 </ZONE=zonelist> </NET=netlist>", 3, 2);
-  WriteWorkText("         \x01[Cost File]   \x01 ... ParseLst compatible cost file.", 5, 2);
-  WriteWorkText("         \x02/ZONE=zonelist\x02 ... Only compile specified zones.", 6, 2);
-  WriteWorkText("         \x02/NET=netlist  \x02 ... Only compile specified nets.", 7, 2);
-  WriteWorkText("\x03" "Example\x03\x01:\x01 KELMORN \x01Parselst.Cfg\x01 \x02/ZONE=1 /NET=120,2201", 9, 2);
-  WriteWorkText("\x02Press \x02\x03RETURN\x03\x02 to continue", 15, 18);
+  OpenWorkWindow(10, 7, 10 + kUsageWidth - 1, 21);
+  const std::size_t last = std::size(kUsageLines) - 1;
+  for (std::size_t i = 0; i < last; ++i) WriteWorkText(kUsageLines[i].text, kUsageLines[i].row, kUsageLines[i].col);
+  const UsageLine& prompt = kUsageLines[last];
+  WriteSwitchText(g.model, g.stack, prompt.text, prompt.row, prompt.col, Placement::kInWindow);
+  if (!g.display.on) g.batch_prompt = PlainLine(prompt.text) + "\n";
+  RefreshSoon();
+}
+
+std::string UsageText() {
+  std::string out;
+  uint8_t row = 1;
+  for (std::size_t i = 0; i + 1 < std::size(kUsageLines); ++i) {
+    for (; row < kUsageLines[i].row; ++row) out += "\n";
+    out += std::string(kUsageLines[i].col - 2, ' ') + PlainLine(kUsageLines[i].text) + "\n";
+    row = static_cast<uint8_t>(kUsageLines[i].row + 1);
+  }
+  return out;
 }
 
 std::string FitErrorMessage(const std::string& message) {
@@ -317,6 +365,7 @@ void ShowErrorBox(const std::string& message) {
   OpenWindow(static_cast<uint8_t>(a), 10, static_cast<uint8_t>(a + len + 2), 12);
   WriteWindowChars(g.model, g.stack, text, 2, 2);
   BatchLine(message);
+  KeepMessage(message);
   Refresh();
   Wait(kErrorBoxWaitMs);
   CloseWindow();
@@ -373,6 +422,8 @@ void ShowZoneNet(uint8_t zone, uint16_t net) {
 }
 
 void WaitForEnter() {
+  if (!g.batch_prompt.empty()) platform::WriteAll(STDERR_FILENO, g.batch_prompt);
+  g.batch_prompt.clear();
   Refresh();
   for (;;) {
     int key = platform::ReadKey(g.hooks.in_fd);

@@ -7,7 +7,10 @@
 // Without a terminal (standard output not a terminal, TERM unset or "dumb")
 // nothing is drawn and no escape code is written: the usage lines, the
 // driver's error lines and an error box's message go to standard error as
-// plain text lines, and the error box does not wait.
+// plain text lines ("Press RETURN to continue" last, when the wait for Enter
+// begins), and the error box does not wait. On a terminal, the error lines
+// and error-box messages are written once more to standard error as plain
+// lines once the screen is given back, so that they stay to be read.
 #ifndef KELMORN_SCREEN_H_
 #define KELMORN_SCREEN_H_
 
@@ -32,9 +35,18 @@ void CloseStatusBox();
 void OpenWorkWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 // A switch text (bytes 1, 2 and 3 change colour) relative to the interior.
 void WriteWorkText(const std::string& text, uint8_t row, uint8_t col);
+// WriteWorkText for an error line, which stays to be read after the
+// screen; whole, when given, is the line in full for standard error (text
+// being shortened to fit the window).
+void WriteErrorText(const std::string& text, uint8_t row, uint8_t col, const std::string& whole = {});
 void CloseWorkWindow();
 
+// The interior width of the usage window, in columns.
+inline constexpr int kUsageWidth = 60;
 void ShowUsage();
+// The usage window's text as plain lines, laid out as on the screen, without
+// the "Press RETURN to continue" line.
+std::string UsageText();
 // Shows the message for 2000 ms, then removes the box again.
 void ShowErrorBox(const std::string& message);
 

@@ -454,6 +454,75 @@ TEST_F(ScreenTest, WaitForEnterReadsUpToEnterOrTheEndOfInput) {
   WaitForEnter();
 }
 
+// Standard error, taken into a file for as long as it lives.
+struct StderrCapture {
+  std::FILE* file = std::tmpfile();
+  int saved = dup(STDERR_FILENO);
+  StderrCapture() { dup2(fileno(file), STDERR_FILENO); }
+  ~StderrCapture() {
+    Restore();
+    std::fclose(file);
+  }
+  void Restore() {
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    saved = -1;
+  }
+  std::string Text() {
+    std::string out;
+    std::rewind(file);
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) out.append(buf, n);
+    return out;
+  }
+};
+
+const char kUsagePlain[] =
+    "SYNTAX\n"
+    "KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>\n"
+    "         [Cost File]    ... ParseLst compatible cost file.\n"
+    "         /ZONE=zonelist ... Only compile specified zones.\n"
+    "         /NET=netlist   ... Only compile specified nets.\n"
+    "Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201\n";
+
+// Without a terminal the error line comes before "Press RETURN to
+// continue", which is written when the wait for Enter begins; nothing is
+// written twice.
+TEST_F(ScreenTest, BatchLinesComeInTheOrderToRead) {
+  StderrCapture err;
+  SetScreenOutputForTest(-1, platform::RenderOptions{}, false);
+  SetScreenInputForTest(-1);
+  StartScreen();
+  ShowUsage();
+  WriteErrorText("\x01" "ERROR - Invalid zone list \"/ZONE=...\"", 11, 12, "ERROR - Invalid zone list \"/ZONE=ABC\"");
+  EXPECT_EQ(err.Text(), std::string(kUsagePlain) + "ERROR - Invalid zone list \"/ZONE=ABC\"\n");
+  WaitForEnter();
+  CloseWorkWindow();
+  ShowErrorBox("Nodelist \"X\" not found.");
+  CloseTitleBar();
+  CloseScreen();
+  err.Restore();
+  EXPECT_EQ(err.Text(), std::string(kUsagePlain) +
+                            "ERROR - Invalid zone list \"/ZONE=ABC\"\n"
+                            "Press RETURN to continue\n"
+                            "Nodelist \"X\" not found.\n");
+}
+
+TEST(UsageText, TheUsageWindowAsPlainLines) {
+  EXPECT_EQ(UsageText(),
+            "                         SYNTAX\n"
+            "\n"
+            "KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>\n"
+            "\n"
+            "         [Cost File]    ... ParseLst compatible cost file.\n"
+            "         /ZONE=zonelist ... Only compile specified zones.\n"
+            "         /NET=netlist   ... Only compile specified nets.\n"
+            "\n"
+            "Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201\n");
+}
+
 // What goes to a terminal: read back from a file that stood in for it.
 class TerminalOutput : public ScreenTest {
  protected:
@@ -520,6 +589,24 @@ TEST_F(TerminalOutput, OnlyChangesAreSent) {
   }
   WaitForEnter();
   EXPECT_EQ(ScreenBytesWritten(), after_zone);
+}
+
+// On a terminal the error lines and error-box messages are written to
+// standard error once more, in full, only when the screen is given back.
+TEST_F(TerminalOutput, MessagesStayAfterTheScreen) {
+  StderrCapture err;
+  SetScreenInputForTest(-1);
+  StartScreen();
+  ShowUsage();
+  WriteErrorText("\x01" "ERROR - short...", 11, 12, "ERROR - shortened in the window");
+  WaitForEnter();
+  CloseWorkWindow();
+  ShowErrorBox("Error reading cost file \"C.CTL\": access denied");
+  CloseTitleBar();
+  EXPECT_EQ(err.Text(), "");
+  CloseScreen();
+  err.Restore();
+  EXPECT_EQ(err.Text(), "ERROR - shortened in the window\nError reading cost file \"C.CTL\": access denied\n");
 }
 
 }  // namespace

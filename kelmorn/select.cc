@@ -1,6 +1,7 @@
 #include "kelmorn/select.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -8,24 +9,28 @@ namespace kelmorn {
 
 namespace {
 
-// Hands every comma-separated item of a switch's list to add.
+// Hands every non-empty comma-separated item of a switch's list to add;
+// false when add refused one.
 template <typename Add>
-void SplitItems(const std::string& arg, std::size_t prefix, Add add) {
-  std::string rest = platform::Trim(arg.size() > prefix ? arg.substr(prefix) : std::string());
-  std::size_t comma;
-  while ((comma = rest.find(',')) != std::string::npos) {
-    add(rest.substr(0, comma));
-    rest = platform::Trim(rest.substr(comma + 1));
+bool SplitItems(const std::string& arg, std::size_t prefix, Add add) {
+  std::string_view rest = arg.size() > prefix ? std::string_view(arg).substr(prefix) : std::string_view();
+  bool valid = true;
+  for (;;) {
+    std::size_t comma = rest.find(',');
+    std::string item = platform::Trim(rest.substr(0, comma));
+    if (!item.empty() && !add(item)) valid = false;
+    if (comma == std::string_view::npos) return valid;
+    rest = rest.substr(comma + 1);
   }
-  add(rest);
 }
 
 // Converts an item into [low, high] within [1, max]; false when invalid.
-bool ItemRange(const std::string& item, int32_t max, int32_t* low, int32_t* high) {
+bool ItemRange(const std::string& text, int32_t max, int32_t* low, int32_t* high) {
+  std::string item = platform::Trim(text);
   std::size_t hyphen = item.find('-');
   if (hyphen != std::string::npos) {
-    platform::ParsedNumber a = platform::ParseNumber(item.substr(0, hyphen));
-    platform::ParsedNumber b = platform::ParseNumber(item.substr(hyphen + 1));
+    platform::ParsedNumber a = platform::ParseNumber(platform::Trim(item.substr(0, hyphen)));
+    platform::ParsedNumber b = platform::ParseNumber(platform::Trim(item.substr(hyphen + 1)));
     if (a.fault != 0 || b.fault != 0) return false;
     if (a.value < 1 || a.value > max || b.value < 1 || b.value > max || a.value > b.value)
       return false;
@@ -41,26 +46,28 @@ bool ItemRange(const std::string& item, int32_t max, int32_t* low, int32_t* high
 
 }  // namespace
 
-void AddZoneItem(ZoneList& list, const std::string& item) {
+bool AddZoneItem(ZoneList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 255, &low, &high)) return;
+  if (!ItemRange(item, 255, &low, &high)) return false;
   for (int32_t z = low; z <= high && list.count < kMaxZones; ++z)
     list.zones[list.count++] = static_cast<uint8_t>(z);
+  return true;
 }
 
-void AddNetItem(NetList& list, const std::string& item) {
+bool AddNetItem(NetList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 65534, &low, &high)) return;
+  if (!ItemRange(item, 65534, &low, &high)) return false;
   for (int32_t n = low; n <= high && list.count < kMaxNets; ++n)
     list.nets[list.count++] = static_cast<uint16_t>(n);
+  return true;
 }
 
-void AddZoneSwitch(ZoneList& list, const std::string& arg) {
-  SplitItems(arg, 6, [&](const std::string& item) { AddZoneItem(list, item); });
+bool AddZoneSwitch(ZoneList& list, const std::string& arg) {
+  return SplitItems(arg, 6, [&](const std::string& item) { return AddZoneItem(list, item); });
 }
 
-void AddNetSwitch(NetList& list, const std::string& arg) {
-  SplitItems(arg, 5, [&](const std::string& item) { AddNetItem(list, item); });
+bool AddNetSwitch(NetList& list, const std::string& arg) {
+  return SplitItems(arg, 5, [&](const std::string& item) { return AddNetItem(list, item); });
 }
 
 bool ZoneSelected(const ZoneList& list, uint8_t zone) {

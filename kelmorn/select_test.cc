@@ -13,24 +13,31 @@ std::vector<int> Nets(const NetList& l) { return {l.nets.begin(), l.nets.begin()
 TEST(SelectTest, ZoneSwitchItems) {
   struct Case {
     const char* arg;
+    bool valid;
     std::vector<int> zones;
   } cases[] = {
-      {"/ZONE=", {}},
-      {"/ZONE=1", {1}},
-      {"/ZONE= 1 , 3 ", {3}},       // "1 " keeps its blank
-      {"/ZONE=1-3,5", {1, 2, 3, 5}},
-      {"/ZONE=255", {255}},
-      {"/ZONE=0,256,3-1,ABC", {}},  // every item invalid: the list stays empty
-      {"/ZONE=1,,2", {1, 2}},       // an empty item between commas is ignored
-      {"/ZONE=-5,1-2-3,4", {4}},    // empty low end; invalid high end
-      {"/ZONE=1;2", {}},            // only a comma separates items
-      {"/ZONE=2-0", {}},            // an invalid end drops the whole range
-      {"/ZONE=$A", {10}},           // numbers convert as everywhere
-      {"/ZONE=1 ,2", {2}},          // "1 " keeps its blank and is no number
+      {"/ZONE=", true, {}},
+      {"/ZONE=1", true, {1}},
+      {"/ZONE= 1 , 3 ", true, {1, 3}},  // blanks around an item are passed over
+      {"/ZONE=1-3,5", true, {1, 2, 3, 5}},
+      {"/ZONE=1 - 3", true, {1, 2, 3}},
+      {"/ZONE=255", true, {255}},
+      {"/ZONE=1,,2,", true, {1, 2}},  // empty items are passed over
+      {"/ZONE=$A", true, {10}},       // numbers convert as everywhere
+      {"/ZONE=0", false, {}},
+      {"/ZONE=256", false, {}},
+      {"/ZONE=3-1", false, {}},   // high to low
+      {"/ZONE=2-0", false, {}},   // an invalid end
+      {"/ZONE=ABC", false, {}},
+      {"/ZONE=-5", false, {}},    // empty low end
+      {"/ZONE=1-2-3", false, {}}, // invalid high end
+      {"/ZONE=1;2", false, {}},   // only a comma separates items
+      {"/ZONE=2:280", false, {}},
+      {"/ZONE=4,X", false, {4}},  // the valid items are added all the same
   };
   for (const Case& c : cases) {
     ZoneList list;
-    AddZoneSwitch(list, c.arg);
+    EXPECT_EQ(AddZoneSwitch(list, c.arg), c.valid) << c.arg;
     EXPECT_EQ(Zones(list), c.zones) << c.arg;
   }
 }
@@ -38,17 +45,24 @@ TEST(SelectTest, ZoneSwitchItems) {
 TEST(SelectTest, NetSwitchItems) {
   struct Case {
     const char* arg;
+    bool valid;
     std::vector<int> nets;
   } cases[] = {
-      {"/NET=120,2201", {120, 2201}},
-      {"/NET=65534,65535,0", {65534}},
-      {"/NET=65533-65535", {}},
-      {"/NET=10-12", {10, 11, 12}},
-      {"/NET=", {}},
+      {"/NET=120,2201", true, {120, 2201}},
+      {"/NET=65534", true, {65534}},
+      {"/NET=10-12", true, {10, 11, 12}},
+      {"/NET=", true, {}},
+      {"/NET=2410,2411,2412,2413,2414,2801", true, {2410, 2411, 2412, 2413, 2414, 2801}},
+      {"/NET=65535", false, {}},
+      {"/NET=0", false, {}},
+      {"/NET=65533-65535", false, {}},
+      {"/NET=2:280", false, {}},
+      {"/NET=280;281", false, {}},
+      {"/NET=281-280", false, {}},
   };
   for (const Case& c : cases) {
     NetList list;
-    AddNetSwitch(list, c.arg);
+    EXPECT_EQ(AddNetSwitch(list, c.arg), c.valid) << c.arg;
     EXPECT_EQ(Nets(list), c.nets) << c.arg;
   }
 }

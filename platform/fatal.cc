@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -49,6 +50,27 @@ int DosErrorFromErrno(int err, IoOp op) {
       return kAccessDenied;
     default:
       return err == EIO ? kDiskReadError : kAccessDenied;
+  }
+}
+
+std::string DosErrorText(int code) {
+  switch (code) {
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kInvalidHandle:
+      return "invalid handle";
+    case kDiskReadError:
+      return "disk read error";
+    case kDiskWriteError:
+      return "disk write error";
+    default:
+      return "error " + std::to_string(code);
   }
 }
 

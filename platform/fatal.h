@@ -24,6 +24,9 @@ enum class IoOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kOther };
 // The nearest DOS error number for an errno value met during op.
 int DosErrorFromErrno(int err, IoOp op);
 
+// The DOS name of an error number ("access denied" for 5), or "error N".
+std::string DosErrorText(int code);
+
 // Registers a function that Fatal-style exits call before writing their line
 // (at most one; a later call replaces it). Used to restore the terminal.
 void SetExitCleanup(void (*cleanup)());
