@@ -299,5 +299,29 @@ TEST(CostTest, ACostFileThatCannotBeReadGivesItsError) {
   EXPECT_EQ(t.Count, 0);
 }
 
+#ifdef KELMORN_SOURCE_DIR
+// The example of the cost file's documentation gives the costs it says.
+TEST(CostTest, TheDocumentedExample) {
+  std::string doc = platform::testing::ReadBytes(std::string(KELMORN_SOURCE_DIR) + "/docs/cost_file.md");
+  std::size_t begin = doc.find("## A short example\n\n");
+  std::size_t end = doc.find("\nWith this table");
+  ASSERT_NE(begin, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::string text;
+  for (std::size_t at = begin + 20, eol; at < end; at = eol + 1) {
+    eol = doc.find('\n', at);
+    std::string line = doc.substr(at, eol - at);
+    text += (line.size() > 4 ? line.substr(4) : std::string()) + "\n";
+  }
+  CostTable t = Parse(text);
+  EXPECT_EQ(t.Count, 5);
+  struct Case {
+    const char* phone;
+    int cost;
+  } cases[] = {{"49-2583-940175", 110}, {"49-203-1234", 40}, {"31-478-12345", 5}, {"1-212-555-0100", 20}, {"371-7-022295", 230}};
+  for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
+}
+#endif
+
 }  // namespace
 }  // namespace kelmorn

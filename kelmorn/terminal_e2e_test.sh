@@ -3,8 +3,9 @@
 # colours, keys other than Enter change nothing, Enter ends with exit code 1
 # and the shell's screen comes back; Ctrl-Z gives the shell's screen back
 # until fg; Ctrl-C in the middle of a scan gives the
-# shell screen and a visible cursor back; with output redirected to files no
-# escape code is written. Exit code 77 means skipped (no tmux).
+# shell screen and a visible cursor back; a refused argument's error line and
+# an error box's message stay on the shell screen afterwards; with output
+# redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
 
 kelmorn=${1:?usage: terminal_e2e_test.sh path/to/kelmorn}
@@ -207,6 +208,31 @@ if [ -e /dev/full ]; then
   grep -q "^EXIT=101$" <<<"$after" || fail "exit code of the Runtime error: $(grep EXIT= <<<"$after")"
   grep -q "^Runtime error 101" <<<"$after" || fail "the Runtime error line is not on the shell screen"
   [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after a Runtime error"
+fi
+
+# --- Messages stay: a refused argument and an error box, after the screen ------
+t send-keys -t kel "clear; echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" Enter
+wait_for "to continue" || exit 1
+sleep 0.3
+row=$(pane_text | sed -n 17p)
+[ "${row:20:37}" = 'ERROR - Invalid zone list "/ZONE=ABC"' ] || fail "refusal line in the usage window: [$row]"
+t send-keys -t kel Enter
+wait_for -x "EXIT=[0-9]+" || exit 1
+after=$(pane_text)
+grep -q "^EXIT=1$" <<<"$after" || fail "exit code of a refused list: $(grep EXIT= <<<"$after")"
+grep -A1 "^BEFORE-THE-REFUSAL$" <<<"$after" | grep -qxF 'ERROR - Invalid zone list "/ZONE=ABC"' ||
+  fail "the refusal is not left on the shell screen: $after"
+if [ -r /proc/self/mem ]; then
+  mkdir "$work/box"
+  printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n' >"$work/box/NODELIST.001"
+  t send-keys -t kel "clear; cd box; echo BEFORE-THE-BOX; '$kelmorn' /proc/self/mem; echo EXIT=\$?; cd .." Enter
+  wait_for 'Error reading cost file "/PROC/SELF/MEM": disk read error' || exit 1
+  wait_for -x "EXIT=[0-9]+" || exit 1
+  after=$(pane_text)
+  grep -q "^EXIT=100$" <<<"$after" || fail "exit code of an unreadable cost file: $(grep EXIT= <<<"$after")"
+  grep -A1 "^BEFORE-THE-BOX$" <<<"$after" | grep -qxF 'Error reading cost file "/PROC/SELF/MEM": disk read error' ||
+    fail "the error box message is not left on the shell screen: $after"
+  [ -e "$work/box/KELMORN.DAT" ] && fail "KELMORN.DAT was created although the cost file could not be read"
 fi
 
 # --- Output redirected: no escape codes ----------------------------------------
