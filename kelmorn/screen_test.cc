@@ -454,6 +454,16 @@ TEST_F(ScreenTest, WaitForEnterReadsUpToEnterOrTheEndOfInput) {
   WaitForEnter();
 }
 
+// Everything in the file from its start.
+std::string FileText(std::FILE* file) {
+  std::string out;
+  std::rewind(file);
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) out.append(buf, n);
+  return out;
+}
+
 // Standard error, taken into a file for as long as it lives.
 struct StderrCapture {
   std::FILE* file = std::tmpfile();
@@ -469,14 +479,7 @@ struct StderrCapture {
     close(saved);
     saved = -1;
   }
-  std::string Text() {
-    std::string out;
-    std::rewind(file);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) out.append(buf, n);
-    return out;
-  }
+  std::string Text() { return FileText(file); }
 };
 
 const char kUsagePlain[] =
@@ -536,14 +539,7 @@ class TerminalOutput : public ScreenTest {
     ScreenTest::TearDown();
     std::fclose(file_);
   }
-  std::string Written() {
-    std::string out;
-    std::rewind(file_);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) out.append(buf, n);
-    return out;
-  }
+  std::string Written() { return FileText(file_); }
   std::FILE* file_ = nullptr;
 };
 
