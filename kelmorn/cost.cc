@@ -195,7 +195,7 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   return error;
 }
 
-uint16_t LookupCost(const CostTable& table, std::string_view phone) {
+int FindCostEntry(const CostTable& table, std::string_view phone) {
   // Every prefix that phone begins with lies between it and the greatest
   // entry not above phone, so it begins that entry: the longest of them is
   // the first on that entry's chain of parents that phone begins with.
@@ -208,7 +208,12 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone) {
       hi = mid;
   }
   for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
-    if (BeginsWith(phone, table.Prefix[i])) return table.PrefixCost[i];
+    if (BeginsWith(phone, table.Prefix[i])) return i;
+  return -1;
+}
+
+uint16_t LookupCost(const CostTable& table, std::string_view phone) {
+  if (int entry = FindCostEntry(table, phone); entry >= 0) return table.PrefixCost[entry];
   if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
     return static_cast<uint16_t>(table.DefaultOneDash);
   return static_cast<uint16_t>(table.DefaultOther);

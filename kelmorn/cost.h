@@ -56,6 +56,10 @@ void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table);
 // prefixes (in the order read) and links every entry to its Parent.
 void SortCostTable(CostTable& table);
 
+// The entry of the longest prefix that phone begins with, or -1 when none
+// matches.
+int FindCostEntry(const CostTable& table, std::string_view phone);
+
 // The cost of the longest prefix that phone begins with, else the fall-back
 // for "1-" numbers or for all others.
 uint16_t LookupCost(const CostTable& table, std::string_view phone);

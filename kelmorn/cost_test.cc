@@ -178,6 +178,11 @@ TEST(CostTest, LookupGivesTheLongestPrefix) {
       {"4", 300},
   };
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
+  // The entry that matched, for a caller that shows it.
+  ASSERT_GE(FindCostEntry(t, "4-1239"), 0);
+  EXPECT_EQ(t.Prefix[FindCostEntry(t, "4-1239")], "4-123");
+  EXPECT_EQ(FindCostEntry(t, "49-1"), -1);
+  EXPECT_EQ(FindCostEntry(t, "1"), -1);
 }
 
 // Random tables over a small alphabet, so that prefixes nest and collide,
