@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "kelmorn/cost.h"
+#include "formats/cost_table.h"
 
 namespace {
 
 struct Workload {
-  kelmorn::CostTable table;
+  formats::CostTable table;
   std::vector<std::string> phones;
 };
 
@@ -42,7 +42,7 @@ const Workload& TableOf1000() {
       }
     }
     text += "END\r\n";
-    kelmorn::ParseCostBytes(text.data(), text.size(), w.table);
+    formats::ParseCostBytes(text.data(), text.size(), w.table);
     for (int i = 0; i < 4096; ++i) {
       const std::string& p = w.table.Prefix[next() % w.table.Count];
       switch (i % 4) {
@@ -69,7 +69,7 @@ void BM_LookupCost1000(benchmark::State& state) {
   const Workload& w = TableOf1000();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(kelmorn::LookupCost(w.table, w.phones[i++ & 4095]));
+    benchmark::DoNotOptimize(formats::LookupCost(w.table, w.phones[i++ & 4095]));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
   state.counters["entries"] = w.table.Count;

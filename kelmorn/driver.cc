@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "kelmorn/cost.h"
 #include "kelmorn/index.h"
+#include "formats/cost_table.h"
 #include "formats/locate.h"
 #include "kelmorn/screen.h"
 #include "kelmorn/sort.h"
@@ -176,8 +176,10 @@ int RunKelmorn(int argc, const char* const* argv) {
 
   if (!platform::FileExists(cost_file_name)) return UsageAndWait(UsageCase::kNoCostFile);
 
-  CostTable costs;
-  CostFileError cost_error = ReadCostFile(cost_file_name, costs);
+  formats::CostTable costs;
+  OpenStatusBox("Reading Cost Control File", 0, 0);
+  formats::CostFileError cost_error = formats::ReadCostFile(cost_file_name, costs);
+  CloseStatusBox();
   if (cost_error.code != 0) {
     ShowErrorBox(CostFileFailureMessage(cost_file_name, cost_error.reason));
     return EndRun(cost_error.code);

@@ -163,7 +163,7 @@ void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phon
   rec.Node = ctx.state.node;
   rec.Type = type;
   rec.LineOffset = static_cast<uint32_t>(ctx.state.offset);
-  rec.Cost = LookupCost(ctx.costs, phone, ctx.cost_memo);
+  rec.Cost = formats::LookupCost(ctx.costs, phone, ctx.cost_memo);
   AppendRecord(ctx.out, rec);
 }
 

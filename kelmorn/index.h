@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/cost_table.h"
 #include "formats/kelmorn_dat.h"
-#include "kelmorn/cost.h"
 #include "kelmorn/select.h"
 #include "platform/dosfile.h"
 #include "platform/textfile.h"
@@ -64,10 +64,10 @@ struct FieldViews {
 struct ScanContext {
   const ZoneList& zones;
   const NetList& nets;
-  const CostTable& costs;
+  const formats::CostTable& costs;
   IndexWriter& out;
   ScanState& state;
-  CostMemo cost_memo{};  // the cost of the last phone number looked up
+  formats::CostMemo cost_memo{};  // the cost of the last phone number looked up
 };
 
 // Splits a line into the fields the scan reads. A field counts only when a

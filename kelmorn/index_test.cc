@@ -37,7 +37,7 @@ class ScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string costs = "COST 50 300\r\nEND\r\n";
-    ParseCostBytes(costs.data(), costs.size(), costs_);
+    formats::ParseCostBytes(costs.data(), costs.size(), costs_);
   }
   std::vector<IndexRecord> Scan(const std::string& text, ScanState* end_state = nullptr) {
     std::string nodelist = (dir_ / "NODELIST.123").string();
@@ -70,7 +70,7 @@ class ScanTest : public ::testing::Test {
   fs::path dir_ = scratch_.root;
   ZoneList zones_;
   NetList nets_;
-  CostTable costs_;
+  formats::CostTable costs_;
 };
 
 TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {

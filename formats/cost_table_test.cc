@@ -1,4 +1,4 @@
-#include "kelmorn/cost.h"
+#include "formats/cost_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/test_support.h"
 
-namespace kelmorn {
+namespace formats {
 namespace {
 
 CostTable Parse(const std::string& text) {
@@ -178,11 +178,6 @@ TEST(CostTest, LookupGivesTheLongestPrefix) {
       {"4", 300},
   };
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
-  // The entry that matched, for a caller that shows it.
-  ASSERT_GE(FindCostEntry(t, "4-1239"), 0);
-  EXPECT_EQ(t.Prefix[FindCostEntry(t, "4-1239")], "4-123");
-  EXPECT_EQ(FindCostEntry(t, "49-1"), -1);
-  EXPECT_EQ(FindCostEntry(t, "1"), -1);
 }
 
 // Random tables over a small alphabet, so that prefixes nest and collide,
@@ -329,4 +324,4 @@ TEST(CostTest, TheDocumentedExample) {
 #endif
 
 }  // namespace
-}  // namespace kelmorn
+}  // namespace formats

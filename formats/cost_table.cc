@@ -1,4 +1,4 @@
-#include "kelmorn/cost.h"
+#include "formats/cost_table.h"
 
 #include <unistd.h>
 
@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "kelmorn/screen.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
 
-namespace kelmorn {
+namespace formats {
 
 namespace {
 
@@ -156,7 +155,6 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   platform::DosFile file;
   CostFileError error;
   error.code = platform::OpenForRead(name, &file);
-  OpenStatusBox("Reading Cost Control File", 0, 0);
   // One byte more than is read, to tell a file cut at 64000 bytes.
   std::vector<char> buffer(kCostFileBuffer + 1);
   std::size_t got = 0;
@@ -175,7 +173,6 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   }
   if (error.code != 0) {
     error.reason = platform::DosErrorText(error.code);
-    CloseStatusBox();
     return error;
   }
   std::size_t n = got;
@@ -191,11 +188,10 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
     }
   }
   ParseCostBytes(buffer.data(), n, table);
-  CloseStatusBox();
   return error;
 }
 
-int FindCostEntry(const CostTable& table, std::string_view phone) {
+CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   // Every prefix that phone begins with lies between it and the greatest
   // entry not above phone, so it begins that entry: the longest of them is
   // the first on that entry's chain of parents that phone begins with.
@@ -208,16 +204,13 @@ int FindCostEntry(const CostTable& table, std::string_view phone) {
       hi = mid;
   }
   for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
-    if (BeginsWith(phone, table.Prefix[i])) return i;
-  return -1;
+    if (BeginsWith(phone, table.Prefix[i])) return CostMatch{i, false, table.PrefixCost[i]};
+  if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
+    return CostMatch{-1, true, static_cast<uint16_t>(table.DefaultOneDash)};
+  return CostMatch{-1, false, static_cast<uint16_t>(table.DefaultOther)};
 }
 
-uint16_t LookupCost(const CostTable& table, std::string_view phone) {
-  if (int entry = FindCostEntry(table, phone); entry >= 0) return table.PrefixCost[entry];
-  if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
-    return static_cast<uint16_t>(table.DefaultOneDash);
-  return static_cast<uint16_t>(table.DefaultOther);
-}
+uint16_t LookupCost(const CostTable& table, std::string_view phone) { return MatchCost(table, phone).cost; }
 
 uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo) {
   if (memo.table != &table) {
@@ -238,4 +231,4 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
   return memo.cost;
 }
 
-}  // namespace kelmorn
+}  // namespace formats

@@ -3,8 +3,10 @@
 // line, prefix and cost lines, an END line; a ";" starts a comment), sorted
 // by prefix, and asked for the cost of every index record's phone number:
 // the cost of the longest prefix the number begins with, else a fall-back.
-#ifndef KELMORN_COST_H_
-#define KELMORN_COST_H_
+// KELMORN costs its index records with it and nodelookup --cost shows which
+// entry a phone number meets; both read the same table through this code.
+#ifndef FORMATS_COST_TABLE_H_
+#define FORMATS_COST_TABLE_H_
 
 #include <array>
 #include <cstddef>
@@ -12,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelmorn {
+namespace formats {
 
 inline constexpr int kMaxPrefixes = 1024;
 inline constexpr std::size_t kPrefixWidth = 15;
@@ -42,9 +44,8 @@ struct CostFileError {
 };
 
 // Empties the table, reads the file's first 64000 bytes (read-only), fills
-// and sorts the table. Shows the "Reading Cost Control File" box while it
-// works. A file that cannot be opened or read leaves the empty table with
-// the fall-backs 50 and 300 and gives the error.
+// and sorts the table. A file that cannot be opened or read leaves the empty
+// table with the fall-backs 50 and 300 and gives the error.
 CostFileError ReadCostFile(const std::string& name, CostTable& table);
 
 // The line handling of ReadCostFile over bytes already read (a Ctrl-Z ends
@@ -56,13 +57,17 @@ void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table);
 // prefixes (in the order read) and links every entry to its Parent.
 void SortCostTable(CostTable& table);
 
-// The entry of the longest prefix that phone begins with, or -1 when none
-// matches.
-int FindCostEntry(const CostTable& table, std::string_view phone);
-
 // The cost of the longest prefix that phone begins with, else the fall-back
 // for "1-" numbers or for all others.
 uint16_t LookupCost(const CostTable& table, std::string_view phone);
+
+// What LookupCost finds: the entry that matched, or which fall-back.
+struct CostMatch {
+  int entry = -1;             // the entry's place in the table, -1 for a fall-back
+  bool one_dash = false;      // with entry -1: the fall-back of "1-" numbers
+  uint16_t cost = 0;
+};
+CostMatch MatchCost(const CostTable& table, std::string_view phone);
 
 // The last answer of LookupCost, kept by a caller that asks for many phone
 // numbers in a row. The answer depends only on as many leading characters
@@ -79,6 +84,6 @@ struct CostMemo {
 // LookupCost, answered from memo when the phone number begins as the last one.
 uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo);
 
-}  // namespace kelmorn
+}  // namespace formats
 
-#endif  // KELMORN_COST_H_
+#endif  // FORMATS_COST_TABLE_H_

@@ -1,0 +1,56 @@
+// The files nodelookup works on and the lookups themselves: the index opened
+// for reading by address, the nodelist found as KELMORN finds it, and for
+// each address the records of that entry, net or zone with their nodelist
+// lines.
+#ifndef NODELOOKUP_LOOKUP_H_
+#define NODELOOKUP_LOOKUP_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/index_reader.h"
+#include "nodelookup/address.h"
+#include "nodelookup/entry.h"
+#include "nodelookup/options.h"
+#include "platform/dosfile.h"
+
+namespace nodelookup {
+
+struct Session {
+  std::string index_path;
+  formats::IndexFile index;
+  std::string nodelist_path;  // the one named or the one of the index's day
+  platform::DosFile nodelist;  // open when has_nodelist
+  bool has_nodelist = false;
+};
+
+// Opens the index and the nodelist. Gives kExitOk, or kExitError with
+// *error set when the index (or a nodelist named with --nodelist) cannot be
+// opened or is no index. A nodelist of the index's day that is missing
+// leaves has_nodelist false and *warning set.
+int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
+void CloseSession(Session& s);
+
+// The nodelist of the index's day, found as KELMORN finds its nodelist.
+std::string DefaultNodelistPath(const formats::IndexFile& index);
+
+struct Entry {
+  formats::IndexRecord record;
+  uint16_t zone = 0;       // the real zone number
+  bool has_line = false;   // the nodelist line was read
+  EntryFields fields;
+};
+
+// The entries an address names, in index order; false when a read fails.
+bool LookupAddress(const Session& s, const Address& address, std::vector<Entry>* entries);
+
+// The JSON object of an entry.
+std::string EntryJson(const Entry& e);
+
+// Runs the lookups of every operand and writes their answers.
+int RunLookups(const Options& options, Session& s);
+
+}  // namespace nodelookup
+
+#endif  // NODELOOKUP_LOOKUP_H_

@@ -1,0 +1,64 @@
+// nodelookup: looks up FidoNet addresses in the nodelist index KELMORN.DAT,
+// checks the index against its nodelist, counts it, and tries phone numbers
+// on a cost table.
+#include <cstdio>
+#include <string>
+
+#include "nodelookup/lookup.h"
+#include "nodelookup/options.h"
+#include "nodelookup/stats.h"
+#include "nodelookup/verify.h"
+
+namespace {
+
+using namespace nodelookup;
+
+int Finish(int code) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::perror("nodelookup: standard output");
+    return kExitError;
+  }
+  return code;
+}
+
+int RunOnIndex(const Options& options) {
+  Session s;
+  std::string error, warning;
+  if (OpenSession(options, &s, &error, &warning) != kExitOk) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return kExitError;
+  }
+  int code = kExitOk;
+  if (options.mode == Mode::kVerify) {
+    code = RunVerify(options, s);
+  } else {
+    if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", kProgramName, warning.c_str());
+    code = options.mode == Mode::kStats ? RunStats(options, s) : RunLookups(options, s);
+  }
+  CloseSession(s);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName, error.c_str(),
+                 kProgramName);
+    return kExitError;
+  }
+  switch (options.mode) {
+    case Mode::kHelp:
+      std::fputs(HelpText().c_str(), stdout);
+      return Finish(kExitOk);
+    case Mode::kVersion:
+      std::printf("%s %s\n", kProgramName, kVersion);
+      return Finish(kExitOk);
+    case Mode::kCost:
+      return Finish(RunCostCheck(options));
+    default:
+      return Finish(RunOnIndex(options));
+  }
+}

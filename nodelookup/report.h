@@ -1,0 +1,40 @@
+// How nodelookup writes its answers: plain text in aligned columns (with
+// colour only on a terminal without NO_COLOR), or JSON Lines. Nodelist text
+// is code page 437 and is shown as UTF-8.
+#ifndef NODELOOKUP_REPORT_H_
+#define NODELOOKUP_REPORT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nodelookup {
+
+// Code page 437 text as UTF-8; control bytes become their glyphs.
+std::string Utf8(std::string_view cp437);
+
+// A JSON string literal of code page 437 text.
+std::string JsonString(std::string_view cp437);
+
+// One JSON object from pairs of a key and an already encoded value.
+std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& members);
+
+enum class Colour { kNone, kBold, kCyan, kYellow, kRed, kGreen };
+
+struct Cell {
+  std::string text;  // UTF-8
+  Colour colour = Colour::kNone;
+  bool right = false;  // aligned to the right (numbers)
+};
+using Row = std::vector<Cell>;
+
+// The rows with each column as wide as its widest cell, two blanks between
+// columns, no blanks at a line's end; colour sequences only when colour.
+std::string AlignedRows(const std::vector<Row>& rows, bool colour);
+
+// True when standard output takes colour: a terminal, and NO_COLOR not set.
+bool StdoutTakesColour();
+
+}  // namespace nodelookup
+
+#endif  // NODELOOKUP_REPORT_H_

@@ -1,0 +1,136 @@
+#include "nodelookup/stats.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "formats/cost_table.h"
+#include "formats/index_reader.h"
+#include "nodelookup/report.h"
+
+namespace nodelookup {
+
+namespace {
+
+std::string Number(long long n) { return std::to_string(n); }
+
+void WriteStatsText(const IndexStats& st, const Session& s) {
+  std::printf("%s: %lld records, nodelist day %u (%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
+              st.day, s.nodelist_path.c_str());
+  std::vector<Row> rows = {{{"Kind"}, {"Records", Colour::kNone, true}}};
+  for (int t = 0; t < formats::kEntryTypeCount; ++t)
+    rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {Number(st.kinds[t]), Colour::kNone, true}});
+  if (st.other_kinds > 0) rows.push_back({{"other"}, {Number(st.other_kinds), Colour::kNone, true}});
+  std::printf("\n%s", AlignedRows(rows, false).c_str());
+  rows = {{{"Zone", Colour::kNone, true}, {"Ordinal", Colour::kNone, true}, {"Nets", Colour::kNone, true},
+           {"Nodes", Colour::kNone, true}}};
+  for (const ZoneCount& z : st.zones)
+    rows.push_back({{z.number ? Number(z.number) : "-", Colour::kNone, true},
+                    {Number(z.ordinal), Colour::kNone, true},
+                    {Number(z.nets), Colour::kNone, true},
+                    {Number(z.nodes), Colour::kNone, true}});
+  std::printf("\n%s", AlignedRows(rows, false).c_str());
+  rows = {{{"Cost", Colour::kNone, true}, {"Records", Colour::kNone, true}}};
+  for (const auto& [cost, n] : st.costs) rows.push_back({{Number(cost), Colour::kNone, true}, {Number(n), Colour::kNone, true}});
+  std::printf("\n%s", AlignedRows(rows, false).c_str());
+}
+
+void WriteStatsJson(const IndexStats& st, const Session& s) {
+  std::vector<std::pair<std::string, std::string>> kinds;
+  for (int t = 0; t < formats::kEntryTypeCount; ++t)
+    kinds.emplace_back(std::string(formats::EntryTypeName(static_cast<uint8_t>(t))), Number(st.kinds[t]));
+  if (st.other_kinds > 0) kinds.emplace_back("other", Number(st.other_kinds));
+  std::printf("%s\n", JsonObject({{"index", JsonString(s.index_path)},
+                                  {"nodelist", JsonString(s.nodelist_path)},
+                                  {"day", Number(st.day)},
+                                  {"records", Number(st.records)},
+                                  {"kinds", JsonObject(kinds)}})
+                          .c_str());
+  for (const ZoneCount& z : st.zones)
+    std::printf("%s\n", JsonObject({{"zone", z.number ? Number(z.number) : "null"},
+                                    {"ordinal", Number(z.ordinal)},
+                                    {"nets", Number(z.nets)},
+                                    {"nodes", Number(z.nodes)}})
+                            .c_str());
+  for (const auto& [cost, n] : st.costs)
+    std::printf("%s\n", JsonObject({{"cost", Number(cost)}, {"records", Number(n)}}).c_str());
+}
+
+}  // namespace
+
+bool CountIndex(const formats::IndexFile& index, IndexStats* st) {
+  *st = IndexStats{};
+  st->day = formats::HeaderDay(index.header);
+  std::vector<formats::IndexRecord> records;
+  if (!formats::RecordsInRange(index, 0, UINT64_MAX, &records)) return false;
+  std::set<uint32_t> nets;  // ordinal and net
+  ZoneCount* zone = nullptr;
+  for (const formats::IndexRecord& r : records) {
+    ++st->records;
+    if (r.Type < formats::kEntryTypeCount)
+      ++st->kinds[r.Type];
+    else
+      ++st->other_kinds;
+    ++st->costs[r.Cost];
+    if (zone == nullptr || zone->ordinal != r.Zone) {
+      st->zones.push_back(ZoneCount{r.Zone});
+      zone = &st->zones.back();
+    }
+    if (r.Type == formats::kZoneEntry) zone->number = r.Net;
+    if (r.Type <= formats::kHostEntry) {
+      if (nets.insert((uint32_t{r.Zone} << 16) | r.Net).second) ++zone->nets;
+    } else {
+      ++zone->nodes;
+    }
+  }
+  return true;
+}
+
+int RunStats(const Options& options, Session& s) {
+  IndexStats st;
+  if (!CountIndex(s.index, &st)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
+    return kExitError;
+  }
+  if (options.json)
+    WriteStatsJson(st, s);
+  else
+    WriteStatsText(st, s);
+  return kExitOk;
+}
+
+int RunCostCheck(const Options& options) {
+  if (!platform::FileExists(options.cost_file)) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, options.cost_file.c_str(), std::strerror(ENOENT));
+    return kExitError;
+  }
+  auto table = std::make_unique<formats::CostTable>();
+  formats::CostFileError error = formats::ReadCostFile(options.cost_file, *table);
+  if (error.code != 0) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, options.cost_file.c_str(), error.reason.c_str());
+    return kExitError;
+  }
+  std::vector<Row> rows;
+  for (const std::string& phone : options.operands) {
+    formats::CostMatch m = formats::MatchCost(*table, phone);
+    std::string matched = m.entry >= 0 ? table->Prefix[m.entry] : "";
+    std::string rule = m.entry >= 0 ? "prefix" : m.one_dash ? "fall-back for 1- numbers" : "fall-back";
+    if (options.json) {
+      std::printf("%s\n", JsonObject({{"phone", JsonString(phone)},
+                                      {"prefix", m.entry >= 0 ? JsonString(matched) : "null"},
+                                      {"fallback", m.entry >= 0 ? "null" : JsonString(m.one_dash ? "1-" : "other")},
+                                      {"cost", Number(m.cost)}})
+                              .c_str());
+    } else {
+      rows.push_back({{Utf8(phone), Colour::kBold},
+                      {Number(m.cost), Colour::kNone, true},
+                      {m.entry >= 0 ? "prefix " + Utf8(matched) : rule}});
+    }
+  }
+  if (!options.json) std::fputs(AlignedRows(rows, StdoutTakesColour()).c_str(), stdout);
+  return kExitOk;
+}
+
+}  // namespace nodelookup

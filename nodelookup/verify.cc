@@ -1,0 +1,301 @@
+#include "nodelookup/verify.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "formats/nodelist_crc.h"
+#include "nodelookup/report.h"
+#include "platform/text.h"
+
+namespace nodelookup {
+
+namespace {
+
+constexpr char kCtrlZ = '\x1a';
+// What the scan keeps of a line.
+constexpr std::size_t kLineKept = 255;
+// Problems listed in full; the rest are counted.
+constexpr std::size_t kProblemsShown = 100;
+
+// The scan's fields: field k counts only when a comma follows it.
+void KeywordAndNumber(std::string_view line, std::string* keyword, std::string* number) {
+  std::size_t first = line.find(',');
+  std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+  *keyword = first == std::string_view::npos ? "" : platform::UpperCase(platform::TrimView(line.substr(0, first)));
+  *number = second == std::string_view::npos
+                ? ""
+                : platform::UpperCase(platform::TrimView(line.substr(first + 1, second - first - 1)));
+}
+
+// The entry type of a node-level keyword, or -1 for none.
+int NodeKind(std::string_view keyword) {
+  for (formats::EntryType t : {formats::kHubEntry, formats::kNodeEntry, formats::kHoldEntry, formats::kPvtEntry,
+                               formats::kDownEntry})
+    if (keyword == formats::EntryKeyword(t)) return t;
+  return -1;
+}
+
+struct WalkState {
+  uint8_t zone = 0;
+  uint16_t net = 0;
+  uint16_t node = 0;
+};
+
+// What the scan makes of one line.
+void ClassifyLine(std::string_view text, WalkState& st, ListWalk& walk, ListLine* line) {
+  if (text.empty() || text[0] == ';') return;
+  std::string keyword, number;
+  KeywordAndNumber(text.substr(0, std::min(text.size(), kLineKept)), &keyword, &number);
+  platform::ParsedNumber n = platform::ParseNumber(number);
+  uint16_t value = static_cast<uint16_t>(n.value);
+  formats::EntryType type;
+  if (keyword == formats::EntryKeyword(formats::kZoneEntry)) {
+    if (st.zone < 255) ++st.zone;
+    if (walk.zone_numbers.size() <= st.zone) walk.zone_numbers.resize(st.zone + 1u, 0);
+    if (n.fault != 0) return;
+    walk.zone_numbers[st.zone] = value;
+    st.net = value;
+    st.node = 0;
+    type = formats::kZoneEntry;
+  } else if (keyword == formats::EntryKeyword(formats::kHostEntry) ||
+             keyword == formats::EntryKeyword(formats::kRegionEntry)) {
+    if (n.fault != 0) return;
+    st.net = value;
+    st.node = 0;
+    type = keyword == formats::EntryKeyword(formats::kHostEntry) ? formats::kHostEntry : formats::kRegionEntry;
+  } else if (int kind = NodeKind(keyword); kind >= 0) {
+    if (n.fault != 0) return;
+    st.node = value;
+    type = static_cast<formats::EntryType>(kind);
+  } else {
+    return;
+  }
+  line->entry = true;
+  line->expect = {st.zone, st.net, st.node, type, static_cast<uint32_t>(line->offset), 0};
+}
+
+// The address of a record with the zone number of its ordinal where known.
+std::string RecordName(const formats::IndexRecord& r, const ListWalk& walk) {
+  std::string zone = r.Zone < walk.zone_numbers.size() && walk.zone_numbers[r.Zone] != 0
+                         ? std::to_string(walk.zone_numbers[r.Zone])
+                         : "ordinal " + std::to_string(r.Zone) + " ";
+  std::string_view kind = formats::EntryTypeName(r.Type);
+  return zone + ":" + std::to_string(r.Net) + "/" + std::to_string(r.Node) + " " +
+         (kind.empty() ? "type " + std::to_string(r.Type) : std::string(kind));
+}
+
+// The line that holds offset (the last line starting at or before it).
+const ListLine* LineHolding(const ListWalk& walk, int64_t offset) {
+  auto it = std::upper_bound(walk.lines.begin(), walk.lines.end(), offset,
+                             [](int64_t o, const ListLine& l) { return o < l.offset; });
+  return it == walk.lines.begin() ? nullptr : &*(it - 1);
+}
+
+struct Checker {
+  const ListWalk& walk;
+  const std::string& index_name;
+  const std::string& nodelist_name;
+  VerifyResult& result;
+
+  void OnList(int64_t line, std::string message) { result.problems.push_back({nodelist_name, line, message}); }
+  void OnIndex(std::string message) { result.problems.push_back({index_name, 0, message}); }
+
+  void CheckRecord(int64_t i, const formats::IndexRecord& r) {
+    std::string what = "record " + std::to_string(i) + " (" + RecordName(r, walk) + ")";
+    if (r.LineOffset >= walk.end) {
+      OnIndex(what + " points at offset " + std::to_string(r.LineOffset) + ", past the nodelist's end at " +
+              std::to_string(walk.end));
+      return;
+    }
+    const ListLine* line = LineHolding(walk, r.LineOffset);
+    if (line == nullptr || line->offset != r.LineOffset) {
+      OnList(line ? line->number : 0, what + " points at offset " + std::to_string(r.LineOffset) +
+                                          ", inside this line and not at its start");
+      return;
+    }
+    if (!line->entry) {
+      OnList(line->number, what + " points at a line that is no zone, region, host, hub or node entry");
+      return;
+    }
+    const formats::IndexRecord& e = line->expect;
+    if (e.Type != r.Type) {
+      OnList(line->number, what + ": the line is a " + std::string(formats::EntryTypeName(e.Type)) + " line");
+      return;
+    }
+    bool node_level = e.Type >= formats::kHubEntry;
+    if (node_level ? e.Node != r.Node : e.Net != r.Net) {
+      OnList(line->number, what + ": the line's number is " + std::to_string(node_level ? e.Node : e.Net));
+      return;
+    }
+    if (e.Zone != r.Zone)
+      OnList(line->number, what + " has zone ordinal " + std::to_string(r.Zone) + ", the line lies in zone section " +
+                               std::to_string(e.Zone));
+    else if (e.Net != r.Net || e.Node != r.Node)
+      OnList(line->number, what + ": the line lies in net " + std::to_string(e.Net));
+  }
+};
+
+std::string DayOnFirstLine(std::string_view first) {
+  static constexpr std::string_view kDayNumber = "Day number ";
+  std::size_t at = first.find(kDayNumber);
+  if (at == std::string_view::npos) return "";
+  std::string_view rest = first.substr(at + kDayNumber.size());
+  std::size_t n = 0;
+  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+  return std::string(rest.substr(0, n));
+}
+
+void CheckHeader(const std::vector<formats::IndexRecord>& records, std::string_view list, Checker& c) {
+  const formats::IndexRecord& h = records.front();
+  if (h.Zone != 0 || h.Net != 0 || h.Node != 0 || h.Type != 0 || h.LineOffset != 0) {
+    c.OnIndex("record 0 is no header: its first ten bytes are not zero");
+    return;
+  }
+  uint16_t day = formats::HeaderDay(h);
+  uint16_t named = formats::HeaderDayNumber(c.nodelist_name);
+  std::string written = DayOnFirstLine(formats::FirstLine(list));
+  if (named != 0 && named != day)
+    c.OnIndex("the header's day is " + std::to_string(day) + ", the nodelist's name gives " + std::to_string(named));
+  else if (named == 0 && !written.empty() && platform::ParseNumber(written).value != day)
+    c.OnList(1, "the index header's day is " + std::to_string(day) + ", the first line gives " + written);
+}
+
+void CheckCrc(std::string_view list, Checker& c) {
+  c.result.crc = formats::NodelistBodyCrc(list);
+  std::optional<uint16_t> stated = formats::HeaderCrc(formats::FirstLine(list));
+  if (!stated)
+    c.OnList(1, "the first line ends without a CRC");
+  else if (*stated != c.result.crc)
+    c.OnList(1, "the first line gives the CRC " + std::to_string(*stated) + ", the list's text has " +
+                    std::to_string(c.result.crc));
+}
+
+std::string ProblemText(const Problem& p) {
+  std::string where = p.file + ":";
+  if (p.line > 0) where += std::to_string(p.line) + ":";
+  return where + " " + p.message;
+}
+
+// Reads the whole file; false when a read fails.
+bool ReadWhole(const platform::DosFile& f, std::string* out) {
+  out->clear();
+  char buf[1 << 16];
+  for (int64_t at = 0;;) {
+    int64_t got = platform::ReadAt(f, at, buf, sizeof buf);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    out->append(buf, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+bool ReadAllRecords(const formats::IndexFile& index, std::vector<formats::IndexRecord>* records) {
+  records->clear();
+  records->push_back(index.header);
+  return formats::RecordsInRange(index, 0, UINT64_MAX, records) &&
+         static_cast<int64_t>(records->size()) == index.count;
+}
+
+}  // namespace
+
+ListWalk WalkNodelist(std::string_view list) {
+  ListWalk walk;
+  walk.zone_numbers.push_back(0);
+  WalkState st;
+  std::size_t pos = 0;
+  for (int64_t number = 1; pos < list.size() && list[pos] != kCtrlZ; ++number) {
+    std::size_t stop = list.find_first_of("\r\n\x1a", pos);
+    if (stop == std::string_view::npos) stop = list.size();
+    ListLine line;
+    line.offset = static_cast<int64_t>(pos);
+    line.number = number;
+    ClassifyLine(list.substr(pos, stop - pos), st, walk, &line);
+    walk.lines.push_back(line);
+    pos = stop;
+    if (pos < list.size() && list[pos] == '\r') {
+      ++pos;
+      if (pos < list.size() && list[pos] == '\n') ++pos;
+    } else if (pos < list.size() && list[pos] == '\n') {
+      ++pos;
+    }
+  }
+  walk.end = static_cast<int64_t>(pos);
+  return walk;
+}
+
+VerifyResult VerifyIndex(const std::vector<formats::IndexRecord>& records, std::string_view list,
+                         const std::string& index_name, const std::string& nodelist_name) {
+  VerifyResult result;
+  ListWalk walk = WalkNodelist(list);
+  for (const ListLine& l : walk.lines) result.entry_lines += l.entry;
+  Checker c{walk, index_name, nodelist_name, result};
+  CheckCrc(list, c);
+  if (records.empty()) {
+    c.OnIndex("the index is empty");
+    return result;
+  }
+  CheckHeader(records, list, c);
+  result.records = static_cast<int64_t>(records.size()) - 1;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    if (formats::KeyOf(records[i]) < formats::KeyOf(records[i - 1]))
+      c.OnIndex("record " + std::to_string(i) + " (" + RecordName(records[i], walk) + ") stands after record " +
+                std::to_string(i - 1) + " (" + RecordName(records[i - 1], walk) + "): not in key order");
+    c.CheckRecord(static_cast<int64_t>(i), records[i]);
+  }
+  return result;
+}
+
+int RunVerify(const Options& options, Session& s) {
+  if (!s.has_nodelist) {
+    std::fprintf(stderr, "%s: cannot open %s: the index cannot be checked without its nodelist\n", kProgramName,
+                 s.nodelist_path.c_str());
+    return kExitError;
+  }
+  std::string list;
+  std::vector<formats::IndexRecord> records;
+  if (!ReadWhole(s.nodelist, &list)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.nodelist_path.c_str(), std::strerror(errno));
+    return kExitError;
+  }
+  if (!ReadAllRecords(s.index, &records)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
+    return kExitError;
+  }
+  VerifyResult r = VerifyIndex(records, list, s.index_path, s.nodelist_path);
+  std::size_t shown = std::min(r.problems.size(), kProblemsShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const Problem& p = r.problems[i];
+    if (options.json) {
+      std::vector<std::pair<std::string, std::string>> m = {{"file", JsonString(p.file)}};
+      if (p.line > 0) m.emplace_back("line", std::to_string(p.line));
+      m.emplace_back("problem", JsonString(p.message));
+      std::printf("%s\n", JsonObject(m).c_str());
+    } else {
+      std::printf("%s\n", ProblemText(p).c_str());
+    }
+  }
+  std::size_t more = r.problems.size() - shown;
+  if (options.json) {
+    std::printf("%s\n", JsonObject({{"index", JsonString(s.index_path)},
+                                    {"nodelist", JsonString(s.nodelist_path)},
+                                    {"records", std::to_string(r.records)},
+                                    {"entry_lines", std::to_string(r.entry_lines)},
+                                    {"crc", std::to_string(r.crc)},
+                                    {"problems", std::to_string(r.problems.size())},
+                                    {"ok", r.problems.empty() ? "true" : "false"}})
+                            .c_str());
+  } else if (r.problems.empty()) {
+    std::printf("%s and %s agree: %lld records, %lld entry lines, CRC %05u correct\n", s.index_path.c_str(),
+                s.nodelist_path.c_str(), static_cast<long long>(r.records), static_cast<long long>(r.entry_lines),
+                r.crc);
+  } else {
+    if (more > 0) std::printf("... and %zu more problems\n", more);
+    std::printf("%zu %s in %s and %s\n", r.problems.size(), r.problems.size() == 1 ? "problem" : "problems",
+                s.index_path.c_str(), s.nodelist_path.c_str());
+  }
+  return r.problems.empty() ? kExitOk : kExitNotFound;
+}
+
+}  // namespace nodelookup
