@@ -7,8 +7,11 @@
 #include "formats/locate.h"
 #include "kelmorn/screen.h"
 #include "kelmorn/sort.h"
+#include "platform/dirlock.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
+#include "platform/replace.h"
+#include "platform/tempfiles.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 
@@ -64,6 +67,15 @@ int64_t MeasureNodelist(const std::string& path) {
   int64_t size = platform::SizeOrDie(f);
   platform::CloseOrDie(f);
   return size;
+}
+
+// One run at a time in the index's directory (the current one); once it is
+// ours, the temporaries that a run killed outright left there go.
+bool LockIndexDirectory(platform::DirLock* lock) {
+  if (platform::LockDirectory("", kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy)
+    return false;
+  platform::RemoveStaleTempFiles("");
+  return true;
 }
 
 }  // namespace
@@ -170,11 +182,19 @@ int RunKelmorn(int argc, const char* const* argv) {
   std::string nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
   std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir);
   if (found.empty()) return UsageAndWait(UsageCase::kNoNodelist);
-  // Opened by its expanded name (real directory names kept), shown upper-cased.
-  const std::string nodelist_name = platform::ExpandPath(found);
-  const std::string nodelist_path = platform::UpperCase(nodelist_name);
+  // Opened by the name found (relative where the directory is, so that a
+  // current directory too deep for an absolute path still works), shown
+  // expanded and upper-cased.
+  const std::string nodelist_name = found;
+  const std::string nodelist_path = platform::UpperCase(platform::ExpandPath(found));
 
   if (!platform::FileExists(cost_file_name)) return UsageAndWait(UsageCase::kNoCostFile);
+
+  platform::DirLock lock;
+  if (!LockIndexDirectory(&lock)) {
+    ShowErrorBox(kLockedMessage);
+    return EndRun(platform::kExitLocked);
+  }
 
   formats::CostTable costs;
   OpenStatusBox("Reading Cost Control File", 0, 0);
@@ -193,15 +213,17 @@ int RunKelmorn(int argc, const char* const* argv) {
     return EndRun(err);
   }
 
-  platform::DosFile index;
-  if (int err = platform::CreateFile(formats::kIndexFileName, &index)) {
+  // Built under a temporary name and put in place only once scanned and
+  // sorted: until then KELMORN.DAT is the previous index, whole.
+  platform::ReplacingFile index;
+  if (int err = platform::CreateReplacing(formats::kIndexFileName, &index)) {
     ShowErrorBox(std::string("Error opening file \"") + formats::kIndexFileName + "\"");
     platform::CloseText(nodelist);
     return EndRun(err);
   }
 
   IndexWriter out;
-  out.file = &index;
+  out.file = &index.file;
   WriteIndexHeader(out, nodelist_path);
 
   OpenWorkWindow(29, 12, 52, 12);
@@ -213,12 +235,16 @@ int RunKelmorn(int argc, const char* const* argv) {
   CloseWorkWindow();
 
   OpenProgress(std::string("Sorting ") + formats::kIndexFileName);
-  platform::SeekOrDie(index, 0);
-  int64_t records = platform::SizeOrDie(index) / static_cast<int64_t>(formats::kIndexRecordSize);
-  uint8_t status = SortIndex(index, static_cast<int32_t>(records));
+  platform::SeekOrDie(index.file, 0);
+  int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
+  uint8_t status = SortIndex(index.file, static_cast<int32_t>(records));
   CloseProgress();
-  platform::CloseOrDie(index);
-  if (status != 0) ShowErrorBox(SortFailureMessage(status));
+  if (status == 0) {
+    platform::CommitReplacingOrDie(index);
+  } else {
+    platform::AbandonReplacing(index);
+    ShowErrorBox(SortFailureMessage(status));
+  }
 
   platform::CloseText(nodelist);
   return EndRun(status != 0 ? kExitSortFailed : kExitFinished);

@@ -7,8 +7,10 @@
 // screen was shown (also for a refused argument); the DOS error number of
 // the failed open or read when the cost file cannot be read (such as 5), the
 // nodelist cannot be opened (2) or KELMORN.DAT cannot be created (such as
-// 5); 90 the sort failed (the index is left as the scan wrote it); any other
-// file failure ends with "Runtime error N" and exit code N.
+// 5); 75 another run held the directory's lock for the whole wait; 90 the
+// sort failed; any other file failure ends with "Runtime error N" and exit
+// code N. Whenever the run does not end with 0, KELMORN.DAT is as it was
+// before the run.
 #ifndef KELMORN_DRIVER_H_
 #define KELMORN_DRIVER_H_
 
@@ -25,6 +27,13 @@ inline constexpr int kMaxArgs = 20;
 inline constexpr int kExitFinished = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitSortFailed = 90;
+
+// The lock file of the index's directory, and the message when another run
+// holds it.
+inline constexpr char kLockFileName[] = ".KELMORN.LCK";
+inline constexpr char kLockedMessage[] = "Another KELMORN run is working in this directory";
+// The start of KELMORN's temporary file names.
+inline constexpr char kTempPrefix[] = ".KELMORN-";
 
 inline constexpr char kProgramTitle[] = "Ambrel Nodelist Index Builder";
 inline constexpr char kProgramVersion[] = "1.0";

@@ -136,12 +136,13 @@ TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {
 }
 
 // A sort that cannot get its memory: the run ends with its own exit code and
-// leaves the index exactly as the scan wrote it.
-TEST(SortFailureTest, FailedSortLeavesTheScanOrderAndExits90) {
+// leaves the previous index exactly as it was.
+TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
   platform::testing::ScratchDir dir("driver_test");
   platform::testing::InDirectory in_dir(dir.root);
   platform::testing::WriteBytes("NODELIST.010", "Zone,2,a,b,c,1-1,\r\nHost,9,a,b,c,1-1,\r\nZone,1,a,b,c,1-1,\r\n");
   platform::testing::WriteBytes("COST.CFG", "COST 5 6\r\nEND\r\n");
+  platform::testing::WriteBytes("KELMORN.DAT", "the previous index");
   // No screen: standard output is sent away while the run takes place.
   fflush(stdout);
   int saved = dup(STDOUT_FILENO);
@@ -156,11 +157,8 @@ TEST(SortFailureTest, FailedSortLeavesTheScanOrderAndExits90) {
   dup2(saved, STDOUT_FILENO);
   close(saved);
   EXPECT_EQ(code, kExitSortFailed);
-  std::string bytes = platform::testing::ReadBytes("KELMORN.DAT");
-  ASSERT_EQ(bytes.size(), 48u);
-  EXPECT_EQ(bytes[12], 1);   // Zone 1 (the first ZONE line, number 2)
-  EXPECT_EQ(bytes[13], 2);
-  EXPECT_EQ(bytes[36], 2);   // the second ZONE line stays last
+  EXPECT_EQ(platform::testing::ReadBytes("KELMORN.DAT"), "the previous index");
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
 }
 
 }  // namespace

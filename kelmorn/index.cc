@@ -8,6 +8,7 @@
 
 #include "kelmorn/screen.h"
 #include "platform/endian.h"
+#include "platform/testhook.h"
 #include "platform/text.h"
 
 namespace kelmorn {
@@ -263,6 +264,7 @@ void HandleLine(ScanContext& ctx, std::string_view line) {
       break;
   }
   ShowZoneNet(ctx.state.zone, ctx.state.net);
+  platform::TestStopPoint("scan");
 }
 
 void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* total32) {

@@ -1,6 +1,8 @@
-// The index sort pass: rewrites KELMORN.DAT in ascending order of its key
-// (formats/kelmorn_dat.h), header first, through the record sort engine. The file is
-// always left whole: completely sorted, or exactly as the scan wrote it.
+// The index sort pass: rewrites the new index (KELMORN.DAT under its
+// temporary name) in ascending order of its key (formats/kelmorn_dat.h),
+// header first, through the record sort engine. Only a status of 0 leaves it
+// completely sorted; after a failure the driver drops it, and KELMORN.DAT
+// stays as it was.
 #ifndef KELMORN_SORT_H_
 #define KELMORN_SORT_H_
 
@@ -10,8 +12,9 @@
 
 namespace kelmorn {
 
-// Sorts the n records of the index, open as index (the driver's
-// opening, positioned anywhere), and gives back the engine's sort status:
+// Sorts the n records of the index, open as index (the driver's opening,
+// positioned anywhere; read a second time through index.path) and written
+// back over it, and gives back the engine's sort status:
 // 0 success, 1 not enough memory, 2 a temporary file failed, 3 not enough
 // free space in the work directory.
 uint8_t SortIndex(platform::DosFile& index, int32_t n);

@@ -164,26 +164,29 @@ TEST_F(SortIndexTest, LargeIndexesInMemoryAndThroughRuns) {
   }
 }
 
-TEST_F(SortIndexTest, FailedSortLeavesTheIndexAsTheScanWroteIt) {
+TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
   struct Case {
     const char* name;
-    const char* blocker;  // a directory where the sort needs a file
+    std::size_t slots_left;  // the registry's slots left: the next temporary cannot be made
     std::size_t budget_records;
   };
   const Case cases[] = {
-      {"a run cannot be created", "STEMP3", 100},
-      // 5000 records in 100 runs of 50; the first 64 are merged into STEMP101.
-      {"the merged run cannot be created", "STEMP101", 50},
+      {"a run cannot be created", 2, 100},
+      // 5000 records in 100 runs of 50; the first 64 are merged into run 101.
+      {"the merged run cannot be created", 100, 50},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::create_directory(c.blocker);
     platform::SetSortMemoryBudget(c.budget_records * 24);
     std::vector<Bytes> records = ScrambledIndex(5000);
-    EXPECT_EQ(RunPass(records), 2);
-    EXPECT_TRUE(ReadIndex() == Join(records)) << "the index was changed";
+    uint8_t status = 0;
+    {
+      platform::testing::TempSlotsLeft slots(c.slots_left);
+      status = RunPass(records);
+    }
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(ReadIndex() == Join(records)) << "the records were written back";
     EXPECT_TRUE(Leftovers().empty());
-    fs::remove(c.blocker);
   }
 }
 
@@ -195,21 +198,27 @@ TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
-TEST_F(SortIndexTest, FullDiskWhileCollectingIsARuntimeErrorWithTheIndexWhole) {
-  std::vector<Bytes> records = ScrambledIndex(3000);
-  WriteIndex(Join(records));
-  fs::create_symlink("/dev/full", "KELMORN.TMP");
-  EXPECT_EXIT(
-      {
-        platform::SetSortMemoryBudget(100 * 24);  // run files exist while collecting
-        platform::DosFile index;
-        if (platform::OpenForUpdate(formats::kIndexFileName, &index) != 0) std::exit(1);
-        SortIndex(index, 3000);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101");
-  EXPECT_TRUE(ReadIndex() == Join(records)) << "the index was changed";
-  EXPECT_TRUE(Leftovers().empty());
+// The pass reads and writes the file it is given (the new index under its
+// temporary name), never the file named KELMORN.DAT.
+TEST_F(SortIndexTest, WorksOnTheGivenFileOnly) {
+  for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    platform::SetSortMemoryBudget(budget);
+    platform::testing::WriteBytes(formats::kIndexFileName, "the previous index");
+    std::vector<Bytes> records = ScrambledIndex(3000);
+    Bytes scanned = Join(records);
+    platform::testing::WriteBytes("new.idx", std::string(scanned.begin(), scanned.end()));
+    platform::DosFile index;
+    ASSERT_EQ(platform::OpenForUpdate("new.idx", &index), 0);
+    EXPECT_EQ(SortIndex(index, 3000), 0);
+    platform::CloseOrDie(index);
+    std::string got = platform::testing::ReadBytes("new.idx");
+    Bytes want = Join(SortedByKey(records));
+    EXPECT_TRUE(Bytes(got.begin(), got.end()) == want);
+    EXPECT_EQ(platform::testing::ReadBytes(formats::kIndexFileName), "the previous index");
+    fs::remove("new.idx");
+    EXPECT_TRUE(Leftovers().empty());
+  }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # colours, keys other than Enter change nothing, Enter ends with exit code 1
 # and the shell's screen comes back; Ctrl-Z gives the shell's screen back
 # until fg; Ctrl-C in the middle of a scan gives the
-# shell screen and a visible cursor back; a refused argument's error line and
+# shell screen and a visible cursor back and leaves the previous index; a refused argument's error line and
 # an error box's message stay on the shell screen afterwards; with output
 # redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
@@ -19,9 +19,7 @@ export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
 socket="kelmorn-e2e-$$"
-writer=""
 cleanup() {
-  [ -n "$writer" ] && kill "$writer" 2>/dev/null
   tmux -L "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
@@ -165,26 +163,20 @@ grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code after Ctrl-Z and fg: $(p
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after fg and Enter"
 
 # --- Ctrl-C in the middle of a scan -------------------------------------------
-# The nodelist is a pipe fed slowly, so the real scan runs as long as needed.
+# The run is held inside the scan by its test stop point (it waits there for
+# a signal), so the scan window stands on the screen as long as needed.
 mkdir "$work/scan"
-mkfifo "$work/scan/NODELIST.001"
 printf 'COST 50 300\r\nEND\r\n' >"$work/scan/COST.CFG"
-# Held open here, so the pipe never lacks a reader while KELMORN reopens it.
-exec 3<>"$work/scan/NODELIST.001"
-(
+{
   printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n'
-  nodes=$(for n in $(seq 1 200); do printf ',%d,Node,City,Sysop,1-555-0101,9600,CM\r\n' "$n"; done)
-  for i in $(seq 1 400); do
-    printf 'Host,%d,H,C,S,1-555-0100,9600,CM\r\n%s\r\n' "$i" "$nodes"
-    sleep 0.05
-  done
-) >"$work/scan/NODELIST.001" 2>/dev/null &
-writer=$!
+  for n in $(seq 1 200); do printf ',%d,Node,City,Sysop,1-555-0101,9600,CM\r\n' "$n"; done
+} >"$work/scan/NODELIST.001"
+printf 'the previous index' >"$work/scan/KELMORN.DAT"
 # The shell traps SIGINT (so that it goes on to print the exit code); KELMORN
 # gets the signal with its default action, as from any prompt.
-t send-keys -t kel "clear; cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT; '$kelmorn' COST.CFG; echo EXIT=\\\$?\"; cd .." Enter
+t send-keys -t kel "clear; cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT; AMBREL_TEST_STOP=scan '$kelmorn' COST.CFG; echo EXIT=\\\$?\"; cd .." Enter
 wait_for "Percent Complete" || exit 1
-wait_for "Net: 5" || exit 1
+wait_for "AMBREL_TEST" || exit 1  # the hold's line, where the cursor stood
 t send-keys -t kel C-c
 wait_for -x "EXIT=[0-9]+" || exit 1
 after=$(pane_text)
@@ -192,9 +184,8 @@ grep -q "^EXIT=130$" <<<"$after" || fail "exit code after Ctrl-C: $(grep EXIT= <
 grep -q "^BEFORE-THE-SCAN$" <<<"$after" || fail "the shell screen did not come back after Ctrl-C"
 grep -qF "Percent Complete" <<<"$after" && fail "the scan window is still on the screen"
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and visible cursor after Ctrl-C"
-kill "$writer" 2>/dev/null
-writer=""
-exec 3<&-
+[ "$(cat "$work/scan/KELMORN.DAT")" = "the previous index" ] || fail "the previous index changed after Ctrl-C"
+[ -z "$(ls -A "$work/scan" | grep '^\.')" ] || fail "files left after Ctrl-C: $(ls -A "$work/scan")"
 
 # --- A Runtime error in the middle of a run -----------------------------------
 if [ -e /dev/full ]; then

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/fatal.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -19,14 +20,12 @@ constexpr int kAnsiBase[8] = {30, 34, 32, 36, 31, 35, 33, 37};
 
 volatile sig_atomic_t g_colour_set = 0;
 
-void OnSignal(int sig) {
-  if (g_colour_set) {
-    ssize_t ignored = write(STDOUT_FILENO, kAnsiNormalForeground.data(), kAnsiNormalForeground.size());
-    (void)ignored;
-    g_colour_set = 0;
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
+// The give-back inside a signal handler: one write, nothing buffered.
+void RestoreColourOnSignal() {
+  if (!g_colour_set) return;
+  g_colour_set = 0;
+  ssize_t ignored = write(STDOUT_FILENO, kAnsiNormalForeground.data(), kAnsiNormalForeground.size());
+  (void)ignored;
 }
 
 }  // namespace
@@ -47,7 +46,8 @@ void SetTextColor(int color) {
   if (!g_colour_set) {
     g_colour_set = 1;
     SetExitCleanup(RestoreTextColor);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, OnSignal);
+    HandleEndingSignals();
+    AddSignalRestorer(RestoreColourOnSignal);
   }
 }
 

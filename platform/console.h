@@ -27,7 +27,7 @@ bool ConsoleUsesAnsi(int fd);
 
 // Sets the foreground colour of standard output (the background stays) and,
 // when a sequence was written, registers RestoreTextColor as the exit
-// clean-up and on SIGINT, SIGTERM, SIGHUP and SIGQUIT.
+// clean-up and gives the colour back on every ending signal.
 void SetTextColor(int color);
 
 // Gives back the normal colour if one was set; harmless otherwise.

@@ -23,6 +23,8 @@ bool StatKind(const std::string& p, EntryKind kind) {
       return true;
     case EntryKind::kFile:
       return !S_ISDIR(st.st_mode);
+    case EntryKind::kRegularFile:
+      return S_ISREG(st.st_mode);
     case EntryKind::kDirectory:
       return S_ISDIR(st.st_mode);
   }
@@ -118,7 +120,7 @@ bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
 
 bool FileExists(std::string_view path) {
   std::string real;
-  return !path.empty() && ResolvePath(path, EntryKind::kFile, &real);
+  return !path.empty() && ResolvePath(path, EntryKind::kRegularFile, &real);
 }
 
 bool DirExists(std::string_view path) {
@@ -147,7 +149,7 @@ bool IsReadOnly(const std::string& real_path) {
 
 int OpenForRead(std::string_view name, DosFile* f) {
   std::string real;
-  if (!ResolvePath(name, EntryKind::kFile, &real)) {
+  if (!ResolvePath(name, EntryKind::kRegularFile, &real)) {
     std::string dir = NativePath(name);
     std::size_t slash = dir.rfind('/');
     if (slash != std::string::npos && slash > 0 &&
@@ -155,8 +157,15 @@ int OpenForRead(std::string_view name, DosFile* f) {
       return kPathNotFound;
     return kFileNotFound;
   }
-  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, and checked again once open: the name may have become a
+  // FIFO since it was looked at.
+  int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Fail(IoOp::kOpen);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kFileNotFound;
+  }
   f->fd = fd;
   f->path = real;
   return 0;

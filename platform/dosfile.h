@@ -19,14 +19,16 @@ namespace platform {
 // "\" becomes "/"; nothing else changes.
 std::string NativePath(std::string_view dos_path);
 
-enum class EntryKind { kAny, kFile, kDirectory };
+enum class EntryKind { kAny, kFile, kRegularFile, kDirectory };
 
 // The real path of an existing entry whose components match path without
-// regard to case. kFile never matches a directory, kDirectory only matches
-// one. Returns false when there is none.
+// regard to case. kFile never matches a directory, kRegularFile only a
+// regular file (no device, FIFO or socket), kDirectory only a directory.
+// Returns false when there is none.
 bool ResolvePath(std::string_view path, EntryKind kind, std::string* real);
 
-// A file (not a directory) of that name exists.
+// A regular file of that name exists: the only kind of file read. A device,
+// a FIFO or a socket counts as absent.
 bool FileExists(std::string_view path);
 // A directory of that name exists.
 bool DirExists(std::string_view path);
@@ -43,7 +45,9 @@ struct DosFile {
   std::string path;  // the real path opened
 };
 
-// Opens an existing file read-only.
+// Opens an existing regular file read-only, never blocking: anything else
+// (a FIFO, a device such as /dev/zero) counts as absent (2, or 3 when its
+// directory is missing).
 int OpenForRead(std::string_view name, DosFile* f);
 // Opens an existing file for reading and writing, keeping its contents.
 int OpenForUpdate(std::string_view name, DosFile* f);

@@ -86,6 +86,27 @@ TEST_F(DosFileTest, OpenErrors) {
   EXPECT_EQ(OpenForRead(P("nodir/missing.txt"), &f), kPathNotFound);
 }
 
+// Only regular files are read: a FIFO (which would block the open), a device
+// (/dev/zero would read forever) or a directory counts as absent, and no
+// open blocks.
+TEST_F(DosFileTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(mkfifo(P("pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir_ / "zero.txt");
+  fs::create_directory(dir_ / "dir.txt");
+  Write(dir_ / "plain.txt", "x");
+  for (const char* name : {"pipe.txt", "PIPE.TXT", "zero.txt", "dir.txt"}) {
+    SCOPED_TRACE(name);
+    DosFile f;
+    EXPECT_EQ(OpenForRead(P(name), &f), kFileNotFound);
+    EXPECT_EQ(f.fd, -1);
+    EXPECT_FALSE(FileExists(P(name)));
+  }
+  EXPECT_TRUE(FileExists(P("PLAIN.TXT")));
+  DosFile f;
+  ASSERT_EQ(OpenForRead(P("PLAIN.TXT"), &f), 0);
+  CloseOrDie(f);
+}
+
 TEST(DosFileDeath, ShortWriteIsDiskWriteError) {
   EXPECT_EXIT(
       {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/tempfiles.h"
+
 namespace platform {
 
 namespace {
@@ -84,6 +86,7 @@ void RunExitCleanup() {
 
 void RuntimeError(int code, const std::string& what, const std::string& reason) {
   RunExitCleanup();
+  RemoveAllTempFiles();
   std::fflush(stdout);
   if (reason.empty())
     std::fprintf(stderr, "Runtime error %d: %s\n", code, what.c_str());

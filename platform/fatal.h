@@ -1,6 +1,7 @@
 // The one exit for file failures that a program does not test on the spot:
 // "Runtime error N: what: reason" on standard error, exit code N, after the
-// registered clean-up (giving the terminal back) has run.
+// registered clean-up (giving the terminal back) has run and the temporary
+// files of the clean-up registry are removed.
 #ifndef PLATFORM_FATAL_H_
 #define PLATFORM_FATAL_H_
 

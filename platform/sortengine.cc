@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "platform/tempfiles.h"
 
 namespace platform {
 
@@ -57,25 +58,6 @@ Bytes Allocate(std::size_t n) {
     return Bytes(static_cast<unsigned char*>(p), FreeBlock{n});
   }
   return Bytes(new unsigned char[n == 0 ? 1 : n], FreeBlock{});
-}
-
-// ---- temporary files removed at exit --------------------------------------
-
-std::vector<std::string>& LiveTempFiles() {
-  static auto* files = new std::vector<std::string>;  // outlives every static
-  return *files;
-}
-
-void RemoveLiveTempFiles() {
-  for (const std::string& path : LiveTempFiles()) unlink(path.c_str());
-  LiveTempFiles().clear();
-}
-
-std::string AbsolutePath(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  char cwd[PATH_MAX];
-  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
-  return std::string(cwd) + "/" + path;
 }
 
 // ---- plain file transfers that report failure instead of ending the run ---
@@ -331,19 +313,15 @@ struct Engine {
 
 Engine* g_engine = nullptr;
 
-std::string RunName(const Engine& e, int number) {
-  std::string name = "STEMP" + std::to_string(number);
-  if (e.dir.empty()) return name;
-  char last = e.dir.back();
-  if (last == '/' || last == '\\') return e.dir + name;
-  return e.dir + "/" + name;
-}
-
-// Creates the next run file; gives its absolute path in *path.
+// Creates the next run file, a temporary of the program's own named after
+// the run ("STEMP" and its number) in the work directory; gives its path.
 bool CreateRun(Engine& e, DosFile* f, std::string* path) {
-  if (CreateFile(RunName(e, e.next_run++), f) != 0) return false;
-  *path = AbsolutePath(f->path);
-  RemoveAtExit(*path);
+  std::string dir = e.dir;
+  if (!dir.empty() && !ResolvePath(dir, EntryKind::kDirectory, &dir)) return false;
+  int fd = CreateTempFile(dir, "STEMP" + std::to_string(e.next_run++) + "-", path);
+  if (fd < 0) return false;
+  f->fd = fd;
+  f->path = *path;
   e.files.push_back(*path);
   return true;
 }
@@ -435,6 +413,14 @@ bool EnoughSpace(const std::string& dir, uint64_t bytes) {
   return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize >= bytes;
 }
 
+// Everything the run files take at once: the runs, and while more runs
+// stand than one merge takes, a merged run beside the runs it is made of.
+uint64_t RunFileBytes(const Engine& e) {
+  const uint64_t bytes = static_cast<uint64_t>(e.count) * e.len;
+  const uint64_t runs = (static_cast<uint64_t>(e.count) + e.capacity - 1) / e.capacity;
+  return runs > e.fan_in ? 2 * bytes : bytes;
+}
+
 struct EngineScope {
   explicit EngineScope(Engine* e) { g_engine = e; }
   ~EngineScope() { g_engine = nullptr; }
@@ -462,9 +448,9 @@ SortStatus RunSortWith(int32_t count, uint16_t record_len, const std::string& wo
   e.capacity = in_memory ? static_cast<std::size_t>(e.count) : fits;
   if (!in_memory) {
     if (e.capacity == 0) return kSortNoMemory;
-    if (!EnoughSpace(work_dir, static_cast<uint64_t>(e.count) * e.len)) return kSortNoDiskSpace;
     const std::size_t len = std::max<std::size_t>(1, e.len);
     e.fan_in = std::clamp<std::size_t>(budget / len, 3, kMaxFanIn + 1) - 1;
+    if (!EnoughSpace(work_dir, RunFileBytes(e))) return kSortNoDiskSpace;
     e.block_records = std::max<std::size_t>(1, std::min(kMaxBlockBytes, budget / (e.fan_in + 1)) / len);
   }
   try {
@@ -553,21 +539,5 @@ bool SortInMemory() {
 void SetSortMemoryBudget(std::size_t bytes) { g_budget = bytes; }
 
 std::size_t SortMemoryBudget() { return g_budget; }
-
-void RemoveAtExit(const std::string& path) {
-  static bool registered = false;
-  if (!registered) {
-    std::atexit(RemoveLiveTempFiles);
-    registered = true;
-  }
-  LiveTempFiles().push_back(AbsolutePath(path));
-}
-
-void RemoveTempFile(const std::string& path) {
-  std::string absolute = AbsolutePath(path);
-  unlink(absolute.c_str());
-  std::vector<std::string>& live = LiveTempFiles();
-  live.erase(std::remove(live.begin(), live.end(), absolute), live.end());
-}
 
 }  // namespace platform

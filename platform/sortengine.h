@@ -2,10 +2,12 @@
 // the caller hands over one by one (AcceptRecord) and takes back in ascending
 // order (NextRecord), all inside one call of RunSort. While the records fit
 // the memory budget they are sorted in memory; otherwise sorted runs are
-// written to temporary files "STEMP" followed by the run's number in the work
-// directory and merged back. Every temporary file is removed before RunSort
-// returns, on failure too, and at program exit should the run end while the
-// records are being given back.
+// written to temporary files of the program's own in the work directory
+// (tempfiles.h; named "STEMP" and the run's number after the program's
+// prefix, such as ".KELMORN-4711-STEMP1-q3ZrTa") and merged back. Every
+// temporary file is removed before RunSort returns, on failure too, and
+// through the clean-up registry should the run end while the records are
+// being given back.
 #ifndef PLATFORM_SORTENGINE_H_
 #define PLATFORM_SORTENGINE_H_
 
@@ -40,7 +42,8 @@ struct SortKeyBytes {
 
 // Sorts up to count records of record_len bytes. Checks its memory and, when
 // the records will not fit in memory, the free space in work_dir (empty: the
-// current directory) before calling anything; a failed check gives 1 or 3.
+// current directory) for all the run files will take at once, before calling
+// anything; a failed check gives 1 or 3.
 // Then calls input once (which hands records over with AcceptRecord), sorts,
 // and, when nothing failed and at least one record was taken, calls output
 // once (which takes them back with NextRecord). Equal records come back in
@@ -70,12 +73,6 @@ bool SortInMemory();
 constexpr std::size_t kDefaultSortMemory = std::size_t{256} << 20;
 void SetSortMemoryBudget(std::size_t bytes);
 std::size_t SortMemoryBudget();
-
-// Temporary files that are removed at program exit unless removed before,
-// so that a run ended by a Runtime error leaves none behind.
-void RemoveAtExit(const std::string& path);
-// Removes the file now and forgets it.
-void RemoveTempFile(const std::string& path);
 
 }  // namespace platform
 

@@ -1,5 +1,7 @@
 #include "platform/sortengine.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,15 +46,7 @@ std::vector<Record> MakeRecords(std::size_t n, std::size_t len, unsigned seed) {
   return records;
 }
 
-std::vector<std::string> TempFilesIn(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    if (name.rfind("STEMP", 0) == 0) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using testing::TempFilesIn;
 
 class SortEngineTest : public ::testing::Test {
  protected:
@@ -296,32 +291,38 @@ TEST_F(SortEngineTest, FailedChecksCallNothing) {
 
 // Each case arranges for a temporary file to fail while the runs are written
 // or merged: status 2, no output, and none of the engine's files left (200
-// records in runs of 10, STEMP1 to STEMP20, the first 19 merged into STEMP21).
+// records in runs of 10, run files 1 to 20, the first 19 merged into run 21).
 TEST_F(SortEngineTest, FailingTemporaryFileGivesStatusTwo) {
   struct Case {
     const char* name;
-    void (*arrange)(const fs::path& dir);
-    const char* work_sub;          // appended to the test directory
-    std::vector<std::string> left;  // what stands there afterwards
+    const char* work_sub;      // appended to the test directory
+    std::size_t slots_left;    // the registry's slots left: the next file cannot be made
+    bool file_size_limit;      // writes past a few bytes fail
   };
   const Case cases[] = {
-      {"work directory missing", [](const fs::path&) {}, "missing", {}},
-      {"a run name taken by a directory", [](const fs::path& d) { fs::create_directory(d / "STEMP3"); }, "",
-       {"STEMP3"}},
-      {"a run file on a full disk", [](const fs::path& d) { fs::create_symlink("/dev/full", d / "STEMP2"); }, "",
-       {}},
-      {"a merged run name taken by a directory",
-       [](const fs::path& d) { fs::create_directory(d / "STEMP21"); }, "", {"STEMP21"}},
+      {"work directory missing", "missing", kMaxTempFiles, false},
+      {"the third run file cannot be made", "", 2, false},
+      {"a run file cannot be written", "", kMaxTempFiles, true},
+      {"the merged run cannot be made", "", 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::path work = dir_ / c.name;
     fs::create_directory(work);
-    c.arrange(work);
     SetSortMemoryBudget(10 * 24);  // runs of 10 records, merged 9 at a time
     std::vector<Record> records = MakeRecords(200, 12, 5);
     int input_calls = 0, output_calls = 0;
     std::size_t accepted = 0;
+    struct rlimit old_limit {};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    std::optional<testing::TempSlotsLeft> slots;
+    if (c.slots_left < kMaxTempFiles) slots.emplace(c.slots_left);
+    if (c.file_size_limit) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit small = old_limit;
+      small.rlim_cur = 100;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
     SortStatus s = RunSort(
         static_cast<int32_t>(records.size()), 12, (work / c.work_sub).string(),
         [&] {
@@ -332,18 +333,27 @@ TEST_F(SortEngineTest, FailingTemporaryFileGivesStatusTwo) {
           }
         },
         FirstFiveLess, [&] { ++output_calls; }, FirstFive);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, SIG_DFL);
+    slots.reset();
     EXPECT_EQ(s, kSortTempFile);
     EXPECT_EQ(input_calls, 1);
     EXPECT_EQ(output_calls, 0);
-    EXPECT_EQ(TempFilesIn(work), c.left);
+    if (fs::exists(work / c.work_sub)) {
+      EXPECT_TRUE(TempFilesIn(work / c.work_sub).empty());
+    }
+    EXPECT_EQ(RegisteredTempFiles(), 0u);
   }
 }
 
 TEST_F(SortEngineTest, AcceptStopsAtTheFailingRun) {
-  fs::create_directory(dir_ / "STEMP2");
   SetSortMemoryBudget(10 * 24);
   std::vector<Record> records = MakeRecords(100, 12, 6);
-  Outcome o = Sort(records, 12, dir_.string(), true);
+  Outcome o;
+  {
+    testing::TempSlotsLeft slots(1);  // the second run file cannot be made
+    o = Sort(records, 12, dir_.string(), true);
+  }
   EXPECT_EQ(o.status, kSortTempFile);
   EXPECT_EQ(o.accepted, 20u);  // two runs' worth; the record that needed the second run is refused
   EXPECT_EQ(o.output_calls, 0);
@@ -392,22 +402,6 @@ TEST_F(SortEngineTest, RunFilesRemovedWhenTheProgramEndsWhileRecordsComeOut) {
       },
       ::testing::ExitedWithCode(7), "");
   EXPECT_TRUE(TempFilesIn(dir_).empty());
-}
-
-TEST_F(SortEngineTest, RemoveAtExitRemovesWhatIsLeft) {
-  fs::path kept = dir_ / "kept.tmp";
-  fs::path dropped = dir_ / "dropped.tmp";
-  EXPECT_EXIT(
-      {
-        std::fclose(std::fopen(kept.c_str(), "w"));
-        std::fclose(std::fopen(dropped.c_str(), "w"));
-        RemoveAtExit(kept.string());
-        RemoveAtExit(dropped.string());
-        RemoveTempFile(dropped.string());
-        std::exit(fs::exists(dropped) ? 1 : 3);
-      },
-      ::testing::ExitedWithCode(3), "");
-  EXPECT_FALSE(fs::exists(kept));
 }
 
 }  // namespace

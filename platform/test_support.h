@@ -1,8 +1,9 @@
 // Helpers for the tests only, never linked into the programs: a scratch
 // directory that is removed afterwards, whole files read and written as
 // bytes, a built program run in a directory with its exit code and output
-// captured, and a function or a program run with a pseudo-terminal as its
-// standard streams.
+// captured, a function or a program run with a pseudo-terminal as its
+// standard streams, and a clean-up registry with only a few slots left (so
+// that a chosen temporary file cannot be made).
 #ifndef PLATFORM_TEST_SUPPORT_H_
 #define PLATFORM_TEST_SUPPORT_H_
 
@@ -28,6 +29,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/tempfiles.h"
 
 namespace platform::testing {
 
@@ -177,14 +180,21 @@ struct RunResult {
   std::string err;
 };
 
-// Runs argv (argv[0] the program's path) in dir, not on a terminal, and
-// waits for it to end.
-inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
-                            const RunOptions& options = {}) {
-  RunResult r;
+// A program started and not yet waited for; its standard output and error
+// go to files of no name that can be read while it runs.
+struct StartedProgram {
+  pid_t pid = -1;
+  int out = -1;  // -1 when standard output went to stdout_path
+  int err = -1;
+};
+
+// Starts argv (argv[0] the program's path) in dir, not on a terminal.
+inline StartedProgram StartProgram(const std::vector<std::string>& argv, const fs::path& dir,
+                                   const RunOptions& options = {}) {
+  StartedProgram p;
   if (argv.empty()) {
     ADD_FAILURE() << "no program to run";
-    return r;
+    return p;
   }
   int in = -1;
   if (options.input) {
@@ -204,7 +214,7 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path
     ADD_FAILURE() << "cannot set up the standard streams of " << argv[0] << ": " << std::strerror(errno);
     for (int fd : {in, out, err})
       if (fd >= 0) close(fd);
-    return r;
+    return p;
   }
   std::fflush(stdout);
   pid_t pid = fork();
@@ -218,18 +228,54 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path
     detail::ExecIn(argv, dir);
   }
   close(in);
-  if (pid > 0) {
-    while (waitpid(pid, &r.status, 0) < 0 && errno == EINTR) {
+  if (pid < 0) {
+    ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+    close(out);
+    close(err);
+    return p;
+  }
+  p.pid = pid;
+  if (options.stdout_path.empty()) {
+    p.out = out;
+  } else {
+    close(out);
+  }
+  p.err = err;
+  return p;
+}
+
+// Waits up to timeout_ms until the program has written text to standard
+// error; false when it has not (or has ended without).
+inline bool WaitForError(const StartedProgram& p, std::string_view text, int timeout_ms = 20000) {
+  for (int waited = 0; waited <= timeout_ms; waited += 5) {
+    if (detail::ReadFromStart(p.err).find(text) != std::string::npos) return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+// Waits for the program to end and collects what it wrote.
+inline RunResult FinishProgram(StartedProgram& p) {
+  RunResult r;
+  if (p.pid > 0) {
+    while (waitpid(p.pid, &r.status, 0) < 0 && errno == EINTR) {
     }
     r.exit_code = ExitCodeOf(r.status);
-    if (options.stdout_path.empty()) r.out = detail::ReadFromStart(out);
-    r.err = detail::ReadFromStart(err);
-  } else {
-    ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
   }
-  close(out);
-  close(err);
+  if (p.out >= 0) r.out = detail::ReadFromStart(p.out);
+  if (p.err >= 0) r.err = detail::ReadFromStart(p.err);
+  for (int fd : {p.out, p.err})
+    if (fd >= 0) close(fd);
+  p = StartedProgram{};
   return r;
+}
+
+// Runs argv (argv[0] the program's path) in dir, not on a terminal, and
+// waits for it to end.
+inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+                            const RunOptions& options = {}) {
+  StartedProgram p = StartProgram(argv, dir, options);
+  return FinishProgram(p);
 }
 
 struct PtyRun {
@@ -293,6 +339,47 @@ inline PtyRun RunOnPty(const std::function<void()>& child, const std::vector<Env
 inline PtyRun RunOnPty(const std::vector<std::string>& argv, const fs::path& dir,
                        const std::vector<EnvChange>& env = {}) {
   return RunOnPty([&] { detail::ExecIn(argv, dir); }, env);
+}
+
+// Takes all but `left` free slots of the clean-up registry for as long as it
+// lives, so that the temporary file after those `left` cannot be made.
+struct TempSlotsLeft {
+  std::vector<std::string> fillers;
+  explicit TempSlotsLeft(std::size_t left) {
+    std::size_t taken = RegisteredTempFiles();
+    for (std::size_t i = taken; i + left < kMaxTempFiles; ++i) {
+      fillers.push_back("/nonexistent/slot-filler-" + std::to_string(i));
+      RegisterTempFile(fillers.back());
+    }
+  }
+  ~TempSlotsLeft() {
+    for (const std::string& f : fillers) ForgetTempFile(f);
+  }
+  TempSlotsLeft(const TempSlotsLeft&) = delete;
+  TempSlotsLeft& operator=(const TempSlotsLeft&) = delete;
+};
+
+// The names directly in dir that begin with "." (the programs' temporary
+// files and lock files; test directories hold no others), sorted.
+inline std::vector<std::string> HiddenNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with('.')) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The program's temporary files directly in dir (names with its prefix), sorted.
+inline std::vector<std::string> TempFilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.starts_with(TempPrefix())) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace platform::testing

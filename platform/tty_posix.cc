@@ -15,6 +15,7 @@
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/glyphs.h"
+#include "platform/signals.h"
 
 namespace platform {
 
@@ -55,30 +56,8 @@ struct TakenTerminal {
 TakenTerminal g_tty;
 volatile sig_atomic_t g_resized = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                  SIGBUS, SIGFPE,  SIGABRT, SIGILL};
-constexpr int kSignalCount = sizeof(kEndingSignals) / sizeof(kEndingSignals[0]);
-struct sigaction g_old_actions[kSignalCount];
 struct sigaction g_old_winch;
 struct sigaction g_old_tstp;
-
-// The crash handlers run on a stack of their own, so that a stack overflow
-// still gives the terminal back.
-alignas(16) char g_signal_stack[64 * 1024];
-
-bool IsCrashSignal(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
-}
-
-void OnEndingSignal(int sig) {
-  int saved_errno = errno;
-  GiveBackTerminal();
-  errno = saved_errno;
-  // The handler was reset to the default on entry; let the signal end the
-  // program as it would have.
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
 
 void OnResize(int) { g_resized = 1; }
 
@@ -160,26 +139,9 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
     if (tcsetattr(in_fd, TCSAFLUSH, &raw) == 0) g_tty.termios_saved = true;
   }
 
-  static bool stack_set = false;
-  if (!stack_set) {
-    stack_t ss {};
-    ss.ss_sp = g_signal_stack;
-    ss.ss_size = sizeof g_signal_stack;
-    stack_set = sigaltstack(&ss, nullptr) == 0;
-  }
-
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &g_old_actions[i]);
-    // A signal the program was started to ignore stays ignored.
-    if (g_old_actions[i].sa_handler == SIG_IGN) continue;
-    struct sigaction mine = action;
-    if (IsCrashSignal(kEndingSignals[i]) && stack_set) mine.sa_flags |= SA_ONSTACK;
-    sigaction(kEndingSignals[i], &mine, nullptr);
-  }
+  // Every signal that ends the run gives the terminal back first.
+  HandleEndingSignals();
+  AddSignalRestorer(GiveBackTerminal);
 
   struct sigaction tstp {};
   tstp.sa_handler = OnSuspend;
@@ -211,12 +173,6 @@ void GiveBackTerminal() {
   // Only async-signal-safe calls from here on.
   WriteAll(g_tty.out_fd, g_tty.leave, g_tty.leave_len);
   if (g_tty.termios_saved) tcsetattr(g_tty.in_fd, TCSAFLUSH, &g_tty.saved_termios);
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction current {};
-    sigaction(kEndingSignals[i], nullptr, &current);
-    // A handler that already fired was reset to the default: leave that.
-    if (current.sa_handler == OnEndingSignal) sigaction(kEndingSignals[i], &g_old_actions[i], nullptr);
-  }
   sigaction(SIGWINCH, &g_old_winch, nullptr);
   struct sigaction current_tstp {};
   sigaction(SIGTSTP, nullptr, &current_tstp);

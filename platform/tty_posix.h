@@ -2,8 +2,9 @@
 // batch job, its kind from TERM and NO_COLOR, keys read raw without echo,
 // its size and the resize signal, and giving the terminal back (modes,
 // cursor, main screen) however the program ends: normal exit, a
-// "Runtime error " exit, Ctrl-C, SIGTERM, SIGHUP and the crash signals (the
-// terminal is restored, then the signal takes its normal course).
+// "Runtime error " exit, and every signal that ends a process by default,
+// the crash signals included (signals.h: the terminal is restored, then the
+// signal takes its normal course).
 #ifndef PLATFORM_TTY_POSIX_H_
 #define PLATFORM_TTY_POSIX_H_
 

@@ -7,6 +7,7 @@
 #include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/testhook.h"
 #include "platform/text.h"
 
 namespace strcomp {
@@ -155,6 +156,7 @@ void CompileGroup(std::string_view group, CompileFiles& files) {
   OpenSource(files, definitions);
   ReadHeaders(st, files, Pass::kDefinition);
   platform::CloseText(files.source);
+  platform::TestStopPoint("definitions");
   if (st.skipped) platform::ConsoleLine("");
   st.skipped = false;
 
@@ -175,7 +177,7 @@ void CompileGroup(std::string_view group, CompileFiles& files) {
 
 void FatalError(CompileFiles& files, const std::string& message) {
   platform::CloseText(files.source);
-  CloseData(files.data);
+  DiscardData(files.data);
   platform::ConsoleLine("[> ERROR: " + message);
   platform::RunExitCleanup();
   std::fflush(stdout);

@@ -58,8 +58,9 @@ std::string DefaultDefinitionFileName(std::string_view group);
 // Compiles the group into <group>.DAT, writing its console lines.
 void CompileGroup(std::string_view group, CompileFiles& files);
 
-// Closes both files, writes "[> ERROR: " and message, gives the console
-// colour back and ends the run with exit code 1.
+// Closes both files (the new data file is dropped: the previous one stays),
+// writes "[> ERROR: " and message, gives the console colour back and ends
+// the run with exit code 1.
 [[noreturn]] void FatalError(CompileFiles& files, const std::string& message);
 
 inline constexpr int kFatalErrorExitCode = 1;

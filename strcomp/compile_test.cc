@@ -368,6 +368,7 @@ TEST(CompileGroup, ExactSizeLimitOnBothSides) {
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
     lines.push_back("*");
     dir.Write("MSTRCLR.TXT", DosLines(lines));
+    dir.Write("MSTRCLR.DAT", "the previous data file");
     testing::RunResult r = RunStrcomp(dir);
     std::string data = dir.Read("MSTRCLR.DAT");
     if (c.fits) {
@@ -378,11 +379,9 @@ TEST(CompileGroup, ExactSizeLimitOnBothSides) {
       EXPECT_EQ(r.exit_code, 1);
       EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
                            "[> ERROR: Max string size of 16384 chars exceeded for \"CHAT_BELL\".\n");
-      EXPECT_TRUE(DirectoryAllZero(data));
-      // What was written before the failing line stays.
-      EXPECT_LE(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384);
-      EXPECT_GE(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384 - 256);
+      EXPECT_EQ(data, "the previous data file");
     }
+    EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
   }
 }
 
@@ -397,7 +396,8 @@ TEST(CompileGroup, SizeLimitInTheDefaultFileAndTheNameAsTheTableHoldsIt) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
                        "[> ERROR: Max string size of 16384 chars exceeded for \"USER_SPECIAL_FLAG_HELP\".\n");
-  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
+  EXPECT_FALSE(testing::fs::exists(dir / "MSTRMSG.DAT"));  // no data file: none before either
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
 }
 
 TEST(CompileGroup, UnexpectedEndOfFile) {
@@ -421,6 +421,7 @@ TEST(CompileGroup, UnexpectedEndOfFile) {
     dir.Write("MSTRDEF.TXT", c.defaults);
     dir.Write("TSTRMSG.TXT", "");
     dir.Write("TSTRDEF.TXT", "");
+    dir.Write("mstrmsg.dat", "the previous data file");
     testing::RunResult r = RunStrcomp(dir);
     EXPECT_EQ(r.exit_code, 1);
     std::string tail = (c.in_default ? DefaultReading("MSTR") : "") + "[> ERROR: Unexpected end of file.\n";
@@ -428,8 +429,10 @@ TEST(CompileGroup, UnexpectedEndOfFile) {
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_EQ(r.out.find("Completed."), std::string::npos);
     EXPECT_EQ(r.out.find("TSTRMSG"), std::string::npos);
-    EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
+    EXPECT_EQ(dir.Read("mstrmsg.dat"), "the previous data file");  // left as it was
+    EXPECT_FALSE(testing::fs::exists(dir / "MSTRMSG.DAT"));
     EXPECT_FALSE(testing::fs::exists(dir / "TSTRMSG.DAT"));
+    EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
     EXPECT_EQ(r.err, "");
   }
 }

@@ -44,11 +44,11 @@ void CreateDataFile(std::string_view name, DataFile* f) {
   f->pending.reserve(kPendingLimit);
   f->size = 0;
   errno = 0;
-  int err = platform::CreateFile(name, &f->file);
+  int err = platform::CreateReplacing(name, &f->output);
   if (err != 0) OpenFailed(err, "cannot create " + f->name);
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(formats::SlotDirectory{}, image);
-  platform::WriteOrDie(f->file, image, sizeof image);
+  platform::WriteOrDie(f->output.file, image, sizeof image);
   f->size = formats::kDirectorySize;
 }
 
@@ -59,7 +59,7 @@ void AppendData(DataFile& f, const char* p, std::size_t n) {
                            "file would pass " + std::to_string(f.max_size) + " bytes");
   if (f.pending.size() + n > kPendingLimit) FlushData(f);
   if (n >= kPendingLimit) {
-    platform::WriteOrDie(f.file, p, n);
+    platform::WriteOrDie(f.output.file, p, n);
   } else {
     f.pending.insert(f.pending.end(), p, p + n);
   }
@@ -68,7 +68,7 @@ void AppendData(DataFile& f, const char* p, std::size_t n) {
 
 void FlushData(DataFile& f) {
   if (f.pending.empty()) return;
-  platform::WriteOrDie(f.file, f.pending.data(), f.pending.size());
+  platform::WriteOrDie(f.output.file, f.pending.data(), f.pending.size());
   f.pending.clear();
 }
 
@@ -76,14 +76,19 @@ void WriteDirectory(DataFile& f, const formats::SlotDirectory& d) {
   FlushData(f);
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(d, image);
-  platform::SeekOrDie(f.file, 0);
-  platform::WriteOrDie(f.file, image, sizeof image);
-  platform::SeekOrDie(f.file, f.size);
+  platform::SeekOrDie(f.output.file, 0);
+  platform::WriteOrDie(f.output.file, image, sizeof image);
+  platform::SeekOrDie(f.output.file, f.size);
 }
 
 void CloseData(DataFile& f) {
   FlushData(f);
-  platform::CloseOrDie(f.file);
+  platform::CommitReplacingOrDie(f.output);
+}
+
+void DiscardData(DataFile& f) {
+  f.pending.clear();
+  platform::AbandonReplacing(f.output);
 }
 
 }  // namespace strcomp

@@ -1,7 +1,9 @@
 // STRCOMP's writer of a group's string data file (the format is in
 // formats/string_data.h): DataFile writes the file as bytes, buffering the
 // bodies; the directory is written once when the file is created (all zero)
-// and once at the end.
+// and once at the end. The file is built under a temporary name and replaces
+// the previous data file only when it is complete (platform/replace.h): a
+// compile that fails leaves the previous file as it was.
 #ifndef STRCOMP_DATAFILE_H_
 #define STRCOMP_DATAFILE_H_
 
@@ -13,11 +15,12 @@
 
 #include "formats/string_data.h"
 #include "platform/dosfile.h"
+#include "platform/replace.h"
 
 namespace strcomp {
 
 struct DataFile {
-  platform::DosFile file;
+  platform::ReplacingFile output;  // the new file under its temporary name
   std::string name;            // the name shown in messages
   std::vector<char> pending;   // bytes appended but not yet written
   int64_t size = 0;            // bytes in the file, pending ones included
@@ -28,8 +31,8 @@ struct DataFile {
 // failed with the DOS error code, giving the system's reason.
 [[noreturn]] void OpenFailed(int code, const std::string& what);
 
-// Creates the file (replacing one of that name under any case) and writes an
-// empty directory to it at once. Ends the run on failure.
+// Starts the new file (to replace one of that name under any case) and
+// writes an empty directory to it at once. Ends the run on failure.
 void CreateDataFile(std::string_view name, DataFile* f);
 
 // Appends n bytes at the end. A file that would grow past max_size is a disk
@@ -42,8 +45,11 @@ void FlushData(DataFile& f);
 // Writes d over the directory at the start of the file.
 void WriteDirectory(DataFile& f, const formats::SlotDirectory& d);
 
-// Writes the pending bytes and closes the file.
+// Writes the pending bytes, closes the file and puts it in place.
 void CloseData(DataFile& f);
+
+// Closes the file and drops it: the previous data file stays.
+void DiscardData(DataFile& f);
 
 }  // namespace strcomp
 

@@ -15,7 +15,9 @@ TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   ScratchDir dir;
   DataFile f;
   CreateDataFile((dir / "X.DAT").string(), &f);
-  EXPECT_TRUE(testing::DirectoryAllZero(dir.Read("X.DAT")));  // written at once
+  // Written at once, into the new file under its temporary name.
+  EXPECT_TRUE(testing::DirectoryAllZero(platform::testing::ReadBytes(f.output.file.path)));
+  EXPECT_FALSE(testing::fs::exists(dir / "X.DAT"));
   std::string want;
   for (int i = 0; i < 5000; ++i) {
     std::string line = std::to_string(i) + std::string(static_cast<std::size_t>(i % 255), 'a' + i % 26);
@@ -32,6 +34,7 @@ TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   AppendData(f, "end", 3);
   want += "end";
   CloseData(f);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.DAT"});
   std::string data = dir.Read("X.DAT");
   EXPECT_EQ(data.substr(formats::kDirectorySize), want);
   EXPECT_EQ(testing::DirectoryOf(data).slots[4].offset, formats::kDirectorySize);

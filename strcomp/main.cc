@@ -8,14 +8,40 @@
 
 #include "formats/string_ids.h"
 #include "platform/console.h"
+#include "platform/dirlock.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
+#include "platform/signals.h"
+#include "platform/stdfds.h"
+#include "platform/tempfiles.h"
 #include "strcomp/check.h"
 #include "strcomp/cmdline.h"
 #include "strcomp/compile.h"
 #include "strcomp/descramble.h"
 
 namespace {
+
+constexpr char kLockFileName[] = ".STRCOMP.LCK";
+constexpr char kTempPrefix[] = ".STRCOMP-";
+
+// Readies the process: standard descriptors, ending signals, temporary names.
+void StartProcess() {
+  platform::OpenClosedStandardDescriptors();
+  platform::SetTempPrefix(kTempPrefix);
+  platform::HandleEndingSignals();
+}
+
+// One run at a time in the directory; once the lock is ours, the temporaries
+// that a run killed outright left there go. False when another run held the
+// lock for the whole wait.
+bool LockDirectory(platform::DirLock* lock) {
+  if (platform::LockDirectory("", kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy) {
+    std::fprintf(stderr, "STRCOMP: another STRCOMP run is working in this directory (%s)\n", kLockFileName);
+    return false;
+  }
+  platform::RemoveStaleTempFiles("");
+  return true;
+}
 
 constexpr char kVersionKey[] = "Tq8#Wend!Zr4mCl0";
 // The version text, length first, in its scrambled form.
@@ -43,6 +69,8 @@ int Refuse(const strcomp::CommandLine& command_line) {
 }
 
 int CompileAll() {
+  platform::DirLock lock;
+  if (!LockDirectory(&lock)) return platform::kExitLocked;
   platform::SetTextColor(platform::kColorYellow);
   WriteBanner();
   strcomp::CompileFiles files;
@@ -59,6 +87,7 @@ int CompileAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartProcess();
   strcomp::CommandLine command_line = strcomp::ParseCommandLine(std::span<const char* const>(argv + 1, argc - 1));
   switch (command_line.command) {
     case strcomp::Command::kHelp: return ShowText(strcomp::HelpText());

@@ -82,6 +82,7 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
   dir.Write("MSTRMSG.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
   dir.Write("MSTRDEF.TXT", "");
   dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_END", "End", "*", "*CHAT_BELL", "Bell"}));
+  dir.Write("MSTRCLR.DAT", "from an earlier run");
   dir.Write("TSTRMSG.TXT", "");
   dir.Write("TSTRDEF.TXT", "");
   dir.Write("TSTRMSG.DAT", "from an earlier run");
@@ -93,10 +94,9 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
                        "[> ERROR: Unexpected end of file.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(BodyOf(dir.Read("MSTRMSG.DAT"), 13), "Bell\r\n");
-  std::string second = dir.Read("MSTRCLR.DAT");
-  EXPECT_TRUE(DirectoryAllZero(second));
-  EXPECT_EQ(second.substr(formats::kDirectorySize), "End\r\nBell\r\n");
+  EXPECT_EQ(dir.Read("MSTRCLR.DAT"), "from an earlier run");  // the failed group's file as it was
   EXPECT_EQ(dir.Read("TSTRMSG.DAT"), "from an earlier run");
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(dir / "RSTRCLR.DAT"));
 }
 
@@ -232,9 +232,9 @@ TEST(Strcomp, MissingDefaultDefinitionFile) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR"));
   EXPECT_EQ(r.err, "Runtime error 2: cannot open MSTRDEF.TXT: No such file or directory\n");
-  std::string data = dir.Read("MSTRMSG.DAT");
-  EXPECT_TRUE(DirectoryAllZero(data));
+  EXPECT_FALSE(fs::exists(dir / "MSTRMSG.DAT"));  // none before, none now
   EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
 }
 
 TEST(Strcomp, ReadOnlyDataFileIsNotReplaced) {
@@ -273,7 +273,7 @@ TEST(Strcomp, DefinitionFileThatCannotBeOpened) {
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR"));
   EXPECT_EQ(r.err, "Runtime error 5: cannot open MSTRCLR.TXT: Permission denied\n");
-  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
+  EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
 }
 
 TEST(Strcomp, DefinitionFileThatCannotBeRead) {
@@ -289,7 +289,8 @@ TEST(Strcomp, DefinitionFileThatCannotBeRead) {
   EXPECT_EQ(r.exit_code, 100);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR"));
   EXPECT_EQ(r.err.rfind("Runtime error 100: cannot read ", 0), 0u) << r.err;
-  EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
+  EXPECT_FALSE(fs::exists(dir / "MSTRCLR.DAT"));
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
 }
 
 TEST(Strcomp, ConsoleThatCannotBeWritten) {

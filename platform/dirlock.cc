@@ -1,0 +1,61 @@
+#include "platform/dirlock.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "platform/dosfind.h"
+#include "platform/tempfiles.h"
+
+namespace platform {
+
+namespace {
+constexpr int kPollMs = 20;
+}
+
+void DirLock::Unlock() {
+  if (fd < 0) return;
+  RemoveTempFile(path);  // while still held: a run waiting on it then takes a new file
+  close(fd);
+  fd = -1;
+}
+
+LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock) {
+  lock->Unlock();
+  const std::string path = JoinDir(dir, lock_name);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0) return LockResult::kNoLockFile;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The holder before may have removed the file just before it let go:
+      // then the lock is on a file no one else will find, and is taken anew.
+      struct stat held, named;
+      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        if (!RegisterTempFile(path)) {
+          close(fd);
+          return LockResult::kNoLockFile;
+        }
+        lock->fd = fd;
+        lock->path = path;
+        return LockResult::kLocked;
+      }
+      close(fd);
+      continue;
+    }
+    int err = errno;
+    close(fd);
+    if (err != EWOULDBLOCK && err != EINTR) return LockResult::kNoLockFile;
+    if (Clock::now() >= give_up) return LockResult::kBusy;
+    poll(nullptr, 0, kPollMs);
+  }
+}
+
+}  // namespace platform

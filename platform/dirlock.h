@@ -1,0 +1,46 @@
+// One run at a time in a directory: an exclusive advisory lock (flock) on a
+// lock file of the program's own in the directory it writes to. A second run
+// waits a short while for the first to end, then gives up, leaving
+// everything as it was. The lock file is a temporary of the run that holds
+// it: the clean-up registry removes it whenever the run ends (while the lock
+// is still held), and a run that finds it has locked a file since removed
+// takes the lock anew. A run killed outright leaves the file, unlocked; the
+// next run simply locks it.
+#ifndef PLATFORM_DIRLOCK_H_
+#define PLATFORM_DIRLOCK_H_
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// How long a run waits for another one's lock.
+inline constexpr int kLockWaitMs = 5000;
+// The exit code of a run that gave up waiting (EX_TEMPFAIL: try again later).
+inline constexpr int kExitLocked = 75;
+
+enum class LockResult {
+  kLocked,      // the lock is held until the process ends
+  kBusy,        // another run held it for the whole wait
+  kNoLockFile,  // the lock file cannot be made (a read-only directory) or locked: no lock
+};
+
+// A lock held: let go (and its file removed) when it goes, or when the
+// process ends.
+struct DirLock {
+  int fd = -1;
+  std::string path;
+  DirLock() = default;
+  ~DirLock() { Unlock(); }
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+  void Unlock();
+};
+
+// Locks the file lock_name in dir ("" for the current directory), created
+// when missing, waiting up to wait_ms for another holder to let go.
+LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
+
+}  // namespace platform
+
+#endif  // PLATFORM_DIRLOCK_H_

@@ -1,0 +1,63 @@
+#include "platform/dirlock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The result of LockDirectory in another process (a lock of this process's
+// own would not stand in its way), as the exit code of that process.
+int LockInChild(const fs::path& dir, int wait_ms) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    DirLock lock;
+    int result = static_cast<int>(LockDirectory(dir.string(), ".TEST.LCK", wait_ms, &lock));
+    lock.Unlock();
+    _exit(result);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DirLock, OneHolderAtATimeAndTheFileGoesWithTheLock) {
+  testing::ScratchDir dir("dirlock_test");
+  {
+    DirLock lock;
+    ASSERT_EQ(LockDirectory(dir.root.string(), ".TEST.LCK", 0, &lock), LockResult::kLocked);
+    EXPECT_TRUE(fs::exists(dir / ".TEST.LCK"));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LockInChild(dir.root, 300), static_cast<int>(LockResult::kBusy));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300)) << "the second run did not wait";
+    EXPECT_LT(waited, std::chrono::milliseconds(3000));
+  }
+  EXPECT_FALSE(fs::exists(dir / ".TEST.LCK")) << "the lock file stayed";
+  EXPECT_EQ(LockInChild(dir.root, 0), static_cast<int>(LockResult::kLocked));
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(DirLock, ALockFileLeftByAKilledRunIsSimplyLockedAgain) {
+  testing::ScratchDir dir("dirlock_test");
+  dir.Write(".TEST.LCK", "");
+  EXPECT_EQ(LockInChild(dir.root, 0), static_cast<int>(LockResult::kLocked));
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(DirLock, NoLockWhereNoFileCanBeMade) {
+  DirLock lock;
+  EXPECT_EQ(LockDirectory("/nonexistent/dir", ".TEST.LCK", 0, &lock), LockResult::kNoLockFile);
+  EXPECT_EQ(lock.fd, -1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,48 @@
+// An output that replaces its target whole. The new contents are written to
+// a temporary file of the program's own in the target's directory (see
+// tempfiles.h), and only when they are complete is that file renamed over the
+// target: until then readers see the old file whole, and a run that fails or
+// is ended by a signal leaves the old file exactly as it was (no fsync: after
+// a power cut the file may be the old one, the new one, or, depending on the
+// file system, the new name with contents not yet on the disk).
+//
+// The new file takes the old one's permission bits (and group, where the
+// system allows). A target that is a symbolic link to a regular file
+// replaces that file, in its own directory, and the link stays. A target
+// that is, or links to, anything but a regular file (a device such as
+// /dev/full or /dev/null, a FIFO) is never replaced: it is opened and
+// written through, as a plain create would. Names are matched without regard
+// to case: an existing file under another case is the one replaced, and a
+// new file gets the name as given.
+#ifndef PLATFORM_REPLACE_H_
+#define PLATFORM_REPLACE_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/dosfile.h"
+
+namespace platform {
+
+struct ReplacingFile {
+  DosFile file;        // open for reading and writing: the temporary, or the target itself
+  std::string target;  // the file replaced at the end
+  bool through = false;  // the target is no regular file and is written directly
+};
+
+// Starts the output for name, empty. Gives 0, or the DOS error number of why
+// it cannot be: 5 when the existing file is read-only or a directory, or
+// when the temporary cannot be made in its directory; 3 when the directory
+// is missing.
+int CreateReplacing(std::string_view name, ReplacingFile* out);
+
+// Closes the output and puts it in place of the target. A failure ends the
+// run with "Runtime error " (the temporary is removed, the target stays).
+void CommitReplacingOrDie(ReplacingFile& out);
+
+// Closes the output and removes the temporary: the target stays as it was.
+void AbandonReplacing(ReplacingFile& out);
+
+}  // namespace platform
+
+#endif  // PLATFORM_REPLACE_H_

@@ -1,0 +1,123 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+
+#include <array>
+#include <cerrno>
+
+#include "platform/tempfiles.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kFixedSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+    SIGSEGV, SIGUSR1, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#if defined(SIGPOLL)
+    SIGPOLL,
+#elif defined(SIGIO)
+    SIGIO,
+#endif
+};
+constexpr int kFixedCount = sizeof kFixedSignals / sizeof kFixedSignals[0];
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+constexpr int kMaxSignals = kFixedCount + 64;
+#else
+constexpr int kMaxSignals = kFixedCount;
+#endif
+
+struct SignalList {
+  std::array<int, kMaxSignals> sig{};
+  int count = 0;
+};
+
+const SignalList& Signals() {
+  static const SignalList list = [] {
+    SignalList l;
+    for (int s : kFixedSignals) l.sig[l.count++] = s;
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int s = SIGRTMIN; s <= SIGRTMAX && l.count < kMaxSignals; ++s) l.sig[l.count++] = s;
+#endif
+    return l;
+  }();
+  return list;
+}
+
+constexpr int kMaxRestorers = 8;
+void (*volatile g_restorers[kMaxRestorers])() = {};
+
+bool IsCrashSignal(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
+}
+
+// The crash handlers run on this stack.
+alignas(16) char g_signal_stack[64 * 1024];
+
+void OnEndingSignal(int sig) {
+  int saved_errno = errno;
+  for (void (*restore)() : g_restorers)
+    if (restore != nullptr) restore();
+  RemoveAllTempFiles();
+  errno = saved_errno;
+  // The handler was reset to the default on entry; let the signal end the
+  // program as it would have.
+  signal(sig, SIG_DFL);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, sig);
+  sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  raise(sig);
+}
+
+}  // namespace
+
+std::span<const int> EndingSignals() {
+  const SignalList& l = Signals();
+  return std::span<const int>(l.sig.data(), static_cast<std::size_t>(l.count));
+}
+
+void HandleEndingSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  stack_t ss{};
+  ss.ss_sp = g_signal_stack;
+  ss.ss_size = sizeof g_signal_stack;
+  const bool on_stack = sigaltstack(&ss, nullptr) == 0;
+
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : EndingSignals()) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    // A signal the program was started to ignore stays ignored.
+    if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction mine = action;
+    if (IsCrashSignal(sig) && on_stack) mine.sa_flags |= SA_ONSTACK;
+    sigaction(sig, &mine, nullptr);
+  }
+}
+
+void AddSignalRestorer(void (*restore)()) {
+  for (void (*known)() : g_restorers)
+    if (known == restore) return;
+  for (auto& slot : g_restorers) {
+    if (slot == nullptr) {
+      slot = restore;
+      return;
+    }
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "platform/tempfiles.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+int g_restore_fd = -1;
+void WriteRestored() {
+  ssize_t ignored = write(g_restore_fd, "R", 1);
+  (void)ignored;
+}
+
+struct Ending {
+  std::string restored;  // what the restorer wrote
+  int status = 0;
+};
+
+// In a child: the handlers, a restorer writing to a pipe, a temporary file
+// in dir, then the signal (ignored first when asked).
+Ending RaiseInChild(int sig, const fs::path& dir, bool ignored_at_start) {
+  int fds[2];
+  Ending e;
+  if (pipe(fds) != 0) return e;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (ignored_at_start) signal(sig, SIG_IGN);
+    g_restore_fd = fds[1];
+    HandleEndingSignals();
+    AddSignalRestorer(WriteRestored);
+    AddSignalRestorer(WriteRestored);  // kept once
+    std::string path;
+    if (CreateTempFile(dir.string(), "", &path) < 0) _exit(98);
+    raise(sig);
+    _exit(97);
+  }
+  close(fds[1]);
+  char buf[16];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) e.restored.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  waitpid(pid, &e.status, 0);
+  return e;
+}
+
+TEST(EndingSignals, EveryOneRestoresRemovesAndEndsTheProcessWithIt) {
+  const int wanted[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGXFSZ, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                        SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS,  SIGFPE,  SIGABRT, SIGILL,  SIGTRAP,
+                        SIGSYS,  SIGRTMIN, SIGRTMAX};
+  std::span<const int> known = EndingSignals();
+  testing::ScratchDir dir("signals_test");
+  for (int sig : wanted) {
+    SCOPED_TRACE(std::string("signal ") + std::to_string(sig));
+    EXPECT_NE(std::find(known.begin(), known.end(), sig), known.end());
+    Ending e = RaiseInChild(sig, dir.root, false);
+    EXPECT_EQ(e.restored, "R");
+    EXPECT_TRUE(WIFSIGNALED(e.status) && WTERMSIG(e.status) == sig) << "status " << e.status;
+    EXPECT_TRUE(dir.Names().empty()) << "a temporary file was left";
+  }
+}
+
+TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
+  testing::ScratchDir dir("signals_test");
+  Ending e = RaiseInChild(SIGUSR1, dir.root, true);
+  EXPECT_EQ(e.restored, "");
+  EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 97) << "status " << e.status;
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/testhook.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/dosfile.h"
+
+namespace platform {
+
+namespace {
+constexpr int kHoldMs = 30000;
+}
+
+void TestStopPoint(const char* point) {
+  static const char* wanted = std::getenv(kTestStopVariable);
+  if (wanted == nullptr || std::strcmp(wanted, point) != 0) return;
+  wanted = nullptr;
+  std::string line = std::string(kTestStopVariable) + " " + point + "\n";
+  WriteAll(STDERR_FILENO, line);
+  poll(nullptr, 0, kHoldMs);  // returns early when a signal is handled
+}
+
+std::size_t TestSortMemory(std::size_t normal) {
+  const char* v = std::getenv(kTestSortMemoryVariable);
+  if (v == nullptr || *v == '\0') return normal;
+  char* end = nullptr;
+  unsigned long long bytes = std::strtoull(v, &end, 10);
+  return *end == '\0' ? static_cast<std::size_t>(bytes) : normal;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Named points where a test's run of a built program can be held, so that a
+// test can deliver a signal at a chosen moment (while the sorted records are
+// written, while a data file is compiled) without a huge input. Only a run
+// whose environment sets AMBREL_TEST_STOP to the point's name is affected:
+// the first time it comes there, it writes "AMBREL_TEST_STOP <point>" and a
+// line end to standard error and waits for a signal (at most 30 seconds):
+// one that ends the run ends it there, any other lets it go on. Likewise
+// AMBREL_TEST_SORT_MEMORY sets the sort's memory budget in bytes, so that a
+// small index takes the run-file path. No sysop sets these variables.
+#ifndef PLATFORM_TESTHOOK_H_
+#define PLATFORM_TESTHOOK_H_
+
+#include <cstddef>
+
+namespace platform {
+
+inline constexpr char kTestStopVariable[] = "AMBREL_TEST_STOP";
+inline constexpr char kTestSortMemoryVariable[] = "AMBREL_TEST_SORT_MEMORY";
+
+// Holds the process here the first time, when AMBREL_TEST_STOP names point.
+void TestStopPoint(const char* point);
+
+// The sort memory budget a test's run asks for, or normal.
+std::size_t TestSortMemory(std::size_t normal);
+
+}  // namespace platform
+
+#endif  // PLATFORM_TESTHOOK_H_
