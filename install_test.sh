@@ -37,6 +37,10 @@ if has kelmorn; then
   cp -r "$source_dir/examples/board" "$scratch/board"
   run board kelmorn PARSELST.CFG >/dev/null 2>&1 || fail "the installed kelmorn ended with $? on the sample board"
   [ -s "$scratch/board/KELMORN.DAT" ] || fail "the installed kelmorn wrote no KELMORN.DAT"
+  if has nodelookup; then
+    run board nodelookup --verify >/dev/null || fail "the installed nodelookup --verify ended with $? on the sample board"
+    run board nodelookup 2:280/0 | grep -q "^2:280/0 " || fail "the installed nodelookup does not find 2:280/0"
+  fi
 fi
 if has strcomp && has strdump; then
   cp -r "$source_dir/examples/strcomp" "$scratch/strings"

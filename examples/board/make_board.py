@@ -5,6 +5,8 @@ The files are committed; run this again only to change them:
     cd examples/board && python3 make_board.py
 """
 
+import binascii
+
 CRLF = "\r\n"
 
 ZONES = [
@@ -65,6 +67,9 @@ def nodelist():
                             out.append(line("Point", 1, f"{city}_Point", city, SYSOPS[k], f"{prefix}-{node:04d}", 2400, ""))
                 out.append(";")
     out.append(";A End of the sample nodelist")
+    # The first line ends with the CRC-16 of the lines after it, CR LF ended.
+    crc = binascii.crc_hqx(CRLF.join(out[1:]).encode("ascii") + CRLF.encode("ascii"), 0)
+    out[0] = out[0].replace(": 00000", f": {crc:05d}")
     return CRLF.join(out) + CRLF + "\x1a"
 
 
