@@ -39,7 +39,8 @@ if has kelmorn; then
   [ -s "$scratch/board/KELMORN.DAT" ] || fail "the installed kelmorn wrote no KELMORN.DAT"
   if has nodelookup; then
     run board nodelookup --verify >/dev/null || fail "the installed nodelookup --verify ended with $? on the sample board"
-    run board nodelookup 2:280/0 | grep -q "^2:280/0 " || fail "the installed nodelookup does not find 2:280/0"
+    found=$(run board nodelookup 2:280/0) || fail "the installed nodelookup 2:280/0 ended with $?"
+    [[ $found == "2:280/0 "* ]] || fail "the installed nodelookup does not find 2:280/0"
   fi
 fi
 if has strcomp && has strdump; then
@@ -47,7 +48,8 @@ if has strcomp && has strdump; then
   run strings strcomp >/dev/null || fail "the installed strcomp ended with $? on the sample definitions"
   for dat in MSTRMSG.DAT MSTRCLR.DAT TSTRMSG.DAT RSTRCLR.DAT; do
     run strings strdump --check "$dat" || fail "the installed strdump --check $dat ended with $?"
-    run strings strdump "$dat" | head -1 | grep -q "^$dat: group " || fail "the installed strdump lists no $dat"
+    listing=$(run strings strdump "$dat") || fail "the installed strdump $dat ended with $?"
+    [[ $listing == "$dat: group "* ]] || fail "the installed strdump lists no $dat"
   done
 fi
 
