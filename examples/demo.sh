@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs KELMORN and STRCOMP on the bundled sample board, in a scratch copy so
-# that the repository stays clean. Usage: examples/demo.sh [build-dir]
+# that the repository stays clean, and looks at what they wrote with
+# nodelookup and strdump. Usage: examples/demo.sh [build-dir]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -14,15 +15,39 @@ status=0
 echo "exit code $status"
 dat="$work/board/KELMORN.DAT"
 if [ -f "$dat" ]; then
-  echo "KELMORN.DAT: $(stat -c %s "$dat") bytes, $(( $(stat -c %s "$dat") / 12 - 1 )) index records; the first five records:"
-  od -A d -t x1 -w12 -N 60 "$dat"
+  echo "KELMORN.DAT: $(stat -c %s "$dat") bytes"
+  echo
+  echo "== nodelookup 1:120/0 2:280/101 1:2201 (a host, a node, a net)"
+  (cd "$work/board" && "$build/nodelookup/nodelookup" 1:120/0 2:280/101 1:2201) || echo "exit code $?"
+  echo
+  echo "== nodelookup --stats"
+  (cd "$work/board" && "$build/nodelookup/nodelookup" --stats) || echo "exit code $?"
+  echo
+  echo "== nodelookup --verify"
+  status=0
+  (cd "$work/board" && "$build/nodelookup/nodelookup" --verify) || status=$?
+  echo "exit code $status"
 fi
 
+echo
+echo "== STRCOMP --check in $work/strcomp (the samples hold a few unknown names on purpose)"
+status=0
+(cd "$work/strcomp" && "$build/strcomp/strcomp" --check) || status=$?
+echo "exit code $status"
 echo
 echo "== STRCOMP in $work/strcomp"
 status=0
 (cd "$work/strcomp" && "$build/strcomp/strcomp") || status=$?
 echo "exit code $status"
-ls -l "$work/strcomp"/*.DAT
+echo
+echo "== strdump RSTRCLR.DAT"
+(cd "$work/strcomp" && "$build/strdump/strdump" RSTRCLR.DAT) || echo "exit code $?"
+echo
+echo "== strdump --check on every data file"
+for f in MSTRMSG.DAT MSTRCLR.DAT TSTRMSG.DAT RSTRCLR.DAT; do
+  status=0
+  (cd "$work/strcomp" && "$build/strdump/strdump" --check "$f") || status=$?
+  echo "$f: exit code $status"
+done
 echo
 echo "The files stay in $work"
