@@ -147,6 +147,7 @@ std::string EntryJson(const Entry& e) {
 int RunLookups(const Options& options, Session& s) {
   const bool colour = !options.json && StdoutTakesColour();
   int code = kExitOk;
+  std::vector<Row> rows;  // the answers of all addresses, aligned as one table
   for (const std::string& operand : options.operands) {
     std::optional<Address> a = ParseAddress(operand);
     if (!a) {
@@ -171,11 +172,10 @@ int RunLookups(const Options& options, Session& s) {
     if (options.json) {
       for (const Entry& e : entries) std::printf("%s\n", EntryJson(e).c_str());
     } else {
-      std::vector<Row> rows;
       for (const Entry& e : entries) rows.push_back(EntryRow(e));
-      std::fputs(AlignedRows(rows, colour).c_str(), stdout);
     }
   }
+  std::fputs(AlignedRows(rows, colour).c_str(), stdout);
   return code;
 }
 

@@ -43,7 +43,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
   bool only_operands = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (only_operands || arg.size() < 2 || arg[0] != '-') {
+    // Options begin with "--" (and -h); a phone number such as
+    // "-Unpublished-" is an operand.
+    if (only_operands || (arg.substr(0, 2) != "--" && arg != "-h")) {
       o->operands.emplace_back(arg);
     } else if (arg == "--") {
       only_operands = true;

@@ -162,14 +162,20 @@ void CheckHeader(const std::vector<formats::IndexRecord>& records, std::string_v
     c.OnList(1, "the index header's day is " + std::to_string(day) + ", the first line gives " + written);
 }
 
+// A CRC as a nodelist writes it: five digits.
+std::string CrcText(uint16_t crc) {
+  std::string digits = std::to_string(crc);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
 void CheckCrc(std::string_view list, Checker& c) {
   c.result.crc = formats::NodelistBodyCrc(list);
   std::optional<uint16_t> stated = formats::HeaderCrc(formats::FirstLine(list));
   if (!stated)
     c.OnList(1, "the first line ends without a CRC");
   else if (*stated != c.result.crc)
-    c.OnList(1, "the first line gives the CRC " + std::to_string(*stated) + ", the list's text has " +
-                    std::to_string(c.result.crc));
+    c.OnList(1, "the first line gives the CRC " + CrcText(*stated) + ", the list's text has " +
+                    CrcText(c.result.crc));
 }
 
 std::string ProblemText(const Problem& p) {
@@ -287,9 +293,9 @@ int RunVerify(const Options& options, Session& s) {
                                     {"ok", r.problems.empty() ? "true" : "false"}})
                             .c_str());
   } else if (r.problems.empty()) {
-    std::printf("%s and %s agree: %lld records, %lld entry lines, CRC %05u correct\n", s.index_path.c_str(),
+    std::printf("%s and %s agree: %lld records, %lld entry lines, CRC %s correct\n", s.index_path.c_str(),
                 s.nodelist_path.c_str(), static_cast<long long>(r.records), static_cast<long long>(r.entry_lines),
-                r.crc);
+                CrcText(r.crc).c_str());
   } else {
     if (more > 0) std::printf("... and %zu more problems\n", more);
     std::printf("%zu %s in %s and %s\n", r.problems.size(), r.problems.size() == 1 ? "problem" : "problems",

@@ -94,6 +94,15 @@ def cost_file():
     return CRLF.join(out) + CRLF
 
 
+def with_crc(text):
+    """The list with the CRC-16 of its lines after the first (without the
+    closing Ctrl-Z) at the end of its first line, as a nodelist carries it."""
+    import binascii
+    first, body = text.split(CRLF, 1)
+    crc = binascii.crc_hqx(body.rstrip("\x1a").encode("ascii"), 0)
+    return first[:-5] + f"{crc:05d}" + CRLF + body
+
+
 def status_dat(directory):
     rec = bytearray(6253)
     rec[1025] = len(directory)
@@ -105,7 +114,7 @@ def main():
     import os
     os.makedirs("nodelist", exist_ok=True)
     with open("nodelist/NODELIST.045", "wb") as f:
-        f.write(nodelist().encode("ascii"))
+        f.write(with_crc(nodelist()).encode("ascii"))
     with open("PARSELST.CFG", "wb") as f:
         f.write(cost_file().encode("ascii"))
     with open("Status.Dat", "wb") as f:

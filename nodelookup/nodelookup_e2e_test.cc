@@ -1,0 +1,451 @@
+// nodelookup end to end: KELMORN builds the index of the sample board or of
+// a real nodelist in a scratch directory, and the built nodelookup answers
+// from it; answers are checked against the nodelist's own text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/kelmorn_dat.h"
+#include "platform/test_support.h"
+
+namespace nodelookup {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::ReadBytes;
+using platform::testing::RunResult;
+using platform::testing::WriteBytes;
+
+// Just enough JSON to read nodelookup's lines back: objects, strings,
+// numbers, true, false, null.
+struct Json {
+  enum Kind { kNull, kBool, kNumber, kString, kObject } kind = kNull;
+  bool boolean = false;
+  double number = 0;
+  std::string text;
+  std::map<std::string, Json> members;
+  const Json& operator[](const std::string& key) const {
+    static const Json none;
+    auto it = members.find(key);
+    return it == members.end() ? none : it->second;
+  }
+};
+
+struct JsonReader {
+  std::string_view s;
+  std::size_t at = 0;
+  bool ok = true;
+
+  void Blanks() {
+    while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at < s.size() && s[at] == c) return ++at, true;
+    return false;
+  }
+  std::string String() {
+    std::string out;
+    if (!Take('"')) return ok = false, out;
+    while (at < s.size() && s[at] != '"') {
+      char c = s[at++];
+      if (c == '\\' && at < s.size()) {
+        char e = s[at++];
+        if (e == 'u') {
+          out += static_cast<char>(std::stoi(std::string(s.substr(at, 4)), nullptr, 16));
+          at += 4;
+        } else {
+          out += e == 'n' ? '\n' : e;
+        }
+      } else {
+        ok = ok && static_cast<unsigned char>(c) >= 32;
+        out += c;
+      }
+    }
+    ok = ok && Take('"');
+    return out;
+  }
+  Json Value() {
+    Json v;
+    Blanks();
+    if (at >= s.size()) return ok = false, v;
+    if (s[at] == '{') {
+      ++at;
+      v.kind = Json::kObject;
+      if (Take('}')) return v;
+      do {
+        std::string key = String();
+        if (!Take(':')) return ok = false, v;
+        v.members[key] = Value();
+      } while (ok && Take(','));
+      ok = ok && Take('}');
+    } else if (s[at] == '"') {
+      v.kind = Json::kString;
+      v.text = String();
+    } else if (s.substr(at, 4) == "true" || s.substr(at, 5) == "false") {
+      v.kind = Json::kBool;
+      v.boolean = s[at] == 't';
+      at += v.boolean ? 4 : 5;
+    } else if (s.substr(at, 4) == "null") {
+      at += 4;
+    } else {
+      std::size_t used = 0;
+      v.kind = Json::kNumber;
+      v.number = std::stod(std::string(s.substr(at)), &used);
+      at += used;
+    }
+    return v;
+  }
+};
+
+// Every line of out as a JSON object; a line that is not one fails the test.
+std::vector<Json> JsonLines(const std::string& out) {
+  std::vector<Json> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    std::string line = out.substr(start, end - start);
+    JsonReader r{line};
+    Json v = r.Value();
+    r.Blanks();
+    EXPECT_TRUE(r.ok && r.at == line.size() && v.kind == Json::kObject) << line;
+    lines.push_back(v);
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < out.size();) {
+    std::size_t end = out.find('\n', start);
+    lines.push_back(out.substr(start, end - start));
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return lines;
+}
+
+// The nodelist line at offset, its fields split by commas.
+std::vector<std::string> LineFieldsAt(const std::string& list, std::size_t offset) {
+  std::string line = list.substr(offset, list.find_first_of("\r\n\x1a", offset) - offset);
+  std::vector<std::string> fields;
+  for (std::size_t start = 0;;) {
+    std::size_t comma = line.find(',', start);
+    fields.push_back(line.substr(start, comma - start));
+    if (comma == std::string::npos) return fields;
+    start = comma + 1;
+  }
+}
+
+std::string Blanks(std::string s) {
+  for (char& c : s)
+    if (c == '_') c = ' ';
+  return s;
+}
+
+class NodelookupRun : public ::testing::Test {
+ protected:
+  RunResult Lookup(const std::vector<std::string>& args, const platform::testing::RunOptions& options = {}) {
+    std::vector<std::string> argv = {NODELOOKUP_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return platform::testing::RunProgram(argv, work_, options);
+  }
+  RunResult Kelmorn(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {KELMORN_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return platform::testing::RunProgram(argv, work_);
+  }
+  void SampleBoard() {
+    fs::copy(fs::path(SOURCE_DIR) / "examples" / "board", work_, fs::copy_options::recursive);
+    ASSERT_EQ(Kelmorn({"PARSELST.CFG"}).exit_code, 0);
+  }
+  // The real nodelist named under data/nodelists, copied in upper case, and
+  // its index built with the cost table named under data/costfiles.
+  bool RealList(const std::string& rel, const std::string& costs = "netherl.ctl") {
+    fs::path data = SHARED_DATA_DIR;
+    if (!fs::is_directory(data / "nodelists")) return false;
+    std::string name = fs::path(rel).filename().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    fs::copy_file(data / "nodelists" / rel, work_ / name);
+    fs::copy_file(data / "costfiles" / costs, work_ / costs);
+    list_ = ReadBytes(work_ / name);
+    EXPECT_EQ(Kelmorn({costs}).exit_code, 0);
+    return true;
+  }
+
+  platform::testing::ScratchDir scratch_{"nodelookup_test"};
+  fs::path work_ = scratch_.root;
+  std::string list_;
+};
+
+#define REAL_LIST(rel, ...) \
+  if (!RealList(rel, ##__VA_ARGS__)) GTEST_SKIP() << "no real nodelists in " << SHARED_DATA_DIR
+
+TEST_F(NodelookupRun, SampleBoardNodesNetsAndZones) {
+  SampleBoard();
+  RunResult r = Lookup({"1:120/100", "1:120/0"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "1:120/100  Hub   10  Los Angeles Hub 1     Los Angeles  Bob Baker   1-213-555-0100  9600  CM,XA\n"
+            "1:120/0    Host  10  Los Angeles Net Host  Los Angeles  Ann Archer  1-213-555-0120  9600  CM,XA,V32B\n");
+
+  std::vector<std::string> net = Lines(Lookup({"1:120"}).out);
+  ASSERT_EQ(net.size(), 19u);  // the host, two hubs of eight nodes each
+  EXPECT_EQ(net[0].substr(0, 16), "1:120/0    Host ");
+  EXPECT_EQ(net[1].substr(0, 16), "1:120/100  Hub  ");
+  EXPECT_EQ(net[18].substr(0, 16), "1:120/208  Node ");
+
+  std::vector<Json> zone = JsonLines(Lookup({"--json", "3:"}).out);
+  ASSERT_FALSE(zone.empty());
+  EXPECT_EQ(zone[0]["kind"].text, "Zone");
+  EXPECT_EQ(zone[0]["address"].text, "3:3/0");
+  uint64_t last = 0;
+  for (const Json& e : zone) {
+    EXPECT_EQ(e["zone"].number, 3);
+    uint64_t key = formats::KeyOf(static_cast<uint8_t>(e["ordinal"].number), static_cast<uint16_t>(e["net"].number),
+                                  static_cast<uint16_t>(e["node"].number));
+    EXPECT_GE(key, last);
+    last = key;
+  }
+}
+
+TEST_F(NodelookupRun, ExitCodesAndMessages) {
+  SampleBoard();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;  // a part of standard error
+  } cases[] = {
+      {{"1:120/100", "9:1/1"}, 1, "9:1/1: not in KELMORN.DAT"},
+      {{"1:120/999"}, 1, "1:120/999: not in"},
+      {{"1:999"}, 1, "1:999: not in"},
+      {{"1:120/5.1"}, 2, "1:120/5.1 is no address"},
+      {{}, 2, "no address given"},
+      {{"--frobnicate", "1:120"}, 2, "unknown option --frobnicate"},
+      {{"--verify", "1:120"}, 2, "unexpected argument 1:120"},
+      {{"--index", "NONE.DAT", "1:120"}, 2, "cannot open NONE.DAT"},
+      {{"--nodelist", "NONE.045", "1:120"}, 2, "cannot open NONE.045"},
+      {{"--verify"}, 0, ""},
+      {{"--stats"}, 0, ""},
+      {{"--help"}, 0, ""},
+      {{"--version"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Lookup(c.args);
+    std::string args;
+    for (const std::string& a : c.args) args += a + " ";
+    EXPECT_EQ(r.exit_code, c.code) << args << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << args << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << args;
+    }
+  }
+  EXPECT_EQ(Lookup({"--version"}).out, "nodelookup 1.0\n");
+  EXPECT_NE(Lookup({"--help"}).out.find("Exit status:"), std::string::npos);
+  std::vector<Json> j = JsonLines(Lookup({"--json", "9:1/1"}).out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_FALSE(j[0]["found"].boolean);
+  EXPECT_EQ(j[0]["found"].kind, Json::kBool);
+}
+
+TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
+  SampleBoard();
+  fs::remove(work_ / "nodelist" / "NODELIST.045");
+  RunResult r = Lookup({"1:120/100"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "1:120/100  Hub  10\n");
+  EXPECT_NE(r.err.find("cannot open NODELIST/NODELIST.045"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("what the index alone holds"), std::string::npos) << r.err;
+  std::vector<Json> j = JsonLines(Lookup({"--json", "1:120/100"}).out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["cost"].number, 10);
+  EXPECT_EQ(j[0]["sysop"].kind, Json::kNull);
+  r = Lookup({"--verify"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("cannot be checked without its nodelist"), std::string::npos) << r.err;
+}
+
+TEST_F(NodelookupRun, ColourOnlyOnATerminalWithoutNoColor) {
+  SampleBoard();
+  EXPECT_EQ(Lookup({"1:120/0"}).out.find('\x1b'), std::string::npos);
+  platform::testing::PtyRun tty = platform::testing::RunOnPty({NODELOOKUP_BIN, "1:120/0"}, work_, {{"NO_COLOR", {}}});
+  EXPECT_NE(tty.bytes.find("\x1b[1m1:120/0\x1b[0m"), std::string::npos) << tty.bytes;
+  tty = platform::testing::RunOnPty({NODELOOKUP_BIN, "1:120/0"}, work_, {{"NO_COLOR", "1"}});
+  EXPECT_EQ(tty.bytes.find('\x1b'), std::string::npos) << tty.bytes;
+  EXPECT_NE(tty.bytes.find("1:120/0"), std::string::npos) << tty.bytes;
+}
+
+// Each answer's fields are those of the nodelist line at its offset.
+void ExpectFieldsOfTheirLines(const std::vector<Json>& entries, const std::string& list) {
+  for (const Json& e : entries) {
+    std::vector<std::string> f = LineFieldsAt(list, static_cast<std::size_t>(e["offset"].number));
+    ASSERT_GE(f.size(), 7u) << e["address"].text;
+    EXPECT_EQ(f[1], std::to_string(static_cast<int>(e[e["kind"].text == "Zone" || e["kind"].text == "Region" ||
+                                                            e["kind"].text == "Host"
+                                                        ? "net"
+                                                        : "node"]
+                                                       .number)));
+    EXPECT_EQ(e["system"].text, Blanks(f[2]));
+    EXPECT_EQ(e["sysop"].text, Blanks(f[4]));
+    EXPECT_EQ(e["phone"].text, f[5]);
+    EXPECT_EQ(e["speed"].text, f[6]);
+  }
+}
+
+TEST_F(NodelookupRun, RealListsAnswerAsTheirTextSays) {
+  REAL_LIST("spool-fidonet-nodepatch/nodelist.362");
+  RunResult r = Lookup({"2:2432/885"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2:2432/885  Node  110  Let's smile Fileserver  Warendorf  Thomas Lienkamp  49-2583-940175  9600  "
+            "CM,XA,MO,V34,U,X75\n");
+  std::vector<Json> net = JsonLines(Lookup({"--json", "2:280"}).out);
+  ASSERT_GT(net.size(), 10u);
+  EXPECT_EQ(net[0]["kind"].text, "Host");
+  EXPECT_EQ(net[0]["sysop"].text, "Max Keizer");
+  for (std::size_t i = 1; i < net.size(); ++i) EXPECT_GT(net[i]["node"].number, net[i - 1]["node"].number);
+  ExpectFieldsOfTheirLines(net, list_);
+  // The zone's first entry is its ZONE line; zone 1 follows the order of zone 1's sections.
+  std::vector<Json> zone = JsonLines(Lookup({"--json", "1:"}).out);
+  ASSERT_GT(zone.size(), 1000u);
+  EXPECT_EQ(zone[0]["kind"].text, "Zone");
+  EXPECT_EQ(zone[0]["ordinal"].number, 1);
+  ExpectFieldsOfTheirLines({zone.begin(), zone.begin() + 200}, list_);
+}
+
+TEST_F(NodelookupRun, ZonesInTheOrder2134MapToTheirOrdinals) {
+  REAL_LIST("Mithgol-node-fidonet-nodelist/NODELIST.122");
+  struct Case {
+    const char* zone;
+    int ordinal;
+  } cases[] = {{"2:", 1}, {"1:", 2}, {"3:", 3}, {"4:", 4}};
+  for (const Case& c : cases) {
+    std::vector<Json> z = JsonLines(Lookup({"--json", c.zone}).out);
+    ASSERT_FALSE(z.empty()) << c.zone;
+    EXPECT_EQ(z[0]["kind"].text, "Zone") << c.zone;
+    EXPECT_EQ(z[0]["address"].text, std::string(c.zone) + std::string(c.zone).substr(0, 1) + "/0");
+    for (const Json& e : z) ASSERT_EQ(e["ordinal"].number, c.ordinal) << c.zone << " " << e["address"].text;
+    ExpectFieldsOfTheirLines({z.begin(), z.begin() + std::min<std::size_t>(z.size(), 50)}, list_);
+  }
+  std::vector<Json> host = JsonLines(Lookup({"--json", "1:1"}).out);
+  EXPECT_TRUE(host.empty() || host[0]["ordinal"].number == 2);
+  EXPECT_EQ(Lookup({"5:"}).exit_code, 1);
+}
+
+TEST_F(NodelookupRun, VerifyIsCleanOnEveryRealList) {
+  fs::path dir = fs::path(SHARED_DATA_DIR) / "nodelists";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no real nodelists in " << SHARED_DATA_DIR;
+  int seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    platform::testing::ScratchDir one("nodelookup_verify");
+    work_ = one.root;
+    ASSERT_TRUE(RealList(fs::relative(entry.path(), dir).string(), "FDNODE.CTL"));
+    RunResult r = Lookup({"--verify"});
+    EXPECT_EQ(r.exit_code, 0) << entry.path() << "\n" << r.out << r.err;
+    EXPECT_NE(r.out.find(" agree: "), std::string::npos) << r.out;
+    std::vector<Json> j = JsonLines(Lookup({"--verify", "--json"}).out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_TRUE(j[0]["ok"].boolean);
+    ++seen;
+  }
+  EXPECT_EQ(seen, 4);
+}
+
+TEST_F(NodelookupRun, VerifyFindsADamagedIndexAndATruncatedList) {
+  REAL_LIST("spool-fidonet-nodepatch/nodelist.003");
+  std::string index = ReadBytes(work_ / formats::kIndexFileName);
+  // Record 1000 pointed one byte into its line.
+  std::size_t at = 1000 * formats::kIndexRecordSize;
+  formats::IndexRecord rec = formats::DecodeRecord(reinterpret_cast<const unsigned char*>(&index[at]));
+  std::size_t line_no = 1 + static_cast<std::size_t>(std::count(list_.begin(), list_.begin() + rec.LineOffset, '\n'));
+  ++rec.LineOffset;
+  formats::EncodeRecord(rec, reinterpret_cast<unsigned char*>(&index[at]));
+  WriteBytes(work_ / "DAMAGED.DAT", index);
+  RunResult r = Lookup({"--verify", "--index", "DAMAGED.DAT"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("NODELIST.003:" + std::to_string(line_no) + ": record 1000 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 problem in DAMAGED.DAT"), std::string::npos) << r.out;
+
+  WriteBytes(work_ / "NODELIST.003", list_.substr(0, list_.size() / 2));
+  r = Lookup({"--verify"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("NODELIST.003:1: the first line gives the CRC 02616"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("past the nodelist's end"), std::string::npos) << r.out;
+  std::vector<Json> j = JsonLines(Lookup({"--verify", "--json"}).out);
+  ASSERT_GT(j.size(), 2u);
+  EXPECT_EQ(j[0]["line"].number, 1);
+  EXPECT_FALSE(j.back()["ok"].boolean);
+}
+
+TEST_F(NodelookupRun, StatsCountTheIndex) {
+  REAL_LIST("Mithgol-node-fidonet-nodelist/NODELIST.122");
+  std::vector<Json> j = JsonLines(Lookup({"--stats", "--json"}).out);
+  ASSERT_GE(j.size(), 5u);
+  EXPECT_EQ(j[0]["day"].number, 122);
+  double kinds = 0;
+  for (const auto& [name, n] : j[0]["kinds"].members) kinds += n.number;
+  EXPECT_EQ(kinds, j[0]["records"].number);
+  EXPECT_EQ(j[1]["zone"].number, 2);
+  EXPECT_EQ(j[1]["ordinal"].number, 1);
+  EXPECT_EQ(j[2]["zone"].number, 1);
+  double nodes = 0, costed = 0;
+  for (const Json& z : j)
+    if (z["ordinal"].kind == Json::kNumber) nodes += z["nodes"].number + z["nets"].number;
+  for (const Json& c : j)
+    if (c["cost"].kind == Json::kNumber) costed += c["records"].number;
+  EXPECT_LE(nodes, j[0]["records"].number);
+  EXPECT_EQ(costed, j[0]["records"].number);
+  RunResult r = Lookup({"--stats"});
+  EXPECT_NE(r.out.find("Zone  Ordinal  Nets  Nodes"), std::string::npos) << r.out;
+}
+
+TEST_F(NodelookupRun, CostOfPhoneNumbersAsKelmornGivesIt) {
+  fs::path data = SHARED_DATA_DIR;
+  if (!fs::is_directory(data / "costfiles")) GTEST_SKIP() << "no real cost tables in " << SHARED_DATA_DIR;
+  struct Case {
+    const char* table;
+    const char* phone;
+    int cost;
+    const char* rule;
+  } cases[] = {
+      {"netherl.ctl", "49-2583-940175", 110, "prefix 49-"},
+      {"netherl.ctl", "31-478-555", 5, "prefix 31-478"},
+      {"netherl.ctl", "1-212-555", 20, "fall-back for 1- numbers"},
+      {"netherl.ctl", "-Unpublished-", 230, "fall-back"},
+      {"FDNODE.CTL", "99-1", 350, "fall-back"},
+      {"luxxo.ctl", "1-1", 75, "prefix 1-"},  // a table of tab-separated entries
+  };
+  for (const Case& c : cases) {
+    RunResult r = Lookup({"--cost", (data / "costfiles" / c.table).string(), c.phone});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> cols;
+    std::string out = r.out.substr(0, r.out.find('\n'));
+    EXPECT_EQ(out.substr(0, std::strlen(c.phone)), c.phone);
+    EXPECT_NE(out.find(" " + std::to_string(c.cost) + "  " + c.rule), std::string::npos) << c.table << ": " << out;
+    std::vector<Json> j = JsonLines(Lookup({"--cost", (data / "costfiles" / c.table).string(), "--json", c.phone}).out);
+    ASSERT_EQ(j.size(), 1u);
+    EXPECT_EQ(j[0]["cost"].number, c.cost);
+  }
+  // The costs KELMORN gave the index are the ones --cost gives for the same phone numbers.
+  REAL_LIST("spool-fidonet-nodepatch/nodelist.362");
+  std::vector<Json> net = JsonLines(Lookup({"--json", "2:2432"}).out);
+  ASSERT_FALSE(net.empty());
+  std::vector<std::string> args = {"--cost", "netherl.ctl", "--json"};
+  for (const Json& e : net) args.push_back(e["phone"].text);
+  std::vector<Json> costs = JsonLines(Lookup(args).out);
+  ASSERT_EQ(costs.size(), net.size());
+  for (std::size_t i = 0; i < net.size(); ++i) EXPECT_EQ(costs[i]["cost"].number, net[i]["cost"].number) << i;
+  EXPECT_EQ(Lookup({"--cost", "NONE.CTL", "1-1"}).exit_code, 2);
+}
+
+}  // namespace
+}  // namespace nodelookup
