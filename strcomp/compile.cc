@@ -1,11 +1,9 @@
 #include "strcomp/compile.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 #include "formats/string_ids.h"
-#include "platform/console.h"
+#include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
@@ -18,11 +16,13 @@ enum class Pass { kDefinition, kDefault };
 
 // What one CompileGroup call keeps between lines.
 struct GroupState {
+  const ConsoleLines* console = nullptr;
   std::string name;  // upper case
   std::string line;  // the line just read
   formats::SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
+  std::string error;  // the compile error that stopped the group
 };
 
 // The definition being read.
@@ -34,21 +34,28 @@ struct Definition {
 
 void OpenSource(CompileFiles& files, const std::string& name) { OpenDefinitionFile(name, &files.source); }
 
-void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
+void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
+
+// Reads a body up to its terminator; false, with st.error set, when the
+// compile stops inside it.
+bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
   formats::SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
   int length = slot ? slot->length : 0;
   for (;;) {
-    if (platform::TextEof(files.source)) FatalError(files, "Unexpected end of file.");
+    if (platform::TextEof(files.source)) {
+      st.error = "Unexpected end of file.";
+      return false;
+    }
     platform::ReadTextLineInto(files.source, &st.line);
     BodyLine body = ParseBodyLine(st.line);
-    if (body.terminator) return;
+    if (body.terminator) return true;
     if (!slot) continue;
     length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
     if (length > formats::kMaxStringSize) {
-      FatalError(files, "Max string size of " + platform::NumberText(formats::kMaxStringSize) +
-                            " chars exceeded for \"" + std::string(formats::IdentifierAt(def.position).name) +
-                            "\".");
+      st.error = "Max string size of " + platform::NumberText(formats::kMaxStringSize) + " chars exceeded for \"" +
+                 std::string(formats::IdentifierAt(def.position).name) + "\".";
+      return false;
     }
     slot->length = static_cast<uint16_t>(length);
     AppendData(files.data, body.text.data(), body.text.size());
@@ -56,7 +63,8 @@ void ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   }
 }
 
-void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
+// Reads the open source file to its end; false when the compile stops.
+bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   while (!platform::TextEof(files.source)) {
     platform::ReadTextLineInto(files.source, &st.line);
     HeaderLine header = ParseHeaderLine(st.line);
@@ -64,7 +72,7 @@ void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
     Definition def;
     def.position = formats::FindIdentifier(platform::UpperCase(header.text));
     if (def.position == 0) {
-      platform::ConsoleLine("  Skipped unknown string definition: \"" + header.text + "\"");
+      Line(st, "  Skipped unknown string definition: \"" + header.text + "\"");
       st.skipped = true;
       continue;
     }
@@ -78,22 +86,43 @@ void ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
       entry.length = 0;
       entry.flags = header.bang ? formats::kBangFlag : 0;
     }
-    ReadBody(st, files, def);
+    if (!ReadBody(st, files, def)) return false;
   }
+  return true;
 }
 
 void ListUndefined(const GroupState& st) {
-  platform::ConsoleLine("  Undefined strings:");
+  Line(st, "  Undefined strings:");
   bool any = false;
   for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
     const formats::StringIdentifier& row = formats::IdentifierAt(pos);
     if (formats::IsHighId(row.id) != st.high_id) continue;
     if (st.directory.slots[formats::SlotOf(row.id) - 1].offset != 0) continue;
-    platform::ConsoleLine("    " + std::string(row.name));
+    Line(st, "    " + std::string(row.name));
     any = true;
   }
-  if (!any) platform::ConsoleLine("    None found.");
-  platform::ConsoleLine("");
+  if (!any) Line(st, "    None found.");
+  Line(st, "");
+}
+
+// Reads one source file of the group; false when the compile stops in it.
+bool ReadSourceFile(GroupState& st, CompileFiles& files, const std::string& name, Pass pass) {
+  Line(st, "  Reading \"" + name + "\".");
+  Line(st, "");
+  OpenSource(files, name);
+  if (!ReadHeaders(st, files, pass)) return false;
+  platform::CloseText(files.source);
+  if (pass == Pass::kDefinition) platform::TestStopPoint("definitions");
+  if (st.skipped) Line(st, "");
+  st.skipped = false;
+  return true;
+}
+
+// Closes both files after a compile error; the new data file is dropped.
+CompileStatus Stopped(GroupState& st, CompileFiles& files) {
+  platform::CloseText(files.source);
+  DiscardData(files.data);
+  return CompileStatus{st.error};
 }
 
 }  // namespace
@@ -141,47 +170,37 @@ std::string DefaultDefinitionFileName(std::string_view group) {
   return std::string(group.substr(0, group.size() - 3)) + "DEF.TXT";
 }
 
-void CompileGroup(std::string_view group, CompileFiles& files) {
+CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const ConsoleLines& console) {
   GroupState st;
+  st.console = &console;
   st.name = platform::UpperCase(group);
   const std::string data_name = formats::DataFileName(st.name);
-  platform::ConsoleLine("Creating " + data_name + " ...");
-  platform::ConsoleLine("");
+  Line(st, "Creating " + data_name + " ...");
+  Line(st, "");
 
   CreateDataFile(data_name, &files.data);
 
-  const std::string definitions = DefinitionFileName(st.name);
-  platform::ConsoleLine("  Reading \"" + definitions + "\".");
-  platform::ConsoleLine("");
-  OpenSource(files, definitions);
-  ReadHeaders(st, files, Pass::kDefinition);
-  platform::CloseText(files.source);
-  platform::TestStopPoint("definitions");
-  if (st.skipped) platform::ConsoleLine("");
-  st.skipped = false;
-
+  if (!ReadSourceFile(st, files, DefinitionFileName(st.name), Pass::kDefinition)) return Stopped(st, files);
   if (std::string defaults = DefaultDefinitionFileName(st.name); !defaults.empty()) {
-    platform::ConsoleLine("  Reading \"" + defaults + "\".");
-    platform::ConsoleLine("");
-    OpenSource(files, defaults);
-    ReadHeaders(st, files, Pass::kDefault);
-    platform::CloseText(files.source);
-    if (st.skipped) platform::ConsoleLine("");
+    if (!ReadSourceFile(st, files, defaults, Pass::kDefault)) return Stopped(st, files);
   }
 
   if (platform::TailChars(st.name, 3) != "CLR") ListUndefined(st);
 
   WriteDirectory(files.data, st.directory);
   CloseData(files.data);
+  return CompileStatus{};
 }
 
-void FatalError(CompileFiles& files, const std::string& message) {
-  platform::CloseText(files.source);
-  DiscardData(files.data);
-  platform::ConsoleLine("[> ERROR: " + message);
-  platform::RunExitCleanup();
-  std::fflush(stdout);
-  std::exit(kFatalErrorExitCode);
+CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console) {
+  for (int position = 1; position <= formats::kGroupCount; ++position) {
+    std::string group(formats::GroupName(position));
+    if (!platform::FileExists(DefinitionFileName(group))) continue;
+    if (CompileStatus status = CompileGroup(group, files, console); !status.ok()) return status;
+  }
+  return CompileStatus{};
 }
+
+std::string CompileErrorLine(const CompileStatus& status) { return "[> ERROR: " + status.error; }
 
 }  // namespace strcomp

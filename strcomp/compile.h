@@ -1,7 +1,7 @@
 // The group compiler: reads a group's definition file (and, for a message
 // group, its default-definition file) line by line and writes the group's
-// string data file, streaming each body line to it as it is read. Also the
-// one exit for the errors the compilation reports itself.
+// string data file, streaming each body line to it as it is read. The
+// errors the compilation reports itself come back to the caller as a status.
 //
 // A definition is a header line "*NAME" or "*!NAME" (trimmed; the name in any
 // case, nothing else on the line), its body lines taken as read, and a line
@@ -12,6 +12,7 @@
 #ifndef STRCOMP_COMPILE_H_
 #define STRCOMP_COMPILE_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,15 +56,30 @@ struct CompileFiles {
 std::string DefinitionFileName(std::string_view group);
 std::string DefaultDefinitionFileName(std::string_view group);
 
-// Compiles the group into <group>.DAT, writing its console lines.
-void CompileGroup(std::string_view group, CompileFiles& files);
+// Where the compiler's console lines go, one line a call (the program:
+// platform::ConsoleLine).
+using ConsoleLines = std::function<void(std::string_view line)>;
 
-// Closes both files (the new data file is dropped: the previous one stays),
-// writes "[> ERROR: " and message, gives the console colour back and ends
-// the run with exit code 1.
-[[noreturn]] void FatalError(CompileFiles& files, const std::string& message);
+// What a group's compile ends with: ok, or the compile error that stopped it
+// (the text after "[> ERROR: "). After an error both files are closed, and
+// the new data file is dropped: the previous one stays.
+struct CompileStatus {
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
 
-inline constexpr int kFatalErrorExitCode = 1;
+// Compiles the group into <group>.DAT, writing its console lines to console.
+// A failed file operation still ends the run with "Runtime error ".
+[[nodiscard]] CompileStatus CompileGroup(std::string_view group, CompileFiles& files,
+                                         const ConsoleLines& console);
+
+// Compiles, in the fixed order of the groups, every group whose definition
+// file is in the current directory; stops at the first compile error.
+[[nodiscard]] CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console);
+
+// The console line of a compile error, and the exit code it ends the run with.
+std::string CompileErrorLine(const CompileStatus& status);
+inline constexpr int kCompileErrorExitCode = 1;
 
 }  // namespace strcomp
 

@@ -17,8 +17,8 @@ using testing::DirectoryAllZero;
 using testing::DirectoryOf;
 using testing::DosLines;
 using testing::GroupStart;
-using testing::kBanner;
-using testing::RunStrcomp;
+using testing::CompileIn;
+using testing::CompileRun;
 using testing::ScratchDir;
 
 // ---- The line rules ----
@@ -84,17 +84,16 @@ TEST(BodyLine, Rules) {
   }
 }
 
-// ---- Whole groups, compiled by the program ----
+// ---- Whole groups, compiled in this process ----
 
 TEST(CompileGroup, ExampleFileGivesThe1688ByteDataFile) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", DosLines({"Text outside a definition is ignored.", "*LOGON_NAME_ONLY",
                                      "Enter your name: @@@", "*", "*!chat_bell", "Paging the operator...",
                                      "*"}));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") + "Completed.\n");
-  EXPECT_EQ(r.err, "");
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
+  EXPECT_EQ(r.out, GroupStart("MSTRCLR"));
 
   std::string want(formats::kDirectorySize, '\0');
   want[0] = '\xEB';
@@ -113,8 +112,8 @@ TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
   ScratchDir dir;
   dir.Write("MSTRMSG.TXT", DosLines({"Only comments here.", "*", "  * ", ""}));
   dir.Write("MSTRDEF.TXT", "");
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   std::string listing = "  Undefined strings:\n";
   int names = 0;
   for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
@@ -123,7 +122,7 @@ TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
     ++names;
   }
   EXPECT_EQ(names, 191);
-  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") + listing + "\nCompleted.\n");
+  EXPECT_EQ(r.out, GroupStart("MSTRMSG") + DefaultReading("MSTR") + listing + "\n");
   std::string data = dir.Read("MSTRMSG.DAT");
   EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize));
   EXPECT_TRUE(DirectoryAllZero(data));
@@ -132,8 +131,8 @@ TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
 TEST(CompileGroup, ClrGroupWithoutHeadersListsNothing) {
   ScratchDir dir;
   dir.Write("RSTRCLR.TXT", "free text\r\n");
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.out, kBanner + GroupStart("RSTRCLR") + "Completed.\n");
+  CompileRun r = CompileIn(dir);
+  EXPECT_EQ(r.out, GroupStart("RSTRCLR"));
   std::string data = dir.Read("RSTRCLR.DAT");
   EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize));
   EXPECT_TRUE(DirectoryAllZero(data));
@@ -143,14 +142,14 @@ TEST(CompileGroup, SecondSetIdentifierListsTheOtherSecondSetNames) {
   ScratchDir dir;
   dir.Write("TSTRMSG.TXT", "");
   dir.Write("TSTRDEF.TXT", DosLines({"*Browse_Header_Normal", "Header", "*"}));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   std::string listing = "  Undefined strings:\n";
   int names = 0;
   for (int pos = 193; pos <= formats::kIdentifierCount; ++pos, ++names)
     listing += "    " + std::string(formats::IdentifierAt(pos).name) + "\n";
   EXPECT_EQ(names, 43);
-  EXPECT_EQ(r.out, kBanner + GroupStart("TSTRMSG") + DefaultReading("TSTR") + listing + "\nCompleted.\n");
+  EXPECT_EQ(r.out, GroupStart("TSTRMSG") + DefaultReading("TSTR") + listing + "\n");
   EXPECT_EQ(BodyOf(dir.Read("TSTRMSG.DAT"), 1), "Header\r\n");
 }
 
@@ -163,9 +162,9 @@ TEST(CompileGroup, NothingUndefined) {
   }
   dir.Write("MSTRMSG.TXT", DosLines(lines));
   dir.Write("MSTRDEF.TXT", "");
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
-                       "  Undefined strings:\n    None found.\n\nCompleted.\n");
+  CompileRun r = CompileIn(dir);
+  EXPECT_EQ(r.out, GroupStart("MSTRMSG") + DefaultReading("MSTR") +
+                       "  Undefined strings:\n    None found.\n\n");
   formats::SlotDirectory d = DirectoryOf(dir.Read("MSTRMSG.DAT"));
   for (int slot = 1; slot <= 191; ++slot) {
     EXPECT_EQ(d.slots[slot - 1].offset, formats::kDirectorySize) << slot;  // empty bodies, all at the end of the directory
@@ -191,15 +190,15 @@ TEST(CompileGroup, SkippedLines) {
                                "Bell",
                                "*",
                            }));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
+  EXPECT_EQ(r.out, GroupStart("MSTRCLR") +
                        "  Skipped unknown string definition: \" CHAT_BELL\"\n"
                        "  Skipped unknown string definition: \"CHAT_BELL ; comment\"\n"
                        "  Skipped unknown string definition: \"\"\n"
                        "  Skipped unknown string definition: \"!CHAT_BELL\"\n"
                        "  Skipped unknown string definition: \"Not_A_Name\"\n"
-                       "\nCompleted.\n");
+                       "\n");
   EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "Bell\r\n");
 }
 
@@ -209,9 +208,9 @@ TEST(CompileGroup, SkippedBodyLinesThatLookLikeHeadersAreHeaders) {
   ScratchDir dir;
   dir.Write("MSTRMSG.TXT", DosLines({"*UNKNOWN_ONE", "*CHAT_BELL", "Bell", "*"}));
   dir.Write("MSTRDEF.TXT", DosLines({"*UNKNOWN_TWO", "text", "*", "*CHAT_END", "End", "*"}));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
-  std::string out = kBanner + GroupStart("MSTRMSG") +
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
+  std::string out = GroupStart("MSTRMSG") +
                     "  Skipped unknown string definition: \"UNKNOWN_ONE\"\n\n" + DefaultReading("MSTR") +
                     "  Skipped unknown string definition: \"UNKNOWN_TWO\"\n\n  Undefined strings:\n";
   ASSERT_EQ(r.out.substr(0, out.size()), out);
@@ -243,8 +242,8 @@ TEST(CompileGroup, BodyRules) {
                                "\x1b[1;33mYellow\x1b[0m with a lone\nline feed",
                                "*",
                            }));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   std::string data = dir.Read("RSTRCLR.DAT");
   EXPECT_EQ(BodyOf(data, 13),
             "  leading blanks stay\r\n*** a row of asterisks is text ***\r\nmarker then blank @@@ \r\njoined here\r\n");
@@ -278,8 +277,8 @@ TEST(CompileGroup, RedefinitionsAndSharedSlots) {
                                "*CHAT_START", "start one", "*",    // used
                                "*CHAT_START", "start two", "*",    // dropped
                            }));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   std::string data = dir.Read("MSTRMSG.DAT");
   formats::SlotDirectory d = DirectoryOf(data);
   EXPECT_EQ(BodyOf(data, 13), "second\r\n");
@@ -299,8 +298,8 @@ TEST(CompileGroup, RedefinitionsAndSharedSlots) {
 TEST(CompileGroup, FileEndsAtCtrlZ) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", std::string("*CHAT_BELL\r\nBell\r\n*\x1A*CHAT_END\r\n"));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   std::string data = dir.Read("MSTRCLR.DAT");
   EXPECT_EQ(BodyOf(data, 13), "Bell\r\n");
   EXPECT_EQ(BodyOf(data, 14), "<undefined>");
@@ -309,8 +308,8 @@ TEST(CompileGroup, FileEndsAtCtrlZ) {
 TEST(CompileGroup, LastLineNeedsNoLineEndAndCrAloneEndsALine) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", "*CHAT_BELL\rOne\rTwo\r\n*");
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   EXPECT_EQ(BodyOf(dir.Read("MSTRCLR.DAT"), 13), "One\r\nTwo\r\n");
 }
 
@@ -335,8 +334,8 @@ TEST(CompileGroup, ByteOrderMarkAndLinuxLineEnds) {
     ScratchDir dir;
     dir.Write("MSTRMSG.TXT", c.definitions);
     dir.Write("MSTRDEF.TXT", c.defaults);
-    testing::RunResult r = RunStrcomp(dir);
-    EXPECT_EQ(r.exit_code, 0);
+    CompileRun r = CompileIn(dir);
+    EXPECT_TRUE(r.status.ok()) << r.status.error;
     EXPECT_EQ(r.out.find("Skipped"), std::string::npos);
     EXPECT_EQ(r.out.find("    CHAT_BELL\n"), std::string::npos);
     EXPECT_EQ(r.out.find("    CHAT_END\n"), std::string::npos);
@@ -369,15 +368,15 @@ TEST(CompileGroup, ExactSizeLimitOnBothSides) {
     lines.push_back("*");
     dir.Write("MSTRCLR.TXT", DosLines(lines));
     dir.Write("MSTRCLR.DAT", "the previous data file");
-    testing::RunResult r = RunStrcomp(dir);
+    CompileRun r = CompileIn(dir);
     std::string data = dir.Read("MSTRCLR.DAT");
     if (c.fits) {
-      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(r.status.ok()) << r.status.error;
       EXPECT_EQ(DirectoryOf(data).slots[12].length, 16384);
       EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize) + 16384);
     } else {
-      EXPECT_EQ(r.exit_code, 1);
-      EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR") +
+      EXPECT_FALSE(r.status.ok());
+      EXPECT_EQ(r.out + CompileErrorLine(r.status) + "\n", GroupStart("MSTRCLR") +
                            "[> ERROR: Max string size of 16384 chars exceeded for \"CHAT_BELL\".\n");
       EXPECT_EQ(data, "the previous data file");
     }
@@ -392,9 +391,9 @@ TEST(CompileGroup, SizeLimitInTheDefaultFileAndTheNameAsTheTableHoldsIt) {
   for (int i = 0; i < 70; ++i) lines.push_back(std::string(254, 'y'));
   lines.push_back("*");
   dir.Write("MSTRDEF.TXT", DosLines(lines));
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, kBanner + GroupStart("MSTRMSG") + DefaultReading("MSTR") +
+  CompileRun r = CompileIn(dir);
+  EXPECT_FALSE(r.status.ok());
+  EXPECT_EQ(r.out + CompileErrorLine(r.status) + "\n", GroupStart("MSTRMSG") + DefaultReading("MSTR") +
                        "[> ERROR: Max string size of 16384 chars exceeded for \"USER_SPECIAL_FLAG_HELP\".\n");
   EXPECT_FALSE(testing::fs::exists(dir / "MSTRMSG.DAT"));  // no data file: none before either
   EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
@@ -422,18 +421,17 @@ TEST(CompileGroup, UnexpectedEndOfFile) {
     dir.Write("TSTRMSG.TXT", "");
     dir.Write("TSTRDEF.TXT", "");
     dir.Write("mstrmsg.dat", "the previous data file");
-    testing::RunResult r = RunStrcomp(dir);
-    EXPECT_EQ(r.exit_code, 1);
+    CompileRun r = CompileIn(dir);
+    EXPECT_FALSE(r.status.ok());
     std::string tail = (c.in_default ? DefaultReading("MSTR") : "") + "[> ERROR: Unexpected end of file.\n";
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-    EXPECT_EQ(r.out.find("Completed."), std::string::npos);
+    std::string out = r.out + CompileErrorLine(r.status) + "\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_EQ(r.out.find("TSTRMSG"), std::string::npos);
     EXPECT_EQ(dir.Read("mstrmsg.dat"), "the previous data file");  // left as it was
     EXPECT_FALSE(testing::fs::exists(dir / "MSTRMSG.DAT"));
     EXPECT_FALSE(testing::fs::exists(dir / "TSTRMSG.DAT"));
     EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
-    EXPECT_EQ(r.err, "");
   }
 }
 
@@ -444,8 +442,8 @@ TEST(CompileGroup, NamesMatchedWithoutRegardToCase) {
   dir.Write("mstrmsg.dat", "old contents");
   dir.Write("tstrmsg.txt", "");
   dir.Write("TstrDef.TXT", "");
-  testing::RunResult r = RunStrcomp(dir);
-  EXPECT_EQ(r.exit_code, 0);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
   EXPECT_NE(r.out.find(GroupStart("MSTRMSG") + DefaultReading("MSTR")), std::string::npos);
   EXPECT_NE(r.out.find(GroupStart("TSTRMSG") + DefaultReading("TSTR")), std::string::npos);
   // The existing data file is replaced under its own name; a new one is upper case.
@@ -486,14 +484,13 @@ TEST(CompileGroup, AnyBytesCompileOrStopWithTheNamedErrors) {
     ScratchDir dir;
     dir.Write("MSTRMSG.TXT", c.bytes);
     dir.Write("MSTRDEF.TXT", c.bytes);
-    testing::RunResult r = RunStrcomp(dir);
-    ASSERT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << r.err;
-    EXPECT_EQ(r.err, "");
-    if (r.exit_code == 1) {
-      EXPECT_NE(r.out.find("[> ERROR: "), std::string::npos);
+    CompileRun r = CompileIn(dir);
+    if (!r.status.ok()) {
+      EXPECT_TRUE(r.status.error == "Unexpected end of file." || r.status.error.starts_with("Max string size"))
+          << r.status.error;
       EXPECT_TRUE(DirectoryAllZero(dir.Read("MSTRMSG.DAT")));
     } else {
-      EXPECT_NE(r.out.find("Completed.\n"), std::string::npos);
+      EXPECT_NE(r.out.find("  Undefined strings:\n"), std::string::npos);
     }
   }
 }

@@ -6,10 +6,8 @@
 #include <span>
 #include <string>
 
-#include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/dirlock.h"
-#include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/signals.h"
 #include "platform/stdfds.h"
@@ -68,16 +66,22 @@ int Refuse(const strcomp::CommandLine& command_line) {
   return strcomp::kRefusedExitCode;
 }
 
+// A compile error ends the run: its line, the colour given back, exit code 1.
+int StopWith(const strcomp::CompileStatus& status) {
+  platform::ConsoleLine(strcomp::CompileErrorLine(status));
+  platform::RunExitCleanup();
+  std::fflush(stdout);
+  return strcomp::kCompileErrorExitCode;
+}
+
 int CompileAll() {
   platform::DirLock lock;
   if (!LockDirectory(&lock)) return platform::kExitLocked;
   platform::SetTextColor(platform::kColorYellow);
   WriteBanner();
   strcomp::CompileFiles files;
-  for (int position = 1; position <= formats::kGroupCount; ++position) {
-    std::string group(formats::GroupName(position));
-    if (platform::FileExists(strcomp::DefinitionFileName(group))) strcomp::CompileGroup(group, files);
-  }
+  strcomp::CompileStatus status = strcomp::CompileGroups(files, platform::ConsoleLine);
+  if (!status.ok()) return StopWith(status);
   platform::ConsoleLine("Completed.");
   platform::RunExitCleanup();
   platform::FlushConsoleOrDie();

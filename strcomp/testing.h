@@ -1,7 +1,7 @@
 // STRCOMP's own helpers for its tests, on top of platform/test_support.h:
-// lines joined as a definition file holds them, a run of the built strcomp
-// program, the console lines it prints, and the decoded directory of a data
-// file.
+// lines joined as a definition file holds them, a compile in this process
+// and a run of the built strcomp program, the console lines they print, and
+// the decoded directory of a data file.
 #ifndef STRCOMP_TESTING_H_
 #define STRCOMP_TESTING_H_
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "strcomp/compile.h"
 #include "strcomp/datafile.h"
 
 namespace strcomp::testing {
@@ -36,6 +37,23 @@ inline RunResult RunStrcomp(const ScratchDir& dir, const std::vector<std::string
   platform::testing::RunOptions options;
   if (stdout_path) options.stdout_path = stdout_path;
   return platform::testing::RunProgram(argv, dir.root, options);
+}
+
+// A compile of the groups in dir, in this process: how it ended and its
+// console lines, each with its line end.
+struct CompileRun {
+  CompileStatus status;
+  std::string out;
+};
+inline CompileRun CompileIn(const ScratchDir& dir) {
+  platform::testing::InDirectory in(dir.root);
+  CompileRun run;
+  CompileFiles files;
+  run.status = CompileGroups(files, [&run](std::string_view line) {
+    run.out.append(line);
+    run.out += '\n';
+  });
+  return run;
 }
 
 inline const std::string kBanner = "\n*** Ambrel 1.0 String Compiler ***\n\n";
