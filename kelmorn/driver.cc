@@ -137,16 +137,16 @@ std::string CostFileFailureMessage(const std::string& name, const std::string& r
   return "Error reading cost file \"" + name + "\": " + reason;
 }
 
-std::string SortFailureMessage(uint8_t status) {
+std::string SortFailureMessage(platform::SortStatus status) {
   std::string why;
   switch (status) {
-    case 1:
+    case platform::kSortNoMemory:
       why = "not enough memory";
       break;
-    case 2:
+    case platform::kSortTempFile:
       why = "a temporary file failed";
       break;
-    case 3:
+    case platform::kSortNoDiskSpace:
       why = "not enough disk space";
       break;
     default:
@@ -237,9 +237,9 @@ int RunKelmorn(int argc, const char* const* argv) {
   OpenProgress(std::string("Sorting ") + formats::kIndexFileName);
   platform::SeekOrDie(index.file, 0);
   int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
-  uint8_t status = SortIndex(index.file, static_cast<int32_t>(records));
+  platform::SortStatus status = SortIndex(index.file, static_cast<int32_t>(records));
   CloseProgress();
-  if (status == 0) {
+  if (status == platform::kSortOk) {
     platform::CommitReplacingOrDie(index);
   } else {
     platform::AbandonReplacing(index);
@@ -247,7 +247,7 @@ int RunKelmorn(int argc, const char* const* argv) {
   }
 
   platform::CloseText(nodelist);
-  return EndRun(status != 0 ? kExitSortFailed : kExitFinished);
+  return EndRun(status != platform::kSortOk ? kExitSortFailed : kExitFinished);
 }
 
 }  // namespace kelmorn

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "kelmorn/select.h"
+#include "platform/sortengine.h"
 
 namespace kelmorn {
 
@@ -75,7 +76,7 @@ UsageErrorLine FitUsageError(const std::string& text);
 std::string CostFileFailureMessage(const std::string& name, const std::string& reason);
 
 // The error box text for a non-zero sort status.
-std::string SortFailureMessage(uint8_t status);
+std::string SortFailureMessage(platform::SortStatus status);
 
 // The whole run; gives the exit code.
 int RunKelmorn(int argc, const char* const* argv);

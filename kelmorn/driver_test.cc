@@ -130,9 +130,9 @@ TEST(SeparateSwitchesTest, ErrorLinesFitTheUsageWindow) {
 }
 
 TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {
-  EXPECT_EQ(SortFailureMessage(1), "Error sorting file \"KELMORN.DAT\": not enough memory");
-  EXPECT_EQ(SortFailureMessage(2), "Error sorting file \"KELMORN.DAT\": a temporary file failed");
-  for (int s = 1; s <= 255; ++s) EXPECT_LE(SortFailureMessage(static_cast<uint8_t>(s)).size(), 74u);
+  EXPECT_EQ(SortFailureMessage(platform::kSortNoMemory), "Error sorting file \"KELMORN.DAT\": not enough memory");
+  EXPECT_EQ(SortFailureMessage(platform::kSortTempFile), "Error sorting file \"KELMORN.DAT\": a temporary file failed");
+  for (int s = 1; s <= 255; ++s) EXPECT_LE(SortFailureMessage(static_cast<platform::SortStatus>(s)).size(), 74u);
 }
 
 // A sort that cannot get its memory: the run ends with its own exit code and

@@ -71,7 +71,7 @@ void CollectRecords(SortPass& p) {
 
 }  // namespace
 
-uint8_t SortIndex(platform::DosFile& index, int32_t n) {
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n) {
   SortPass p;
   p.index = &index;
   p.n = n;

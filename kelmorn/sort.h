@@ -9,15 +9,14 @@
 #include <cstdint>
 
 #include "platform/dosfile.h"
+#include "platform/sortengine.h"
 
 namespace kelmorn {
 
 // Sorts the n records of the index, open as index (the driver's opening,
 // positioned anywhere; read a second time through index.path) and written
-// back over it, and gives back the engine's sort status:
-// 0 success, 1 not enough memory, 2 a temporary file failed, 3 not enough
-// free space in the work directory.
-uint8_t SortIndex(platform::DosFile& index, int32_t n);
+// back over it, and gives back the engine's sort status.
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n);
 
 }  // namespace kelmorn
 

@@ -83,12 +83,12 @@ class SortIndexTest : public ::testing::Test {
 
   // Writes the records as the scan leaves them and runs the pass the way the
   // driver does: its own opening positioned at the end, n from the length.
-  uint8_t RunPass(const std::vector<Bytes>& records) {
+  platform::SortStatus RunPass(const std::vector<Bytes>& records) {
     WriteIndex(Join(records));
     platform::DosFile index;
     EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
     platform::SeekOrDie(index, platform::SizeOrDie(index));
-    uint8_t status = SortIndex(index, static_cast<int32_t>(records.size()));
+    platform::SortStatus status = SortIndex(index, static_cast<int32_t>(records.size()));
     platform::CloseOrDie(index);
     return status;
   }
@@ -123,7 +123,7 @@ TEST_F(SortIndexTest, RewritesTheFileInKeyOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RunPass(c.records), 0);
+    EXPECT_EQ(RunPass(c.records), platform::kSortOk);
     EXPECT_EQ(ReadIndex(), Join(SortedByKey(c.records)));
     EXPECT_TRUE(Leftovers().empty());
   }
@@ -133,7 +133,7 @@ TEST_F(SortIndexTest, EqualKeysStayTogetherWhateverTheirOtherFields) {
   // A HOST record and a node record with Node 0 in the same net share a key.
   std::vector<Bytes> records{Header(5),       Rec(1, 10, 0, 2, 300, 1), Rec(1, 9, 4),
                              Rec(1, 10, 0, 4, 100, 7), Rec(1, 10, 1),   Rec(1, 10, 0, 6, 200, 3)};
-  EXPECT_EQ(RunPass(records), 0);
+  EXPECT_EQ(RunPass(records), platform::kSortOk);
   std::vector<Bytes> got = Split(ReadIndex());
   ASSERT_EQ(got.size(), records.size());
   EXPECT_EQ(got[0], Header(5));
@@ -155,7 +155,7 @@ TEST_F(SortIndexTest, LargeIndexesInMemoryAndThroughRuns) {
     for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", budget " + std::to_string(budget));
       platform::SetSortMemoryBudget(budget);
-      EXPECT_EQ(RunPass(records), 0);
+      EXPECT_EQ(RunPass(records), platform::kSortOk);
       Bytes got = ReadIndex();
       EXPECT_EQ(got.size(), kSize * n);
       EXPECT_TRUE(got == want) << "the sorted index differs";
@@ -179,12 +179,12 @@ TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
     SCOPED_TRACE(c.name);
     platform::SetSortMemoryBudget(c.budget_records * 24);
     std::vector<Bytes> records = ScrambledIndex(5000);
-    uint8_t status = 0;
+    platform::SortStatus status = platform::kSortOk;
     {
       platform::testing::TempSlotsLeft slots(c.slots_left);
       status = RunPass(records);
     }
-    EXPECT_EQ(status, 2);
+    EXPECT_EQ(status, platform::kSortTempFile);
     EXPECT_TRUE(ReadIndex() == Join(records)) << "the records were written back";
     EXPECT_TRUE(Leftovers().empty());
   }
@@ -193,7 +193,7 @@ TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
 TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
   platform::SetSortMemoryBudget(0);
   std::vector<Bytes> records = ScrambledIndex(50);
-  EXPECT_EQ(RunPass(records), 1);
+  EXPECT_EQ(RunPass(records), platform::kSortNoMemory);
   EXPECT_TRUE(ReadIndex() == Join(records));
   EXPECT_TRUE(Leftovers().empty());
 }
