@@ -76,23 +76,35 @@ int ChooseNewestDay(std::vector<int> days) {
   return days.back();
 }
 
-std::string FindNewestNodelist(const std::string& base, const std::string& dir) {
-  std::vector<int> days;
+std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
+  std::vector<DayFile> found;
   platform::SearchRec rec;
   int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"), platform::kAnyFile, &rec);
   while (err == 0) {
-    if (int day = CandidateDay(rec.name)) days.push_back(day);
+    if (int day = CandidateDay(rec.name)) found.push_back({day, rec.name});
     err = platform::FindNext(&rec);
   }
   platform::FindClose(&rec);
+  return found;
+}
+
+std::string DayExtension(int day) {
+  std::string digits = platform::NumberText(day);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+int DaysAfter(int day, int than) { return ((day - than) % 366 + 366) % 366; }
+
+std::string FindNewestNodelist(const std::string& base, const std::string& dir) {
+  std::vector<int> days;
+  for (const DayFile& f : ListCandidates(base, dir)) days.push_back(f.day);
   if (days.empty()) return "";
   return NodelistPath(base, dir, ChooseNewestDay(days));
 }
 
 std::string NodelistPath(const std::string& base, const std::string& dir, int day) {
-  std::string digits = platform::NumberText(day);
-  while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  return platform::UpperCase(platform::JoinDir(dir, base + "." + digits));
+  return platform::UpperCase(platform::JoinDir(dir, base + "." + DayExtension(day)));
 }
 
 }  // namespace formats

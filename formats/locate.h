@@ -23,6 +23,8 @@ inline constexpr char kDefaultNodelistDir[] = "./";
 inline constexpr char kStatusFileName[] = "Status.Dat";
 // The base name of raw nodelists: NODELIST.nnn, nnn the day of the year.
 inline constexpr char kNodelistBaseName[] = "NODELIST";
+// The base name of nodelist difference files: NODEDIFF.nnn.
+inline constexpr char kNodediffBaseName[] = "NODEDIFF";
 
 // The places searched for Status.Dat after the current directory.
 struct StatusSearch {
@@ -55,6 +57,25 @@ std::string NodelistPath(const std::string& base, const std::string& dir, int da
 // Picks among candidate day numbers: the largest once every number more than
 // 305 above the smallest has been dropped. days must not be empty.
 int ChooseNewestDay(std::vector<int> days);
+
+// A candidate file found in a directory: its day number and its name as it
+// stands there.
+struct DayFile {
+  int day = 0;
+  std::string name;
+};
+
+// Every candidate base.nnn in dir (names matched without regard to case;
+// normal, read-only, hidden and system files), in the order the directory
+// gives them; empty when there is none or dir cannot be listed.
+std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir);
+
+// The three-digit extension of a day number (7 gives "007").
+std::string DayExtension(int day);
+
+// How many days day lies after than, counted forward across the new year
+// (1 to 365); orders the days that are newer than a given one.
+int DaysAfter(int day, int than);
 
 // The day number of a name's extension (up to three characters after the
 // first "."), or 0 when it is not a day number of 1 to 366.

@@ -1,0 +1,117 @@
+#include "nodeupdate/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+#include "formats/locate.h"
+#include "platform/text.h"
+
+namespace nodeupdate {
+namespace {
+
+using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
+
+// The base (NODELIST or NODEDIFF) of a member name base.nnn, nnn three
+// digits of a day number; "" when the name is anything else, a path too.
+std::string MemberBase(std::string_view name, int* day) {
+  std::string upper = platform::UpperCase(name);
+  for (const char* base : {formats::kNodelistBaseName, formats::kNodediffBaseName}) {
+    std::string_view b = base;
+    if (upper.size() != b.size() + 4 || upper.compare(0, b.size(), b) != 0 || upper[b.size()] != '.') continue;
+    int d = formats::CandidateDay(upper);
+    if (d != 0 && formats::DayExtension(d) == upper.substr(b.size() + 1)) {
+      *day = d;
+      return std::string(b);
+    }
+  }
+  return "";
+}
+
+std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// Checks one member's header; "" when it may be taken.
+std::string CheckMember(struct archive_entry* entry, ArchiveMember* m) {
+  const char* path = archive_entry_pathname(entry);
+  m->name = path ? path : "";
+  if (m->name.empty()) return "a member has no name";
+  if (m->name.find_first_of("/\\") != std::string::npos || m->name.find("..") != std::string::npos)
+    return "the member name " + Quoted(m->name) + " is a path";
+  if (archive_entry_filetype(entry) != AE_IFREG) return "the member " + Quoted(m->name) + " is not a plain file";
+  m->base = MemberBase(m->name, &m->day);
+  if (m->base.empty()) return "the member " + Quoted(m->name) + " is not a nodelist or difference file";
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(kMaxMemberBytes))
+    return "the member " + Quoted(m->name) + " is larger than " +
+           platform::NumberText(static_cast<long long>(kMaxMemberBytes >> 20)) + " MiB";
+  return "";
+}
+
+// Reads the current member's data into m->bytes; "" when it was read whole.
+std::string ReadMemberData(struct archive* a, ArchiveMember* m) {
+  char buf[65536];
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+    if (n == 0) return "";
+    if (n < 0) return archive_error_string(a) ? archive_error_string(a) : "the data cannot be read";
+    if (m->bytes.size() + static_cast<std::size_t>(n) > kMaxMemberBytes)
+      return "the member " + Quoted(m->name) + " is larger than " +
+             platform::NumberText(static_cast<long long>(kMaxMemberBytes >> 20)) + " MiB";
+    m->bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+int ArchiveDayDigits(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 4 || name[base.size()] != '.') return -1;
+  if (platform::UpperCase(name.substr(0, base.size())) != platform::UpperCase(base)) return -1;
+  char letter = name[base.size() + 1];
+  char d1 = name[base.size() + 2], d2 = name[base.size() + 3];
+  bool is_letter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  if (!is_letter || d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return -1;
+  return (d1 - '0') * 10 + (d2 - '0');
+}
+
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data) {
+  ArchiveContents out;
+  ArchivePtr a(archive_read_new(), archive_read_free);
+  if (!a) {
+    out.error = "out of memory";
+    return out;
+  }
+  // Only the packers nodelists travel in; no filter that starts a program.
+  archive_read_support_format_zip(a.get());
+  archive_read_support_format_lha(a.get());
+  archive_read_support_format_rar(a.get());
+  archive_read_support_format_rar5(a.get());
+  archive_read_support_format_7zip(a.get());
+  archive_read_support_format_cab(a.get());
+  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    out.error = std::string("not an archive of a kind nodeupdate reads (") + kArchiveKinds + ")";
+    return out;
+  }
+  for (;;) {
+    struct archive_entry* entry = nullptr;
+    int r = archive_read_next_header(a.get(), &entry);
+    if (r == ARCHIVE_EOF) break;
+    if (r < ARCHIVE_WARN) {
+      out.error = archive_error_string(a.get()) ? archive_error_string(a.get()) : "damaged";
+      break;
+    }
+    if (out.members.size() == kMaxMembers) {
+      out.error = "more than " + platform::NumberText(kMaxMembers) + " members";
+      break;
+    }
+    ArchiveMember m;
+    out.error = CheckMember(entry, &m);
+    if (out.error.empty() && with_data) out.error = ReadMemberData(a.get(), &m);
+    if (!out.error.empty()) break;
+    out.members.push_back(std::move(m));
+  }
+  if (out.error.empty() && out.members.empty()) out.error = "it holds no nodelist or difference file";
+  if (!out.error.empty()) out.members.clear();
+  return out;
+}
+
+}  // namespace nodeupdate

@@ -1,0 +1,50 @@
+// Nodelist archives: NODELIST.Zmm or NODEDIFF.Zmm (the letter names the
+// packer, mm the day of the year's last two digits) holding NODELIST.mmm or
+// NODEDIFF.mmm. An archive is read whole in memory through libarchive and
+// nothing of it is ever written to disk by name; an archive is refused as a
+// whole when it is damaged or truncated, when a member's name is a path (a
+// "/", a "\" or "..") or not a nodelist or difference file name, when a
+// member is not a plain file, or when a member is larger than the limit.
+#ifndef NODEUPDATE_ARCHIVE_H_
+#define NODEUPDATE_ARCHIVE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nodeupdate {
+
+// The largest member taken (a real weekly list is about 3 MB).
+inline constexpr std::size_t kMaxMemberBytes = std::size_t{64} << 20;
+// The most members an archive may hold.
+inline constexpr std::size_t kMaxMembers = 16;
+
+// The name of an archive of base: base, ".", a letter and two digits.
+// Gives the two digits' value, or -1 when the name is not one.
+int ArchiveDayDigits(std::string_view name, std::string_view base);
+
+struct ArchiveMember {
+  std::string name;  // as it stands in the archive
+  int day = 0;       // the day number of its extension
+  std::string base;  // NODELIST or NODEDIFF, upper-cased
+  std::string bytes; // the contents, when read
+};
+
+struct ArchiveContents {
+  std::string error;  // empty when the archive is good
+  std::vector<ArchiveMember> members;
+};
+
+// Reads the archive held in bytes: the members' names always, their
+// contents too when with_data is true (otherwise a member's data is passed
+// over unread).
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data);
+
+// The kinds of archive this build reads, for messages and --help.
+inline constexpr char kArchiveKinds[] = "ZIP, LHA (LZH), RAR, 7-Zip, CAB";
+
+}  // namespace nodeupdate
+
+#endif  // NODEUPDATE_ARCHIVE_H_

@@ -1,0 +1,163 @@
+#include "nodeupdate/nodediff.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/nodelist_crc.h"
+#include "platform/text.h"
+
+namespace nodeupdate {
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+// True when every line of text ends with CR LF and no CR or LF stands alone.
+bool IsNormalized(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.size() < 2 || text[text.size() - 2] != '\r' || text.back() != '\n') return false;
+  std::size_t crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+  std::size_t lfs = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  // Each LF has a CR before it; with as many CRs as LFs, no CR stands alone.
+  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    if (lf == text.data() || lf[-1] != '\r') return false;
+    ++lfs;
+    p = lf + 1;
+  }
+  return crs == lfs;
+}
+
+// The end of the n lines that start at pos (each ended with LF), or npos
+// when fewer are left.
+std::size_t SkipLines(std::string_view text, std::size_t pos, std::size_t n) {
+  const char* end = text.data() + text.size();
+  for (; n > 0; --n) {
+    const char* p = text.data() + pos;
+    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (lf == nullptr) return std::string_view::npos;
+    pos = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+  }
+  return pos;
+}
+
+// A command line: A, C or D and a decimal count, blanks after it allowed.
+bool ParseCommand(std::string_view line, char* op, std::size_t* count) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  if (line.size() < 2 || line.size() > 10) return false;
+  if (line[0] != 'A' && line[0] != 'C' && line[0] != 'D') return false;
+  std::size_t n = 0;
+  for (char c : line.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  *op = line[0];
+  *count = n;
+  return true;
+}
+
+DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
+  DiffResult r;
+  r.fault = fault;
+  r.diff_line = line;
+  r.command = std::string(text);
+  return r;
+}
+
+}  // namespace
+
+std::string NormalizeLines(std::string raw) {
+  std::size_t z = raw.find(kCtrlZ);
+  if (z != std::string::npos) raw.resize(z);
+  if (IsNormalized(raw)) return raw;
+  std::string out;
+  out.reserve(raw.size() + raw.size() / 16 + 2);
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    std::size_t end = raw.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = raw.size();
+    out.append(raw, pos, end - pos);
+    out += "\r\n";
+    pos = end;
+    if (pos < raw.size() && raw[pos] == '\r') ++pos;
+    if (pos < raw.size() && raw[pos] == '\n') ++pos;
+  }
+  return out;
+}
+
+DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff) {
+  std::size_t diff_pos = SkipLines(diff, 0, 1);
+  if (diff_pos == std::string_view::npos || formats::FirstLine(diff) != formats::FirstLine(old_list))
+    return Fault(DiffFault::kFirstLine, 1, formats::FirstLine(diff));
+  DiffResult r;
+  r.list.reserve(old_list.size() + diff.size());
+  std::size_t old_pos = 0;
+  std::size_t line_no = 1;
+  while (diff_pos < diff.size()) {
+    ++line_no;
+    std::size_t line_end = SkipLines(diff, diff_pos, 1);
+    std::string_view line = diff.substr(diff_pos, line_end - diff_pos - 2);
+    diff_pos = line_end;
+    char op = 0;
+    std::size_t count = 0;
+    if (!ParseCommand(line, &op, &count)) return Fault(DiffFault::kBadCommand, line_no, line);
+    if (op == 'A') {
+      std::size_t end = SkipLines(diff, diff_pos, count);
+      if (end == std::string_view::npos) return Fault(DiffFault::kPastDiffEnd, line_no, line);
+      r.list.append(diff.substr(diff_pos, end - diff_pos));
+      diff_pos = end;
+      line_no += count;
+      continue;
+    }
+    std::size_t end = SkipLines(old_list, old_pos, count);
+    if (end == std::string_view::npos) return Fault(DiffFault::kPastOldEnd, line_no, line);
+    if (op == 'C') r.list.append(old_list.substr(old_pos, end - old_pos));
+    old_pos = end;
+  }
+  if (old_pos != old_list.size()) return Fault(DiffFault::kOldLeftOver, line_no, "");
+  return r;
+}
+
+std::string DescribeFault(const DiffResult& r) {
+  std::string at = "line " + platform::NumberText(static_cast<long long>(r.diff_line));
+  switch (r.fault) {
+    case DiffFault::kNone:
+      return "";
+    case DiffFault::kFirstLine:
+      return "its first line is not the list's first line";
+    case DiffFault::kBadCommand:
+      return at + ", \"" + r.command + "\", is not a command (A, C or D and a count)";
+    case DiffFault::kPastOldEnd:
+      return at + ", \"" + r.command + "\", runs past the end of the old list";
+    case DiffFault::kPastDiffEnd:
+      return at + ", \"" + r.command + "\", adds more lines than the file holds";
+    case DiffFault::kOldLeftOver:
+      return "the commands end before the old list does";
+  }
+  return "";
+}
+
+ListCheck CheckList(std::string_view list) {
+  ListCheck c;
+  c.lines = static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n'));
+  c.crc = formats::NodelistBodyCrc(list);
+  c.header_crc = formats::HeaderCrc(formats::FirstLine(list));
+  return c;
+}
+
+int HeaderDay(std::string_view first_line) {
+  std::string upper = platform::UpperCase(first_line);
+  std::size_t at = upper.find("DAY NUMBER");
+  if (at == std::string::npos) return 0;
+  std::size_t pos = at + 10;
+  while (pos < upper.size() && upper[pos] == ' ') ++pos;
+  int day = 0;
+  std::size_t digits = 0;
+  while (pos < upper.size() && digits < 3 && upper[pos] >= '0' && upper[pos] <= '9') {
+    day = day * 10 + (upper[pos++] - '0');
+    ++digits;
+  }
+  return digits > 0 && day >= 1 && day <= 366 ? day : 0;
+}
+
+}  // namespace nodeupdate

@@ -1,0 +1,62 @@
+// Nodelist difference files. A nodelist is held in memory in the form it is
+// written in, every line ended with CR LF and no Ctrl-Z (the Ctrl-Z is added
+// when the file is written). A difference file's first line is the first
+// line of the list it applies to; then come the commands, each on a line of
+// its own: "Ann" adds the nn lines that follow it, "Cnn" copies the next nn
+// lines of the old list, "Dnn" passes over the next nn lines of the old list.
+// The old list must be used up exactly when the commands end.
+#ifndef NODEUPDATE_NODEDIFF_H_
+#define NODEUPDATE_NODEDIFF_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nodeupdate {
+
+// Raw text (lines ended with CR LF, LF alone or CR alone; a Ctrl-Z ends it)
+// in the in-memory form. Text that is already in that form is kept as it is.
+std::string NormalizeLines(std::string raw);
+
+enum class DiffFault {
+  kNone,
+  kFirstLine,    // the first lines differ: the file is for another list
+  kBadCommand,   // a line that is not A, C or D and a decimal count
+  kPastOldEnd,   // a C or D count runs past the end of the old list
+  kPastDiffEnd,  // an A count runs past the end of the difference file
+  kOldLeftOver,  // the commands end before the old list does
+};
+
+struct DiffResult {
+  DiffFault fault = DiffFault::kNone;
+  std::size_t diff_line = 0;  // 1-based line of the difference file at fault
+  std::string command;        // that line's text (kBadCommand, kPast*)
+  std::string list;           // the new list when there is no fault
+};
+
+// Applies diff to old_list; both in the in-memory form.
+DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff);
+
+// What went wrong, for a message: "line 5, \"X12\", is not a command".
+std::string DescribeFault(const DiffResult& result);
+
+// A list's line count and its CRC, the one computed and the one its first
+// line gives (none when the first line carries no CRC).
+struct ListCheck {
+  std::size_t lines = 0;
+  uint16_t crc = 0;
+  std::optional<uint16_t> header_crc;
+  bool Ok() const { return header_crc && *header_crc == crc; }
+};
+
+// Checks a list in the in-memory form.
+ListCheck CheckList(std::string_view list);
+
+// The day number a list's first line names after "Day number", or 0.
+int HeaderDay(std::string_view first_line);
+
+}  // namespace nodeupdate
+
+#endif  // NODEUPDATE_NODEDIFF_H_

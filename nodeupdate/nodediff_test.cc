@@ -1,0 +1,111 @@
+#include "nodeupdate/nodediff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nodeupdate/test_lists.h"
+
+namespace nodeupdate {
+namespace {
+
+using testing::CrLf;
+using testing::Lines;
+
+TEST(NormalizeLinesTest, EveryLineEndBecomesCrLfAndCtrlZEnds) {
+  struct Case {
+    std::string raw, want;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\r\nb\r\n"},      {"a\nb\n", "a\r\nb\r\n"},   {"a\rb", "a\r\nb\r\n"},
+      {"a\r\nb", "a\r\nb\r\n"},          {"a\n\nb\r\n\x1a", "a\r\n\r\nb\r\n"},
+      {"a\r\n\x1a" "b\r\n", "a\r\n"},    {"", ""},                   {"\x1a", ""},
+      {"a\r\r\nb\r\n", "a\r\n\r\nb\r\n"}, {"\n", "\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalizeLines(c.raw), c.want) << ::testing::PrintToString(c.raw);
+}
+
+// The old list of the table below: five lines.
+const std::string kOld = CrLf({";A head : 00000", "one", "two", "three", "four"});
+
+TEST(ApplyNodediffTest, CommandsCopyDropAndAdd) {
+  std::string diff = CrLf({";A head : 00000", "D1", "A2", ";A new head : 1", "zero", "C2", "D1", "C1"});
+  DiffResult r = ApplyNodediff(kOld, diff);
+  ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
+  EXPECT_EQ(r.list, CrLf({";A new head : 1", "zero", "one", "two", "four"}));
+}
+
+TEST(ApplyNodediffTest, FaultsNameTheLine) {
+  struct Case {
+    std::vector<std::string> diff;
+    DiffFault fault;
+    std::size_t line;
+    const char* text;
+  } cases[] = {
+      {{";A other head : 00000", "C5"}, DiffFault::kFirstLine, 1, "its first line is not the list's first line"},
+      {{";A head : 00000", "C2", "X12", "C3"}, DiffFault::kBadCommand, 3, "line 3, \"X12\", is not a command"},
+      {{";A head : 00000", "C", "C5"}, DiffFault::kBadCommand, 2, "\"C\", is not a command"},
+      {{";A head : 00000", "c5"}, DiffFault::kBadCommand, 2, "\"c5\""},
+      {{";A head : 00000", "C-1"}, DiffFault::kBadCommand, 2, "\"C-1\""},
+      {{";A head : 00000", ""}, DiffFault::kBadCommand, 2, "\"\""},
+      {{";A head : 00000", "C4", "D2"}, DiffFault::kPastOldEnd, 3, "line 3, \"D2\", runs past the end of the old list"},
+      {{";A head : 00000", "C99999"}, DiffFault::kPastOldEnd, 2, "runs past the end"},
+      {{";A head : 00000", "C5", "A3", "x", "y"}, DiffFault::kPastDiffEnd, 3, "adds more lines than the file holds"},
+      {{";A head : 00000", "C3", "D1"}, DiffFault::kOldLeftOver, 3, "the commands end before the old list does"},
+      {{";A head : 00000"}, DiffFault::kOldLeftOver, 1, "end before"},
+  };
+  for (const Case& c : cases) {
+    DiffResult r = ApplyNodediff(kOld, CrLf(c.diff));
+    EXPECT_EQ(r.fault, c.fault) << c.diff[1];
+    EXPECT_EQ(r.diff_line, c.line) << c.diff[1];
+    EXPECT_NE(DescribeFault(r).find(c.text), std::string::npos) << DescribeFault(r);
+    EXPECT_TRUE(r.list.empty());
+  }
+  // An empty difference file fits no list.
+  EXPECT_EQ(ApplyNodediff(kOld, "").fault, DiffFault::kFirstLine);
+}
+
+TEST(ApplyNodediffTest, AddedLinesAreTakenAsTheyStand) {
+  // Lines that look like commands inside an A block are text.
+  std::string diff = CrLf({";A head : 00000", "D5", "A3", "C12", "X", "", "C0"});
+  DiffResult r = ApplyNodediff(kOld, diff);
+  ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
+  EXPECT_EQ(r.list, CrLf({"C12", "X", ""}));
+}
+
+TEST(CheckListTest, CountsLinesAndComparesTheHeaderCrc) {
+  std::string list = NormalizeLines(testing::MakeList(45, {"Zone,1,x", ",1,y"}));
+  ListCheck c = CheckList(list);
+  EXPECT_EQ(c.lines, 3u);
+  EXPECT_TRUE(c.Ok());
+  list[list.size() - 3] ^= 1;  // one byte of the last line
+  EXPECT_FALSE(CheckList(list).Ok());
+  EXPECT_FALSE(CheckList(CrLf({";A no crc here", "x"})).Ok());
+  EXPECT_FALSE(CheckList("").Ok());
+}
+
+TEST(HeaderDayTest, TheNumberAfterDayNumber) {
+  EXPECT_EQ(HeaderDay(";A FidoNet Nodelist for Friday, December 27, 1996 -- Day number 362 : 21696"), 362);
+  EXPECT_EQ(HeaderDay(";A Nodelist -- day number 3 : 1"), 3);
+  EXPECT_EQ(HeaderDay(";A Nodelist -- Day number 400 : 1"), 0);
+  EXPECT_EQ(HeaderDay(";A Nodelist : 1"), 0);
+}
+
+// The real weekly difference file of day 003 applied to the real list of
+// day 362 gives the real list of day 003, line for line, CRC 02616.
+TEST(ApplyNodediffTest, RealDifferenceFileGivesTheRealList) {
+  std::string old_list = testing::SharedFile(testing::kRealList362);
+  std::string diff = testing::SharedFile(testing::kRealDiff003);
+  std::string want = testing::SharedFile(testing::kRealList003);
+  if (old_list.empty() || diff.empty() || want.empty()) GTEST_SKIP() << "the real nodelists are not there";
+  DiffResult r = ApplyNodediff(NormalizeLines(old_list), NormalizeLines(diff));
+  ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
+  EXPECT_EQ(Lines(r.list), Lines(want));
+  ListCheck c = CheckList(r.list);
+  EXPECT_EQ(c.lines, 34788u);
+  EXPECT_EQ(c.crc, 2616);
+  EXPECT_TRUE(c.Ok());
+}
+
+}  // namespace
+}  // namespace nodeupdate
