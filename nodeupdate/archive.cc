@@ -31,8 +31,13 @@ std::string MemberBase(std::string_view name, int* day) {
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+std::string TooLarge(std::string_view name, std::size_t max_member) {
+  return "the member " + Quoted(name) + " is larger than " + platform::NumberText(static_cast<long long>(max_member)) +
+         " bytes";
+}
+
 // Checks one member's header; "" when it may be taken.
-std::string CheckMember(struct archive_entry* entry, ArchiveMember* m) {
+std::string CheckMember(struct archive_entry* entry, std::size_t max_member, ArchiveMember* m) {
   const char* path = archive_entry_pathname(entry);
   m->name = path ? path : "";
   if (m->name.empty()) return "a member has no name";
@@ -41,22 +46,19 @@ std::string CheckMember(struct archive_entry* entry, ArchiveMember* m) {
   if (archive_entry_filetype(entry) != AE_IFREG) return "the member " + Quoted(m->name) + " is not a plain file";
   m->base = MemberBase(m->name, &m->day);
   if (m->base.empty()) return "the member " + Quoted(m->name) + " is not a nodelist or difference file";
-  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(kMaxMemberBytes))
-    return "the member " + Quoted(m->name) + " is larger than " +
-           platform::NumberText(static_cast<long long>(kMaxMemberBytes >> 20)) + " MiB";
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(max_member))
+    return TooLarge(m->name, max_member);
   return "";
 }
 
 // Reads the current member's data into m->bytes; "" when it was read whole.
-std::string ReadMemberData(struct archive* a, ArchiveMember* m) {
+std::string ReadMemberData(struct archive* a, std::size_t max_member, ArchiveMember* m) {
   char buf[65536];
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf, sizeof buf);
     if (n == 0) return "";
     if (n < 0) return archive_error_string(a) ? archive_error_string(a) : "the data cannot be read";
-    if (m->bytes.size() + static_cast<std::size_t>(n) > kMaxMemberBytes)
-      return "the member " + Quoted(m->name) + " is larger than " +
-             platform::NumberText(static_cast<long long>(kMaxMemberBytes >> 20)) + " MiB";
+    if (m->bytes.size() + static_cast<std::size_t>(n) > max_member) return TooLarge(m->name, max_member);
     m->bytes.append(buf, static_cast<std::size_t>(n));
   }
 }
@@ -73,7 +75,7 @@ int ArchiveDayDigits(std::string_view name, std::string_view base) {
   return (d1 - '0') * 10 + (d2 - '0');
 }
 
-ArchiveContents ReadArchive(std::string_view bytes, bool with_data) {
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member) {
   ArchiveContents out;
   ArchivePtr a(archive_read_new(), archive_read_free);
   if (!a) {
@@ -81,7 +83,10 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data) {
     return out;
   }
   // Only the packers nodelists travel in; no filter that starts a program.
-  archive_read_support_format_zip(a.get());
+  // A ZIP archive is read through its central directory, which stands at its
+  // end, so that one cut short is refused even where its first member is
+  // whole.
+  archive_read_support_format_zip_seekable(a.get());
   archive_read_support_format_lha(a.get());
   archive_read_support_format_rar(a.get());
   archive_read_support_format_rar5(a.get());
@@ -104,8 +109,8 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data) {
       break;
     }
     ArchiveMember m;
-    out.error = CheckMember(entry, &m);
-    if (out.error.empty() && with_data) out.error = ReadMemberData(a.get(), &m);
+    out.error = CheckMember(entry, max_member, &m);
+    if (out.error.empty() && with_data) out.error = ReadMemberData(a.get(), max_member, &m);
     if (!out.error.empty()) break;
     out.members.push_back(std::move(m));
   }

@@ -39,8 +39,8 @@ struct ArchiveContents {
 
 // Reads the archive held in bytes: the members' names always, their
 // contents too when with_data is true (otherwise a member's data is passed
-// over unread).
-ArchiveContents ReadArchive(std::string_view bytes, bool with_data);
+// over unread). A member larger than max_member bytes refuses the archive.
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member = kMaxMemberBytes);
 
 // The kinds of archive this build reads, for messages and --help.
 inline constexpr char kArchiveKinds[] = "ZIP, LHA (LZH), RAR, 7-Zip, CAB";

@@ -1,0 +1,117 @@
+#include "nodeupdate/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/locate.h"
+#include "nodeupdate/test_lists.h"
+
+namespace nodeupdate {
+namespace {
+
+using testing::MakeArchive;
+using testing::TestMember;
+
+const std::string kList = testing::MakeList(3, {"Zone,1,North_America", ",1,x,y"});
+
+TEST(ArchiveDayDigitsTest, ALetterAndTwoDigits) {
+  struct Case {
+    const char* name;
+    int digits;
+  } cases[] = {
+      {"NODEDIFF.Z03", 3}, {"nodediff.a99", 99}, {"NODEDIFF.003", -1}, {"NODEDIFF.Z3", -1},
+      {"NODEDIFF.ZIP", -1}, {"NODELIST.Z03", -1}, {"NODEDIFF.Z030", -1}, {"NODEDIFF_Z03", -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArchiveDayDigits(c.name, "NODEDIFF"), c.digits) << c.name;
+}
+
+TEST(ReadArchiveTest, ZipAnd7ZipMembersComeBackWhole) {
+  for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP}) {
+    std::string zip = MakeArchive(format, {{"nodelist.003", kList}, {"NODEDIFF.003", "diff"}});
+    ArchiveContents c = ReadArchive(zip, true);
+    ASSERT_EQ(c.error, "") << format;
+    ASSERT_EQ(c.members.size(), 2u);
+    EXPECT_EQ(c.members[0].name, "nodelist.003");
+    EXPECT_EQ(c.members[0].base, "NODELIST");
+    EXPECT_EQ(c.members[0].day, 3);
+    EXPECT_EQ(c.members[0].bytes, kList);
+    EXPECT_EQ(c.members[1].base, "NODEDIFF");
+    EXPECT_EQ(c.members[1].bytes, "diff");
+    // Names only.
+    c = ReadArchive(zip, false);
+    ASSERT_EQ(c.error, "");
+    EXPECT_EQ(c.members[0].day, 3);
+    EXPECT_EQ(c.members[0].bytes, "");
+  }
+}
+
+TEST(ReadArchiveTest, BadMembersRefuseTheWholeArchive) {
+  struct Case {
+    std::vector<TestMember> members;
+    const char* error;
+  } cases[] = {
+      {{{"NODELIST.003", kList}, {"../x", "evil"}}, "the member name \"../x\" is a path"},
+      {{{"../NODELIST.003", kList}}, "is a path"},
+      {{{"/tmp/NODELIST.003", kList}}, "is a path"},
+      {{{"sub/NODELIST.003", kList}}, "is a path"},
+      {{{"sub\\NODELIST.003", kList}}, "is a path"},
+      {{{"NODELIST.003", kList}, {"README.TXT", "hello"}}, "\"README.TXT\" is not a nodelist or difference file"},
+      {{{"NODELIST.3", kList}}, "not a nodelist or difference file"},
+      {{{"NODELIST.367", kList}}, "not a nodelist or difference file"},
+      {{{"NODELIST.003", "", AE_IFLNK}}, "is not a plain file"},
+      {{{"NODELIST.003", "", AE_IFDIR}}, "\"NODELIST.003/\" is a path"},
+      {{}, ""},  // an empty ZIP archive is not even taken for one
+  };
+  for (const Case& c : cases) {
+    for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP}) {
+      ArchiveContents got = ReadArchive(MakeArchive(format, c.members), true);
+      EXPECT_NE(got.error, "");
+      EXPECT_NE(got.error.find(c.error), std::string::npos) << format << ": " << got.error;
+      EXPECT_TRUE(got.members.empty());
+    }
+  }
+}
+
+TEST(ReadArchiveTest, AMemberOverTheLimitIsRefused) {
+  std::string zip = MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.003", kList}});
+  EXPECT_EQ(ReadArchive(zip, true, kList.size()).error, "");
+  EXPECT_NE(ReadArchive(zip, true, kList.size() - 1).error.find("is larger than"), std::string::npos);
+  EXPECT_NE(ReadArchive(zip, false, kList.size() - 1).error.find("is larger than"), std::string::npos);
+}
+
+TEST(ReadArchiveTest, TooManyMembers) {
+  std::vector<TestMember> members;
+  for (std::size_t i = 1; i <= kMaxMembers + 1; ++i)
+    members.push_back({"NODEDIFF." + formats::DayExtension(static_cast<int>(i)), "x"});
+  EXPECT_NE(ReadArchive(MakeArchive(ARCHIVE_FORMAT_ZIP, members), false).error.find("more than"), std::string::npos);
+}
+
+// Cut anywhere, an archive is refused.
+TEST(ReadArchiveTest, TruncatedArchivesAreRefused) {
+  for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP}) {
+    std::string zip = MakeArchive(format, {{"NODELIST.003", kList}});
+    for (std::size_t cut = 0; cut < zip.size(); ++cut) {
+      ArchiveContents c = ReadArchive(std::string_view(zip).substr(0, cut), true);
+      EXPECT_NE(c.error, "") << format << " cut at " << cut;
+      EXPECT_TRUE(c.members.empty());
+    }
+    // A changed byte inside the packed data is found.
+    std::string damaged = zip;
+    damaged[zip.size() / 2] ^= 0x55;
+    ArchiveContents c = ReadArchive(damaged, true);
+    EXPECT_TRUE(!c.error.empty() || (c.members.size() == 1 && c.members[0].bytes == kList)) << format;
+  }
+}
+
+TEST(ReadArchiveTest, NotAnArchive) {
+  for (std::string bytes : {std::string(""), kList, std::string("PK\x03\x04 broken")}) {
+    ArchiveContents c = ReadArchive(bytes, true);
+    EXPECT_NE(c.error, "");
+    EXPECT_TRUE(c.members.empty());
+  }
+}
+
+}  // namespace
+}  // namespace nodeupdate
