@@ -1,0 +1,36 @@
+// nodeupdate's command line: where the nodelist directory is (--dir, else
+// the one Status.Dat names), whether to write (--check only tells), how
+// many lists to keep (--keep), or the usage text and the version instead.
+// Anything else is refused before a file is touched.
+#ifndef NODEUPDATE_CMDLINE_H_
+#define NODEUPDATE_CMDLINE_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace nodeupdate {
+
+enum class Command { kUpdate, kHelp, kVersion, kRefuse };
+
+struct CommandLine {
+  Command command = Command::kUpdate;
+  std::string error;     // kRefuse: the line that says what was refused
+  std::string dir;       // --dir DIR, or "" for the one Status.Dat names
+  bool check = false;    // --check: tell what would be done, write nothing
+  int keep = 0;          // --keep N: remove all but the N newest; 0 removes nothing
+};
+
+// args are the arguments after the program's name.
+CommandLine ParseCommandLine(std::span<const char* const> args);
+
+// Exit code after a refused command line.
+inline constexpr int kRefusedExitCode = 2;
+
+std::string UsageLine();
+std::string HelpText();
+std::string VersionLine();
+
+}  // namespace nodeupdate
+
+#endif  // NODEUPDATE_CMDLINE_H_

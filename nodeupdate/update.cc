@@ -1,0 +1,310 @@
+#include "nodeupdate/update.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "formats/locate.h"
+#include "formats/nodelist_crc.h"
+#include "nodeupdate/archive.h"
+#include "nodeupdate/exitcodes.h"
+#include "nodeupdate/listfile.h"
+#include "nodeupdate/nodediff.h"
+#include "platform/dosfile.h"
+#include "platform/dosfind.h"
+#include "platform/fatal.h"
+#include "platform/text.h"
+
+namespace nodeupdate {
+namespace {
+
+// The newest list so far and the lists of the directory, written ones too.
+struct Chain {
+  std::vector<int> days;             // every list's day
+  int day = 0;                       // the newest list's day; 0 when there is none
+  std::string name;                  // its name in reports ("NODELIST.362")
+  std::string path;                  // where it is read from while not loaded
+  std::string list;                  // its lines, once loaded
+  bool loaded = false;
+  std::vector<formats::DayFile> written;  // the lists this run wrote
+};
+
+void Line(std::FILE* f, const std::string& text) {
+  std::fputs(text.c_str(), f);
+  std::fputc('\n', f);
+  std::fflush(f);
+}
+
+void ErrorLine(std::FILE* err, const std::string& text) { Line(err, "nodeupdate: " + text); }
+
+std::string ListName(int day) { return std::string(formats::kNodelistBaseName) + "." + formats::DayExtension(day); }
+
+std::string Crc5(uint16_t crc) {
+  std::string digits = platform::NumberText(crc);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
+// True when a list of day, added to the lists of days, is the newest one.
+bool BecomesNewest(int day, std::vector<int> days) {
+  if (std::find(days.begin(), days.end(), day) != days.end()) return false;
+  days.push_back(day);
+  return formats::ChooseNewestDay(days) == day;
+}
+
+// The names in dir that match pattern, as the directory gives them.
+std::vector<std::string> ListNames(const std::string& dir, const std::string& pattern) {
+  std::vector<std::string> names;
+  platform::SearchRec rec;
+  int err = platform::FindFirst(platform::JoinDir(dir, pattern), platform::kAnyFile, &rec);
+  while (err == 0) {
+    names.push_back(rec.name);
+    err = platform::FindNext(&rec);
+  }
+  platform::FindClose(&rec);
+  return names;
+}
+
+// The one member of an archive that the archive stands for: base.nnn with
+// nnn ending in the archive's two digits. "" or why there is none.
+std::string PickMember(ArchiveContents& contents, const std::string& base, int digits, ArchiveMember** picked) {
+  *picked = nullptr;
+  for (ArchiveMember& m : contents.members) {
+    if (m.base != base) continue;
+    if (*picked) return "it holds more than one " + base + ".nnn";
+    *picked = &m;
+  }
+  if (!*picked) return "it holds no " + base + ".nnn";
+  if ((*picked)->day % 100 != digits)
+    return "it holds " + platform::UpperCase((*picked)->name) + ", whose day does not end in its name's two digits";
+  return "";
+}
+
+// Reads an archive's member (its names only, or its data too).
+std::string ReadArchiveMember(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
+  std::string bytes;
+  std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &bytes);
+  if (!why.empty()) return why;
+  ArchiveContents contents = ReadArchive(bytes, with_data);
+  if (!contents.error.empty()) return contents.error;
+  ArchiveMember* picked = nullptr;
+  const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
+  why = PickMember(contents, base, src.digits, &picked);
+  if (why.empty()) *member = std::move(*picked);
+  return why;
+}
+
+// For an archive whose members cannot be read: the first day after `after`
+// whose last two digits are the archive's.
+int GuessDay(int digits, int after) {
+  int best = 0;
+  for (int day = digits; day <= 366; day += 100)
+    if (day >= 1 && (best == 0 || formats::DaysAfter(day, after) < formats::DaysAfter(best, after))) best = day;
+  return best;
+}
+
+int EffectiveDay(const Source& src, const Chain& chain) {
+  return src.day != 0 ? src.day : GuessDay(src.digits, chain.day);
+}
+
+// The next step: the newest whole list newer than the chain's, else the
+// difference file (or unreadable archive) of the first day after it; a raw
+// file before an archive of the same day. nullptr when the chain is current.
+const Source* NextStep(const std::vector<Source>& sources, const Chain& chain) {
+  const Source* list = nullptr;
+  const Source* diff = nullptr;
+  for (const Source& src : sources) {
+    int day = EffectiveDay(src, chain);
+    if (day == 0 || !BecomesNewest(day, chain.days)) continue;
+    if (src.is_list && src.day != 0) {
+      if (!list || formats::ChooseNewestDay({list->day, day}) == day) list = &src;
+    } else if (!diff || formats::DaysAfter(day, chain.day) < formats::DaysAfter(EffectiveDay(*diff, chain), chain.day) ||
+               (day == EffectiveDay(*diff, chain) && diff->archived && !src.archived)) {
+      diff = &src;
+    }
+  }
+  return list ? list : diff;
+}
+
+// Loads the chain's newest list when it is still on disk.
+int LoadChain(Chain& chain, std::FILE* err) {
+  if (chain.loaded) return kExitCurrent;
+  std::string bytes;
+  std::string why = ReadInput(chain.path, kMaxFileBytes, &bytes);
+  if (!why.empty()) {
+    ErrorLine(err, chain.name + " cannot be read: " + why);
+    return kExitNoNodelist;
+  }
+  chain.list = NormalizeLines(std::move(bytes));
+  chain.loaded = true;
+  return kExitCurrent;
+}
+
+// One step: the source read, applied or taken whole, checked, written.
+int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
+  const std::string label = platform::UpperCase(src.name);
+  std::string bytes;
+  int day = src.day;
+  if (src.archived) {
+    ArchiveMember member;
+    std::string why = src.error.empty() ? ReadArchiveMember(o.dir, src, true, &member) : src.error;
+    if (!why.empty()) {
+      ErrorLine(err, label + " is refused: " + why);
+      return kExitBadArchive;
+    }
+    bytes = std::move(member.bytes);
+  } else if (std::string why = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, &bytes); !why.empty()) {
+    ErrorLine(err, label + " cannot be read: " + why);
+    return kExitDoesNotFit;
+  }
+  std::string text = NormalizeLines(std::move(bytes));
+  std::string step = label;
+  std::string new_list;
+  if (src.is_list) {
+    new_list = std::move(text);
+  } else {
+    if (chain.day == 0) {
+      ErrorLine(err, "there is no nodelist for " + label + " to apply to");
+      return kExitNoNodelist;
+    }
+    if (int code = LoadChain(chain, err); code != kExitCurrent) return code;
+    DiffResult r = ApplyNodediff(chain.list, text);
+    if (r.fault == DiffFault::kFirstLine) {
+      int for_day = HeaderDay(formats::FirstLine(text));
+      if (for_day != 0 && for_day != chain.day && BecomesNewest(for_day, chain.days)) {
+        ErrorLine(err, "gap in the chain: " + label + " is for the list of day " + formats::DayExtension(for_day) +
+                           ", which is not here");
+        return kExitGap;
+      }
+    }
+    if (r.fault != DiffFault::kNone) {
+      ErrorLine(err, label + " does not fit " + chain.name + ": " + DescribeFault(r));
+      return kExitDoesNotFit;
+    }
+    new_list = std::move(r.list);
+    step = chain.name + " + " + label;
+  }
+  const std::string result = ListName(day);
+  ListCheck check = CheckList(new_list);
+  step += " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + Crc5(check.crc);
+  if (!check.Ok()) {
+    ErrorLine(err, step + " fails: " +
+                       (check.header_crc ? "the first line says " + Crc5(*check.header_crc)
+                                         : std::string("the first line carries no CRC")) +
+                       "; " + result + " is not written");
+    return kExitCrcFails;
+  }
+  if (!o.check) WriteList(platform::JoinDir(o.dir, result), new_list);
+  Line(out, step + " ok");
+  chain.days.push_back(day);
+  chain.day = day;
+  chain.name = result;
+  chain.list = std::move(new_list);
+  chain.loaded = true;
+  chain.written.push_back({day, result});
+  return kExitCurrent;
+}
+
+// The days of the n newest lists, newest first.
+std::vector<int> NewestDays(std::vector<int> days, int n) {
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  std::vector<int> newest;
+  while (!days.empty() && static_cast<int>(newest.size()) < n) {
+    int day = formats::ChooseNewestDay(days);
+    newest.push_back(day);
+    days.erase(std::find(days.begin(), days.end(), day));
+  }
+  return newest;
+}
+
+void RemoveFile(const UpdateOptions& o, const std::string& name, std::FILE* out) {
+  if (o.check) {
+    Line(out, "would remove " + name);
+    return;
+  }
+  std::string real;
+  if (!platform::ResolvePath(platform::JoinDir(o.dir, name), platform::EntryKind::kFile, &real)) return;
+  if (unlink(real.c_str()) != 0) platform::RuntimeErrorErrno(errno, platform::IoOp::kOther, "cannot remove " + real);
+  Line(out, "removed " + name);
+}
+
+// --keep: all but the lists of the n newest days go, and the difference
+// files and archives of days no newer than the newest list but not kept.
+void KeepNewest(const UpdateOptions& o, const DirectoryFiles& files, const Chain& chain, std::FILE* out) {
+  std::vector<int> kept = NewestDays(chain.days, o.keep);
+  auto is_kept = [&](int day) { return std::find(kept.begin(), kept.end(), day) != kept.end(); };
+  for (const Source& list : files.lists)
+    if (!is_kept(list.day)) RemoveFile(o, list.name, out);
+  for (const formats::DayFile& list : chain.written)
+    if (!is_kept(list.day)) RemoveFile(o, list.name, out);
+  for (const Source& src : files.sources)
+    if (src.day != 0 && !is_kept(src.day) && !BecomesNewest(src.day, chain.days)) RemoveFile(o, src.name, out);
+}
+
+}  // namespace
+
+std::string GroupedNumber(long long n) {
+  std::string digits = platform::NumberText(n < 0 ? -n : n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return n < 0 ? "-" + out : out;
+}
+
+DirectoryFiles ScanDirectory(const std::string& dir) {
+  DirectoryFiles files;
+  for (const formats::DayFile& f : formats::ListCandidates(formats::kNodelistBaseName, dir))
+    files.lists.push_back({true, false, f.day, -1, f.name, ""});
+  for (const formats::DayFile& f : formats::ListCandidates(formats::kNodediffBaseName, dir))
+    files.sources.push_back({false, false, f.day, -1, f.name, ""});
+  for (const char* base : {formats::kNodelistBaseName, formats::kNodediffBaseName}) {
+    for (const std::string& name : ListNames(dir, std::string(base) + ".*")) {
+      int digits = ArchiveDayDigits(name, base);
+      if (digits < 0) continue;
+      Source src{std::string_view(base) == formats::kNodelistBaseName, true, 0, digits, name, ""};
+      ArchiveMember member;
+      src.error = ReadArchiveMember(dir, src, false, &member);
+      if (src.error.empty()) src.day = member.day;
+      files.sources.push_back(src);
+    }
+  }
+  // Raw files first: of two sources of one day, the raw one is taken.
+  std::stable_partition(files.sources.begin(), files.sources.end(), [](const Source& s) { return !s.archived; });
+  return files;
+}
+
+int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
+  DirectoryFiles files = ScanDirectory(o.dir);
+  Chain chain;
+  for (const Source& list : files.lists) chain.days.push_back(list.day);
+  if (!chain.days.empty()) {
+    chain.day = formats::ChooseNewestDay(chain.days);
+    chain.name = ListName(chain.day);
+    for (const Source& list : files.lists)
+      if (list.day == chain.day && chain.path.empty()) chain.path = platform::JoinDir(o.dir, list.name);
+  }
+  bool any_list = chain.day != 0 || std::any_of(files.sources.begin(), files.sources.end(),
+                                                [](const Source& s) { return s.is_list; });
+  if (!any_list) {
+    ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
+    return kExitNoNodelist;
+  }
+  int steps = 0;
+  while (const Source* src = NextStep(files.sources, chain)) {
+    int code = ApplyStep(o, *src, chain, out, err);
+    if (code != kExitCurrent) {
+      if (chain.day != 0) ErrorLine(err, chain.name + " stays the newest list");
+      return code;
+    }
+    ++steps;
+  }
+  if (steps == 0) Line(out, chain.name + " is current");
+  if (o.keep > 0) KeepNewest(o, files, chain, out);
+  if (o.check) Line(out, "nothing written (--check)");
+  return kExitCurrent;
+}
+
+}  // namespace nodeupdate
