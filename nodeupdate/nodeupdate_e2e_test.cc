@@ -1,0 +1,403 @@
+// nodeupdate end to end: the built program run in scratch nodelist
+// directories, the lists it writes compared byte by byte.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nodeupdate/exitcodes.h"
+#include "nodeupdate/listfile.h"
+#include "nodeupdate/test_lists.h"
+#include "platform/test_support.h"
+
+namespace nodeupdate {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::RunResult;
+using platform::testing::ScratchDir;
+using testing::CrLf;
+using testing::Lines;
+using testing::MakeArchive;
+using testing::MakeDiff;
+using testing::MakeList;
+
+// Small lists of a few weeks: each week one node changes.
+std::vector<std::string> Body(int week) {
+  return {"Zone,1,North_America,Ann_Arbor_MI,Zone_Coordinator,1-313-555-0100,9600,CM",
+          ",1," + std::string(week % 2 ? "Odd" : "Even") + "_Week,Detroit_MI,Jo_Sysop,1-313-555-0101,9600,XA",
+          "Host,120,Detroit_Net,Detroit_MI,Host_Person,1-313-555-0120,9600,CM",
+          ",5,Node_Of_Week_" + std::to_string(week) + ",Detroit_MI,Sam,1-313-555-0125,9600",
+          ",7,Steady_Node,Detroit_MI,Pat,1-313-555-0127,9600"};
+}
+
+class NodeupdateTest : public ::testing::Test {
+ protected:
+  RunResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), NODEUPDATE_BIN);
+    return platform::testing::RunProgram(args, dir_.root);
+  }
+  // The names in the directory, the lock file left out.
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const std::string& n : dir_.Names())
+      if (n != kLockFileName) names.push_back(n);
+    return names;
+  }
+  // The real lists, or a skip.
+  bool RealData() {
+    list362_ = testing::SharedFile(testing::kRealList362);
+    diff003_ = testing::SharedFile(testing::kRealDiff003);
+    list003_ = testing::SharedFile(testing::kRealList003);
+    return !list362_.empty() && !diff003_.empty() && !list003_.empty();
+  }
+  // The real list of day 003 as distributed: CR LF and a Ctrl-Z.
+  std::string Distributed003() { return CrLf(Lines(list003_)) + "\x1a"; }
+
+  ScratchDir dir_{"nodeupdate_test"};
+  std::string list362_, diff003_, list003_;
+};
+
+constexpr char kRealLine[] = "NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n";
+
+TEST_F(NodeupdateTest, RealDifferenceFileGivesTheRealList) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  dir_.Write("nodelist.362", list362_);
+  dir_.Write("nodediff.003", diff003_);
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, kRealLine);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Lines(dir_.Read("NODELIST.003")), Lines(list003_));
+  EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
+  EXPECT_EQ(dir_.Read("nodelist.362"), list362_);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODELIST.003", "nodediff.003", "nodelist.362"}));
+  // Run again: nothing to do.
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent);
+  EXPECT_EQ(r.out, "NODELIST.003 is current\n");
+}
+
+TEST_F(NodeupdateTest, RealDifferenceFileInArchives) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP}) {
+    fs::remove(dir_ / "NODELIST.003");
+    dir_.Write("nodelist.362", list362_);
+    dir_.Write("NODEDIFF.Z03", MakeArchive(format, {{"NODEDIFF.003", diff003_}}));
+    RunResult r = Run({"--dir", dir_.root.string()});
+    EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+    EXPECT_EQ(r.out, "NODELIST.362 + NODEDIFF.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n");
+    EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
+  }
+}
+
+TEST_F(NodeupdateTest, ANewerWholeListInAnArchiveReplacesTheChain) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  dir_.Write("nodelist.362", list362_);
+  dir_.Write("NODEDIFF.003", "not even looked at");
+  dir_.Write("NODELIST.Z03", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"nodelist.003", list003_}}));
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "NODELIST.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n");
+  // The LF-only copy in the archive is written as distributed.
+  EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
+}
+
+TEST_F(NodeupdateTest, ChainOfTwoWeeksAcrossTheNewYear) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  // The week after day 003: one line more, one changed, a new header.
+  std::vector<std::string> lines = Lines(list003_);
+  std::vector<std::string> body(lines.begin() + 1, lines.end());
+  body.insert(body.begin() + 500, ",9999,New_Node,Somewhere,Someone,1-555-555-5555,9600");
+  body[1000] += ",XX";
+  std::string list010 = testing::WithHeader(";A FidoNet Nodelist for Friday, January 10, 1997 -- Day number 010 : ", body);
+  dir_.Write("nodelist.362", list362_);
+  dir_.Write("nodediff.003", diff003_);
+  dir_.Write("NODEDIFF.Z10", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.010", MakeDiff(list003_, list010)}}));
+  // An old difference file of the year before is no step.
+  dir_.Write("NODEDIFF.355", "of last year");
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, std::string(kRealLine) + "NODELIST.003 + NODEDIFF.Z10 -> NODELIST.010, 34,789 lines, CRC " +
+                       Lines(list010)[0].substr(Lines(list010)[0].size() - 5) + " ok\n");
+  EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
+  EXPECT_EQ(dir_.Read("NODELIST.010"), list010);
+}
+
+TEST_F(NodeupdateTest, TheYearWrapsWithTheLocatorsWindow) {
+  std::string l360 = MakeList(360, Body(1)), l001 = MakeList(1, Body(2)), l008 = MakeList(8, Body(3));
+  dir_.Write("NODELIST.360", l360);
+  dir_.Write("NODEDIFF.001", MakeDiff(l360, l001));
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  RunResult r = Run({"--dir", "."});
+  ASSERT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_NE(r.out.find("NODELIST.360 + NODEDIFF.001 -> NODELIST.001, 6 lines"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+  EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+}
+
+// The CRC, in five digits, of the lines from first to last.
+std::string Crc(std::vector<std::string>::const_iterator first, std::vector<std::string>::const_iterator last) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%05u",
+                static_cast<unsigned>(formats::Crc16Update(0, CrLf(std::vector<std::string>(first, last)))));
+  return digits;
+}
+
+// A failed step leaves the last good list the newest and writes nothing.
+TEST_F(NodeupdateTest, DifferenceFilesThatDoNotApply) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  std::string good = MakeDiff(l001, l008);
+  std::vector<std::string> d = Lines(good);
+  auto with = [&](std::size_t i, const std::string& line) {
+    std::vector<std::string> changed = d;
+    changed[i] = line;
+    return CrLf(changed);
+  };
+  ASSERT_EQ(d[1], "D5");  // all but the last line dropped, the new ones added
+  ASSERT_EQ(d[2], "A5");
+  std::string one_byte = good;
+  one_byte[one_byte.find("Even_Week")] = 'e';
+  // The new list's lines after its header: the five added, then the one copied.
+  std::vector<std::string> diff_lines = Lines(one_byte);
+  std::vector<std::string> added(diff_lines.begin() + 3, diff_lines.begin() + 8);
+  added.push_back(Lines(l001).back());
+  struct Case {
+    std::string diff;
+    int code;
+    std::string message;
+  } cases[] = {
+      {with(0, ";A Test Nodelist for Friday -- Day number 001 : 12345"), kExitDoesNotFit,
+       "NODEDIFF.008 does not fit NODELIST.001: its first line is not the list's first line"},
+      {with(1, "X12"), kExitDoesNotFit, "NODEDIFF.008 does not fit NODELIST.001: line 2, \"X12\", is not a command"},
+      {with(1, "D12"), kExitDoesNotFit, "line 2, \"D12\", runs past the end of the old list"},
+      {CrLf({d[0], "C3"}), kExitDoesNotFit, "the commands end before the old list does"},
+      {one_byte, kExitCrcFails, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " +
+                                    Crc(added.begin() + 1, added.end()) + " fails: the first line says " +
+                                    Lines(l008)[0].substr(Lines(l008)[0].size() - 5) + "; NODELIST.008 is not written"},
+      {MakeDiff(MakeList(355, Body(1)), l008), kExitDoesNotFit, "its first line is not the list's first line"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("NODELIST.001", l001);
+    dir_.Write("NODEDIFF.008", c.diff);
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, c.code) << c.message << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("nodeupdate: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nodeupdate: NODELIST.001 stays the newest list\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
+  }
+}
+
+TEST_F(NodeupdateTest, AGapInTheChain) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2)), l015 = MakeList(15, Body(3));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.015", MakeDiff(l008, l015));
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitGap);
+  EXPECT_EQ(r.err,
+            "nodeupdate: gap in the chain: NODEDIFF.015 is for the list of day 008, which is not here\n"
+            "nodeupdate: NODELIST.001 stays the newest list\n");
+  // The week in between comes: both apply.
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(dir_.Read("NODELIST.015"), l015);
+}
+
+TEST_F(NodeupdateTest, BadArchivesAreRefusedAndNothingIsWrittenOutside) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  std::string diff = MakeDiff(l001, l008);
+  std::string zip = MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.008", diff}});
+  struct Case {
+    std::string archive;
+    std::string message;
+  } cases[] = {
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"../x", diff}}), "nodeupdate: NODEDIFF.Z08 is refused: the member name \"../x\" is a path"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.008", diff}, {"../x", "x"}}), "\"../x\" is a path"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"FILE_ID.DIZ", "x"}}), "\"FILE_ID.DIZ\" is not a nodelist or difference file"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.015", diff}}), "whose day does not end in its name's two digits"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.008", l008}}), "it holds no NODEDIFF.nnn"},
+      {zip.substr(0, zip.size() - 10), "nodeupdate: NODEDIFF.Z08 is refused: "},
+      {"PK\x03\x04", "nodeupdate: NODEDIFF.Z08 is refused: not an archive of a kind nodeupdate reads"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir outer{"nodeupdate_outer"};
+    fs::path inner = outer / "nodelist";
+    platform::testing::WriteBytes(inner / "NODELIST.001", l001);
+    platform::testing::WriteBytes(inner / "NODEDIFF.Z08", c.archive);
+    RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--dir", "nodelist"}, outer.root);
+    EXPECT_EQ(r.exit_code, kExitBadArchive) << c.message;
+    EXPECT_EQ(r.err.rfind("nodeupdate: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+    EXPECT_EQ(outer.Names(), std::vector<std::string>{"nodelist"});
+    EXPECT_EQ(platform::testing::ReadBytes(inner / "NODELIST.001"), l001);
+    EXPECT_FALSE(fs::exists(inner / "NODELIST.008"));
+    EXPECT_FALSE(fs::exists(inner / "x"));
+  }
+}
+
+TEST_F(NodeupdateTest, KeepRemovesAllButTheNewestListsAndTheirDifferenceFiles) {
+  std::string l355 = MakeList(355, Body(1)), l362 = MakeList(362, Body(2)), l004 = MakeList(4, Body(3));
+  dir_.Write("NODELIST.355", l355);
+  dir_.Write("nodelist.362", l362);
+  dir_.Write("NODEDIFF.355", "used long ago");
+  dir_.Write("NODEDIFF.362", MakeDiff(l355, l362));
+  dir_.Write("NODEDIFF.Z04", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.004", MakeDiff(l362, l004)}}));
+  dir_.Write("NODELIST.Z55", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.355", l355}}));
+  dir_.Write("OTHER.TXT", "not ours");
+  RunResult r = Run({"--dir", ".", "--keep", "2", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_NE(r.out.find("would remove NODELIST.355\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Names().size(), 7u);
+  r = Run({"--dir", ".", "--keep", "2"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.362", "NODEDIFF.Z04", "NODELIST.004", "OTHER.TXT",
+                                               "nodelist.362"}));
+  EXPECT_NE(r.out.find("removed NODEDIFF.355\n"), std::string::npos) << r.out;
+  // Without --keep nothing goes.
+  r = Run({"--dir", "."});
+  EXPECT_EQ(Names().size(), 5u);
+  r = Run({"--dir", ".", "--keep", "1"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.Z04", "NODELIST.004", "OTHER.TXT"}));
+}
+
+TEST_F(NodeupdateTest, CheckWritesNothing) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2)), l015 = MakeList(15, Body(3));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  dir_.Write("NODEDIFF.015", MakeDiff(l008, l015));
+  RunResult r = Run({"--check", "--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_NE(r.out.find("NODELIST.008 + NODEDIFF.015 -> NODELIST.015, 6 lines"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nothing written (--check)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NODEDIFF.008", "NODEDIFF.015", "NODELIST.001"}));
+}
+
+TEST_F(NodeupdateTest, TheDirectoryFromStatusDat) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("fido/nodelist/NODELIST.001", l001);
+  dir_.Write("fido/nodelist/NODEDIFF.008", MakeDiff(l001, l008));
+  std::string status(6253, '\0');
+  status[1025] = 13;
+  status.replace(1026, 13, "FIDO/NODELIST");
+  dir_.Write("Status.Dat", status);
+  RunResult r = Run({});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(dir_.Read("fido/nodelist/NODELIST.008"), l008);
+}
+
+TEST_F(NodeupdateTest, NoNodelist) {
+  dir_.Write("NODEDIFF.008", "x");
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitNoNodelist);
+  EXPECT_EQ(r.err, "nodeupdate: no nodelist (NODELIST.nnn or an archive of one) in .\n");
+  r = Run({"--dir", "missing"});
+  EXPECT_EQ(r.exit_code, kExitNoNodelist);
+  EXPECT_EQ(r.err, "nodeupdate: the directory missing does not exist\n");
+}
+
+// Only regular files are read, and nothing blocks: a FIFO is not read.
+TEST_F(NodeupdateTest, AFifoIsNotRead) {
+  std::string l001 = MakeList(1, Body(1));
+  dir_.Write("NODELIST.001", l001);
+  ASSERT_EQ(mkfifo((dir_ / "NODEDIFF.008").c_str(), 0644), 0);
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitDoesNotFit);
+  EXPECT_NE(r.err.find("NODEDIFF.008 cannot be read: it is not a regular file"), std::string::npos) << r.err;
+  fs::remove(dir_ / "NODEDIFF.008");
+  ASSERT_EQ(mkfifo((dir_ / "NODEDIFF.Z08").c_str(), 0644), 0);
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitBadArchive);
+}
+
+TEST_F(NodeupdateTest, CommandLine) {
+  RunResult r = Run({"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "nodeupdate (Ambrel Nodelist Update) 1.0\n");
+  r = Run({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] | --help | --version\n", 0), 0u);
+  EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--keep", "0"}, {"--keep", "x"}, {"--keep"},
+                                       {"--dir"}, {"--frob"}, {"extra"}}) {
+    r = Run(bad);
+    EXPECT_EQ(r.exit_code, kExitRefused) << bad[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Usage: nodeupdate"), std::string::npos);
+  }
+}
+
+// Starts the program in dir with AMBREL_TEST_STOP=point, waits until it
+// stops there, then sends sig and lets it go on; gives the wait status.
+int RunStoppedThenSignalled(const fs::path& dir, const std::vector<std::string>& args, const char* point, int sig) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("AMBREL_TEST_STOP", point, 1);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(NODEUPDATE_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, WUNTRACED);
+  if (!WIFSTOPPED(status)) return status;
+  kill(pid, sig);
+  kill(pid, SIGCONT);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    int status = RunStoppedThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, sig);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
+    EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+  }
+  // A run killed outright leaves its temporary; the next run removes it.
+  int status = RunStoppedThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
+}
+
+TEST_F(NodeupdateTest, OneRunAtATime) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  int fd = open((dir_ / kLockFileName).c_str(), O_RDWR | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitLocked);
+  EXPECT_NE(r.err.find("another nodeupdate run is working in"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "NODELIST.008"));
+  close(fd);
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+}
+
+}  // namespace
+}  // namespace nodeupdate
