@@ -70,6 +70,30 @@ TEST_F(LocateTest, FindNewestNodelist) {
   EXPECT_EQ(FindNewestNodelist("NODELIST", "/no/such/dir"), "");
 }
 
+TEST_F(LocateTest, ListCandidatesGivesEveryDayWithItsName) {
+  Touch("nodediff.003");
+  Touch("NODEDIFF.Z10");
+  Touch("NodeDiff.362");
+  fs::create_directory("NODEDIFF.017");
+  std::vector<DayFile> found = ListCandidates("NODEDIFF", ".");
+  std::sort(found.begin(), found.end(), [](const DayFile& a, const DayFile& b) { return a.day < b.day; });
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].day, 3);
+  EXPECT_EQ(found[0].name, "nodediff.003");
+  EXPECT_EQ(found[1].day, 362);
+  EXPECT_EQ(found[1].name, "NodeDiff.362");
+  EXPECT_TRUE(ListCandidates("NODEDIFF", "/no/such/dir").empty());
+}
+
+TEST(DaysTest, ExtensionsAndDaysAfterAcrossTheNewYear) {
+  EXPECT_EQ(DayExtension(7), "007");
+  EXPECT_EQ(DayExtension(366), "366");
+  EXPECT_EQ(DaysAfter(3, 362), 7);
+  EXPECT_EQ(DaysAfter(10, 3), 7);
+  EXPECT_EQ(DaysAfter(3, 3), 0);
+  EXPECT_EQ(DaysAfter(362, 3), 359);
+}
+
 TEST_F(LocateTest, DirectoryTextIsKeptAndResultUpperCased) {
   fs::create_directories("fido/nodes");
   Touch("fido/nodes/nodelist.045");

@@ -16,13 +16,31 @@ TEST(NodelistCrcTest, KnownValues) {
   EXPECT_EQ(Crc16Update(0, ""), 0);
 }
 
+// Eight bytes are taken at a time: every length and every split of a text
+// gives the CRC that the text byte by byte gives.
+TEST(NodelistCrcTest, AnySplitGivesTheSameCrc) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>((i * 151 + 7) % 256);
+  for (std::size_t len = 0; len <= text.size(); len += 7) {
+    std::string_view part(text.data(), len);
+    uint16_t bytewise = 0x1D0F;
+    for (char c : part) bytewise = Crc16Update(bytewise, std::string_view(&c, 1));
+    EXPECT_EQ(Crc16Update(0x1D0F, part), bytewise) << len;
+    for (std::size_t cut = 0; cut <= len; cut += 5)
+      EXPECT_EQ(Crc16Update(Crc16Update(0x1D0F, part.substr(0, cut)), part.substr(cut)), bytewise) << len << " " << cut;
+  }
+}
+
 TEST(NodelistCrcTest, BodyCountsLineEndsAsCrLfAndStopsAtCtrlZ) {
   const uint16_t want = Crc16Update(0, "a\r\nbc\r\n");
   for (const char* list : {"head : 1\r\na\r\nbc\r\n", "head : 1\na\nbc\n", "head : 1\ra\rbc\r",
-                           "head : 1\r\na\nbc\r\n\x1a", "head : 1\r\na\r\nbc\r\n\x1a junk"}) {
+                           "head : 1\r\na\nbc\r\n\x1a", "head : 1\r\na\r\nbc\r\n\x1a junk",
+                           "head : 1\na\rbc\r\n", "head : 1\r\na\r\nbc\n"}) {
     EXPECT_EQ(NodelistBodyCrc(list), want) << list;
   }
   EXPECT_EQ(NodelistBodyCrc("head : 1\r\na\r\nbc"), Crc16Update(0, "a\r\nbc"));
+  EXPECT_EQ(NodelistBodyCrc("head : 1\r\na\nbc"), Crc16Update(0, "a\r\nbc"));
+  EXPECT_EQ(NodelistBodyCrc("head : 1\r\na\r\r\nbc\r"), Crc16Update(0, "a\r\n\r\nbc\r\n"));
   EXPECT_EQ(NodelistBodyCrc(""), 0);
   EXPECT_EQ(NodelistBodyCrc("only a header"), 0);
 }

@@ -13,19 +13,27 @@ constexpr char kCtrlZ = 26;
 
 // True when every line of text ends with CR LF and no CR or LF stands alone.
 bool IsNormalized(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() < 2 || text[text.size() - 2] != '\r' || text.back() != '\n') return false;
-  std::size_t crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
-  std::size_t lfs = 0;
   const char* p = text.data();
   const char* end = p + text.size();
-  // Each LF has a CR before it; with as many CRs as LFs, no CR stands alone.
-  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-    if (lf == text.data() || lf[-1] != '\r') return false;
-    ++lfs;
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (lf == nullptr || lf == p) return false;
+    if (std::memchr(p, '\r', static_cast<std::size_t>(lf - p)) != lf - 1) return false;
     p = lf + 1;
   }
-  return crs == lfs;
+  return true;
+}
+
+// The number of LFs in text.
+std::size_t CountLines(std::string_view text) {
+  std::size_t n = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    ++n;
+    p = lf + 1;
+  }
+  return n;
 }
 
 // The end of the n lines that start at pos (each ended with LF), or npos
@@ -139,7 +147,7 @@ std::string DescribeFault(const DiffResult& r) {
 
 ListCheck CheckList(std::string_view list) {
   ListCheck c;
-  c.lines = static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n'));
+  c.lines = CountLines(list);
   c.crc = formats::NodelistBodyCrc(list);
   c.header_crc = formats::HeaderCrc(formats::FirstLine(list));
   return c;

@@ -38,7 +38,7 @@ void Line(std::FILE* f, const std::string& text) {
 
 void ErrorLine(std::FILE* err, const std::string& text) { Line(err, "nodeupdate: " + text); }
 
-std::string ListName(int day) { return std::string(formats::kNodelistBaseName) + "." + formats::DayExtension(day); }
+std::string ListName(int day) { return formats::NodelistPath(formats::kNodelistBaseName, "", day); }
 
 std::string Crc5(uint16_t crc) {
   std::string digits = platform::NumberText(crc);

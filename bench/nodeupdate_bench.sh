@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# nodeupdate applying a difference file to a large nodelist (about 100 MB),
+# side by side with cp of the same list as the floor.
+#
+#   bench/nodeupdate_bench.sh [build-dir] [megabytes]
+#
+# The difference file changes one line in fifty, drops one in a thousand and
+# adds one in five thousand; the list written is compared with the one
+# expected. Best of three runs each, files in the page cache; nproc is
+# reported with the figures. The files live in a temporary directory that is
+# removed at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+mb=${2:-100}
+nodeupdate=$build/nodeupdate/nodeupdate
+lists=$build/bench/nodeupdate_bench_lists
+for p in "$nodeupdate" "$lists"; do
+  [ -x "$p" ] || { echo "no $p (build first)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nodeupdate_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+"$lists" . "$mb"
+bytes=$(stat -c %s NODELIST.001)
+echo "input: $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB list of $(wc -l < NODELIST.001) lines," \
+     "difference file of $(wc -l < NODEDIFF.008) lines; nproc $(nproc)"
+
+# Runs the command three times (before each, the clean-up command); prints the
+# best wall time and its peak RSS in KiB.
+measure() {
+  local clean=$1 best_t="" best_m=""
+  shift
+  for _ in 1 2 3; do
+    eval "$clean"
+    local start end t m
+    start=$(date +%s.%N)
+    /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
+    end=$(date +%s.%N)
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    m=$(tail -n 1 mem.txt)
+    if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then
+      best_t=$t; best_m=$m
+    fi
+  done
+  echo "$best_t $best_m"
+}
+
+cat NODELIST.001 NODEDIFF.008 > /dev/null  # into the page cache
+read -r cp_t cp_m < <(measure "rm -f copy.001" cp NODELIST.001 copy.001)
+rm -f copy.001
+read -r nu_t nu_m < <(measure "rm -f NODELIST.008" "$nodeupdate" --dir .)
+cmp -s NODELIST.008 EXPECTED.008 || { echo "NODELIST.008 is not the list expected" >&2; exit 1; }
+
+rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
+printf '%-11s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
+printf '%-11s %9s %9s %11s\n' cp "$cp_t" "$(rate "$cp_t")" "$cp_m"
+printf '%-11s %9s %9s %11s\n' nodeupdate "$nu_t" "$(rate "$nu_t")" "$nu_m"
+echo "nodeupdate time / cp time: $(awk -v a="$nu_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')x"
