@@ -28,30 +28,22 @@ bytes=$(stat -c %s NODELIST.001)
 echo "input: $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB list of $(wc -l < NODELIST.001) lines," \
      "difference file of $(wc -l < NODEDIFF.008) lines; nproc $(nproc)"
 
-# Runs the command three times (before each, the clean-up command); prints the
-# best wall time and its peak RSS in KiB.
-measure() {
-  local clean=$1 best_t="" best_m=""
+# One timed run of a command after a clean-up command: "seconds peak-KiB".
+timed() {
+  eval "$1"
   shift
-  for _ in 1 2 3; do
-    eval "$clean"
-    local start end t m
-    start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    m=$(tail -n 1 mem.txt)
-    if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then
-      best_t=$t; best_m=$m
-    fi
-  done
-  echo "$best_t $best_m"
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
+  end=$(date +%s.%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -n 1 mem.txt)"
 }
+best_of_three() { for _ in 1 2 3; do timed "$@"; done | sort -n | head -1; }
 
 cat NODELIST.001 NODEDIFF.008 > /dev/null  # into the page cache
-read -r cp_t cp_m < <(measure "rm -f copy.001" cp NODELIST.001 copy.001)
+read -r cp_t cp_m < <(best_of_three "rm -f copy.001" cp NODELIST.001 copy.001)
 rm -f copy.001
-read -r nu_t nu_m < <(measure "rm -f NODELIST.008" "$nodeupdate" --dir .)
+read -r nu_t nu_m < <(best_of_three "rm -f NODELIST.008" "$nodeupdate" --dir .)
 cmp -s NODELIST.008 EXPECTED.008 || { echo "NODELIST.008 is not the list expected" >&2; exit 1; }
 
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }

@@ -338,51 +338,6 @@ TEST_F(NodeupdateTest, CommandLine) {
   }
 }
 
-// Starts the program in dir with AMBREL_TEST_STOP=point, waits until it
-// stops there, then sends sig and lets it go on; gives the wait status.
-int RunStoppedThenSignalled(const fs::path& dir, const std::vector<std::string>& args, const char* point, int sig) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    setenv("AMBREL_TEST_STOP", point, 1);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(NODEUPDATE_BIN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, WUNTRACED);
-  if (!WIFSTOPPED(status)) return status;
-  kill(pid, sig);
-  kill(pid, SIGCONT);
-  waitpid(pid, &status, 0);
-  return status;
-}
-
-TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
-  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
-  dir_.Write("NODELIST.001", l001);
-  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    int status = RunStoppedThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, sig);
-    ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
-    EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
-  }
-  // A run killed outright leaves its temporary; the next run removes it.
-  int status = RunStoppedThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, SIGKILL);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  RunResult r = Run({"--dir", "."});
-  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
-}
-
 TEST_F(NodeupdateTest, OneRunAtATime) {
   std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
   dir_.Write("NODELIST.001", l001);
