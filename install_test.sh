@@ -35,6 +35,11 @@ done
 
 if has kelmorn; then
   cp -r "$source_dir/examples/board" "$scratch/board"
+  if has nodeupdate; then
+    # The nightly job's first step: the sample board's list is current.
+    updated=$(run board nodeupdate) || fail "the installed nodeupdate ended with $? on the sample board"
+    [ "$updated" = "NODELIST.045 is current" ] || fail "the installed nodeupdate says: $updated"
+  fi
   run board kelmorn PARSELST.CFG >/dev/null 2>&1 || fail "the installed kelmorn ended with $? on the sample board"
   [ -s "$scratch/board/KELMORN.DAT" ] || fail "the installed kelmorn wrote no KELMORN.DAT"
   if has nodelookup; then

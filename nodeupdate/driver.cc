@@ -1,11 +1,5 @@
 #include "nodeupdate/driver.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <span>
 
@@ -14,30 +8,33 @@
 #include "nodeupdate/exitcodes.h"
 #include "nodeupdate/listfile.h"
 #include "nodeupdate/update.h"
+#include "platform/dirlock.h"
 #include "platform/dosfile.h"
-#include "platform/dosfind.h"
+#include "platform/signals.h"
+#include "platform/stdfds.h"
+#include "platform/tempfiles.h"
 
 namespace nodeupdate {
 namespace {
 
-constexpr int kLockWaitMs = 5000;
-
-// Takes the directory's lock, waiting up to kLockWaitMs for another run.
-bool LockDirectory(const std::string& dir) {
-  std::string path = platform::JoinDir(dir, kLockFileName);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-  if (fd < 0) return true;  // a read-only directory: nothing will be written there
-  auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockWaitMs);
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (std::chrono::steady_clock::now() >= give_up) return false;
-    poll(nullptr, 0, 20);
+// The nodelist directory's lock taken (false when another run held it for
+// the whole wait), with the signals handled and the temporary names set
+// first; then the temporaries of a run that was killed outright go.
+bool StartRun(const std::string& dir, platform::DirLock* lock) {
+  platform::SetTempPrefix(kTempPrefix);
+  platform::HandleEndingSignals();
+  if (platform::LockDirectory(dir, kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy) {
+    std::fprintf(stderr, "nodeupdate: another nodeupdate run is working in %s (%s)\n", dir.c_str(), kLockFileName);
+    return false;
   }
+  platform::RemoveStaleTempFiles(dir);
   return true;
 }
 
 }  // namespace
 
 int RunNodeupdate(int argc, char** argv) {
+  platform::OpenClosedStandardDescriptors();
   CommandLine cl = ParseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
   switch (cl.command) {
     case Command::kHelp:
@@ -61,10 +58,8 @@ int RunNodeupdate(int argc, char** argv) {
     std::fprintf(stderr, "nodeupdate: the directory %s does not exist\n", cl.dir.c_str());
     return kExitNoNodelist;
   }
-  if (!o.check && !LockDirectory(o.dir)) {
-    std::fprintf(stderr, "nodeupdate: another nodeupdate run is working in %s (%s)\n", o.dir.c_str(), kLockFileName);
-    return kExitLocked;
-  }
+  platform::DirLock lock;
+  if (!StartRun(o.dir, &lock)) return kExitLocked;
   return RunUpdate(o, stdout, stderr);
 }
 

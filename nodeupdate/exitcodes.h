@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dirlock.h"
+
 namespace nodeupdate {
 
 enum ExitCode : int {
@@ -18,7 +20,7 @@ enum ExitCode : int {
   kExitGap = 12,         // a difference file is for a list that is not there
   kExitCrcFails = 13,    // a new list's CRC does not match its first line
   kExitBadArchive = 14,  // an archive is damaged or refused
-  kExitLocked = 75,      // another run held the directory's lock
+  kExitLocked = platform::kExitLocked,  // another run held the directory's lock
 };
 
 struct ExitCodeRow {

@@ -16,6 +16,7 @@
 #include "nodeupdate/listfile.h"
 #include "nodeupdate/test_lists.h"
 #include "platform/test_support.h"
+#include "platform/testhook.h"
 
 namespace nodeupdate {
 namespace {
@@ -336,6 +337,64 @@ TEST_F(NodeupdateTest, CommandLine) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Usage: nodeupdate"), std::string::npos);
   }
+}
+
+// Starts the program in dir with AMBREL_TEST_STOP=point, waits until it is
+// held there, then sends sig; gives the wait status.
+int RunHeldThenSignalled(const fs::path& dir, const std::vector<std::string>& args, const char* point, int sig) {
+  int err[2];
+  if (pipe(err) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err[1], 2);
+    close(err[0]);
+    setenv(platform::kTestStopVariable, point, 1);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(NODEUPDATE_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(err[1]);
+  const std::string held = std::string(platform::kTestStopVariable) + " " + point + "\n";
+  std::string seen;
+  char buf[256];
+  while (seen.find(held) == std::string::npos) {
+    ssize_t n = read(err[0], buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+  }
+  close(err[0]);
+  EXPECT_NE(seen.find(held), std::string::npos) << seen;
+  kill(pid, sig);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    int status = RunHeldThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, sig);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
+    EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+  }
+  // A run killed outright leaves its temporary; the next run removes it.
+  int status = RunHeldThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Names().size(), 3u);
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
+  EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
 }
 
 TEST_F(NodeupdateTest, OneRunAtATime) {
