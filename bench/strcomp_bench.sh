@@ -86,11 +86,16 @@ cat lf/MSTRMSG.TXT > /dev/null
 read -r lf_t lf_m < <(measure env -C lf "$strcomp")
 cmp -s MSTRMSG.DAT lf/MSTRMSG.DAT || { echo "the LF copy gave another data file" >&2; exit 1; }
 
+# strcomp --check over the same definitions: it notes every unknown name
+# (two thirds of the headers) on standard error, and writes no data file.
+read -r ck_t ck_m < <(measure sh -c '"$0" --check 2>/dev/null || [ $? -eq 1 ]' "$strcomp")
+
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
 printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
 printf '%-10s %9s %9s %11s\n' cp "$cp_t" "$(rate "$cp_t")" "$cp_m"
 printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
 printf '%-10s %9s %9s %11s\n' "strcomp LF" "$lf_t" "$(rate "$lf_t")" "$lf_m"
+printf '%-10s %9s %9s %11s\n' "--check" "$ck_t" "$(rate "$ck_t")" "$ck_m"
 echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
 echo "strcomp time / cp time: ${ratio}x (goal: 4x or less)"

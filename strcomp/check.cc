@@ -1,10 +1,13 @@
 #include "strcomp/check.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
@@ -37,7 +40,7 @@ struct GroupCheck {
   std::string group;
   bool high_set = false;  // the identifier set the group takes
   SlotUse slots[formats::kSlotCount];
-  std::vector<CheckNote>* notes = nullptr;
+  const NoteSink* report = nullptr;
 };
 
 // The file being read.
@@ -50,7 +53,7 @@ struct Reader {
 };
 
 void Note(GroupCheck& g, const Reader& r, int line, std::string message) {
-  g.notes->push_back(CheckNote{r.file, line, std::move(message)});
+  (*g.report)(CheckNote{r.file, line, std::move(message)});
 }
 
 bool NextLine(Reader& r) {
@@ -124,19 +127,66 @@ std::string WhereInCodePage(char32_t cp) {
 
 bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+// The edit distance of a and b when it is at most bound, otherwise bound + 1:
+// only the cells within bound of the diagonal are computed, and the walk ends
+// as soon as a whole row is past the bound.
+std::size_t BoundedEditDistance(std::string_view a, std::string_view b, std::size_t bound) {
+  const std::size_t past = bound + 1;
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > bound) return past;
+  static thread_local std::vector<std::size_t> row;
+  row.assign(b.size() + 1, 0);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = std::min(j, past);
   for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diag = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
+    std::size_t from = i > bound ? i - bound : 1;
+    std::size_t to = std::min(b.size(), i + bound);
+    std::size_t diag = row[from - 1];
+    row[from - 1] = from == 1 ? std::min(i, past) : past;
+    std::size_t least = row[from - 1];
+    for (std::size_t j = from; j <= to; ++j) {
       std::size_t up = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min({up + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1), past});
+      least = std::min(least, row[j]);
       diag = up;
     }
+    if (to < b.size()) row[to + 1] = past;
+    if (least >= past) return past;
   }
   return row[b.size()];
+}
+
+// A lower bound of the edit distance from the characters alone: the larger
+// of the counts of characters that one text has more of than the other.
+// Identifier names use A-Z, 0-9 and "_"; every other character shares one
+// count, which can only lower the bound.
+struct Letters {
+  static constexpr std::size_t kKinds = 38;
+  std::array<uint8_t, kKinds> count{};
+  uint64_t present = 0;  // bit k: kind k occurs
+  explicit Letters(std::string_view s) {
+    for (char ch : s) {
+      auto c = static_cast<unsigned char>(ch);
+      std::size_t kind = c >= 'A' && c <= 'Z' ? c - 'A' : c >= '0' && c <= '9' ? 26 + (c - '0') : c == '_' ? 36 : 37;
+      if (count[kind] < 255) ++count[kind];
+      present |= uint64_t{1} << kind;
+    }
+  }
+};
+
+std::size_t LetterDistance(const Letters& a, const Letters& b, std::size_t bound) {
+  // First the kinds that one text has and the other lacks, each at least one
+  // edit; most names are ruled out by that alone.
+  auto only_a = static_cast<std::size_t>(std::popcount(a.present & ~b.present));
+  auto only_b = static_cast<std::size_t>(std::popcount(b.present & ~a.present));
+  if (std::max(only_a, only_b) > bound) return bound + 1;
+  std::size_t more = 0, fewer = 0;
+  for (std::size_t k = 0; k < Letters::kKinds; ++k) {
+    int d = a.count[k] - b.count[k];
+    if (d > 0)
+      more += static_cast<std::size_t>(d);
+    else
+      fewer += static_cast<std::size_t>(-d);
+  }
+  return std::max(more, fewer);
 }
 
 void NoteUnknown(GroupCheck& g, const Reader& r, const std::string& text) {
@@ -236,17 +286,17 @@ bool CheckFile(GroupCheck& g, const std::string& name, Pass pass) {
   return complete;
 }
 
-void CheckGroup(std::string_view group, std::vector<CheckNote>* notes) {
+void CheckGroup(std::string_view group, const NoteSink& report) {
   GroupCheck g;
   g.group = platform::UpperCase(group);
   int position = formats::FindGroup(g.group);
   g.high_set = position != 0 && formats::GroupIdentifierSet(position) == formats::IdentifierSet::kSecond;
-  g.notes = notes;
+  g.report = &report;
   if (!CheckFile(g, DefinitionFileName(g.group), Pass::kDefinition)) return;
   std::string defaults = DefaultDefinitionFileName(g.group);
   if (defaults.empty()) return;
   if (!platform::FileExists(defaults)) {
-    notes->push_back(CheckNote{defaults, 0, "missing; strcomp cannot compile " + g.group + " without it"});
+    report(CheckNote{defaults, 0, "missing; strcomp cannot compile " + g.group + " without it"});
     return;
   }
   CheckFile(g, defaults, Pass::kDefault);
@@ -264,21 +314,34 @@ std::string_view NearestIdentifier(std::string_view name, bool high_set) {
   std::string upper = platform::UpperCase(platform::TrimView(name));
   // A name followed by a comment: its first word.
   std::string first_word = upper.substr(0, upper.find_first_of(" \t"));
+  std::size_t near_enough = std::max<std::size_t>(2, upper.size() / 4);
+  if (int position = FindIdentifier(first_word)) return IdentifierAt(position).name;
+  static const std::vector<Letters> name_letters = [] {
+    std::vector<Letters> v;
+    for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) v.emplace_back(IdentifierAt(pos).name);
+    return v;
+  }();
+  const Letters letters(upper);
   std::string_view best;
-  std::size_t best_distance = SIZE_MAX;
+  std::size_t best_distance = near_enough + 1;
   bool best_in_set = false;
   for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
     const formats::StringIdentifier& row = IdentifierAt(pos);
-    std::size_t d = row.name == first_word ? 0 : EditDistance(upper, row.name);
     bool in_set = IsHighId(row.id) == high_set;
-    if (d < best_distance || (d == best_distance && in_set && !best_in_set)) {
+    // Only a nearer name, or one as near of the group's own set, can win.
+    std::size_t bound = best_in_set || !in_set ? best_distance - 1 : best_distance;
+    if (best.empty()) bound = near_enough;
+    if (LetterDistance(letters, name_letters[pos - 1], bound) > bound) continue;
+    std::size_t d = BoundedEditDistance(upper, row.name, bound);
+    if (d > bound) continue;
+    if (d < best_distance || (in_set && !best_in_set)) {
       best = row.name;
       best_distance = d;
       best_in_set = in_set;
+      if (d == 0) break;
     }
   }
-  std::size_t near_enough = std::max<std::size_t>(2, upper.size() / 4);
-  return best_distance <= near_enough ? best : std::string_view();
+  return best;
 }
 
 std::string ForeignTextNote(std::string_view line) {
@@ -326,8 +389,12 @@ std::string ForeignTextNote(std::string_view line) {
   return "";
 }
 
-std::vector<CheckNote> CheckDefinitionFiles() {
-  std::vector<CheckNote> notes;
+long CheckDefinitionFiles(const NoteSink& report) {
+  long count = 0;
+  NoteSink counted = [&](const CheckNote& note) {
+    ++count;
+    report(note);
+  };
   bool any = false;
   std::string names;
   for (int position = 1; position <= formats::kGroupCount; ++position) {
@@ -335,19 +402,21 @@ std::vector<CheckNote> CheckDefinitionFiles() {
     names += (names.empty() ? "" : ", ") + DefinitionFileName(group);
     if (!platform::FileExists(DefinitionFileName(group))) continue;
     any = true;
-    CheckGroup(group, &notes);
+    CheckGroup(group, counted);
   }
-  if (!any) notes.push_back(CheckNote{"", 0, "no definition file here (" + names + ")"});
-  return notes;
+  if (!any) counted(CheckNote{"", 0, "no definition file here (" + names + ")"});
+  return count;
 }
 
 int RunCheck() {
-  std::vector<CheckNote> notes = CheckDefinitionFiles();
-  for (const CheckNote& note : notes) {
+  static char buffer[1 << 16];
+  std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+  long count = CheckDefinitionFiles([](const CheckNote& note) {
     std::string line = NoteText(note) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
-  }
-  return notes.empty() ? 0 : 1;
+  });
+  std::fflush(stderr);
+  return count == 0 ? 0 : 1;
 }
 
 }  // namespace strcomp

@@ -10,9 +10,9 @@
 #ifndef STRCOMP_CHECK_H_
 #define STRCOMP_CHECK_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace strcomp {
 
@@ -33,9 +33,13 @@ std::string_view NearestIdentifier(std::string_view name, bool high_set);
 // sequences, or a Latin-1 letter between two letters; "" when nothing.
 std::string ForeignTextNote(std::string_view line);
 
+// Where the notes go, one at a time as they are found (memory does not grow
+// with their number).
+using NoteSink = std::function<void(const CheckNote&)>;
+
 // Checks every group whose definition file is in the current directory, in
-// the order the compiler takes them.
-std::vector<CheckNote> CheckDefinitionFiles();
+// the order the compiler takes them; gives the number of notes.
+long CheckDefinitionFiles(const NoteSink& report);
 
 // "strcomp --check": the notes on standard error, one a line; the exit code,
 // 1 when there was any, otherwise 0.
