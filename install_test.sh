@@ -42,6 +42,10 @@ if has kelmorn; then
   fi
   run board kelmorn PARSELST.CFG >/dev/null 2>&1 || fail "the installed kelmorn ended with $? on the sample board"
   [ -s "$scratch/board/KELMORN.DAT" ] || fail "the installed kelmorn wrote no KELMORN.DAT"
+  if has nodeupdate; then
+    current=$(run board nodeupdate --check) || fail "the installed nodeupdate --check ended with $? on the sample board"
+    [[ $current == *"is current"* ]] || fail "the installed nodeupdate --check says: $current"
+  fi
   if has nodelookup; then
     run board nodelookup --verify >/dev/null || fail "the installed nodelookup --verify ended with $? on the sample board"
     found=$(run board nodelookup 2:280/0) || fail "the installed nodelookup 2:280/0 ended with $?"
