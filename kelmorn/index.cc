@@ -13,12 +13,6 @@
 
 namespace kelmorn {
 
-namespace {
-
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-
-}  // namespace
-
 void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec) {
   if (out.buf.empty()) out.buf.resize(IndexWriter::kBufferRecords * formats::kIndexRecordSize);
   formats::EncodeRecord(rec, out.buf.data() + out.used);

@@ -12,6 +12,7 @@ namespace platform {
 
 namespace {
 void (*g_cleanup)() = nullptr;
+void (*g_exit_hook)(int) = nullptr;
 }
 
 int DosErrorFromErrno(int err, IoOp op) {
@@ -84,6 +85,13 @@ void RunExitCleanup() {
   if (cleanup) cleanup();
 }
 
+void ExitRun(int code) {
+  if (g_exit_hook) g_exit_hook(code);
+  std::exit(code);
+}
+
+void SetExitRunHook(void (*hook)(int code)) { g_exit_hook = hook; }
+
 void RuntimeError(int code, const std::string& what, const std::string& reason) {
   RunExitCleanup();
   RemoveAllTempFiles();
@@ -93,7 +101,7 @@ void RuntimeError(int code, const std::string& what, const std::string& reason) 
   else
     std::fprintf(stderr, "Runtime error %d: %s: %s\n", code, what.c_str(), reason.c_str());
   std::fflush(stderr);
-  std::exit(code);
+  ExitRun(code);
 }
 
 void RuntimeErrorErrno(int err, IoOp op, const std::string& what) {

@@ -35,6 +35,13 @@ void SetExitCleanup(void (*cleanup)());
 // Runs the registered clean-up once (also safe to call from normal exits).
 void RunExitCleanup();
 
+// Ends the process with exit code `code`: the last step of RuntimeError and
+// of a program's own error exits. A fuzz target puts a function that throws
+// in its place, so that a run that fails unwinds back to the target; the
+// programs never replace it.
+[[noreturn]] void ExitRun(int code);
+void SetExitRunHook(void (*hook)(int code));
+
 // Writes "Runtime error <code>: <what>[: <reason>]" and exits with code.
 [[noreturn]] void RuntimeError(int code, const std::string& what, const std::string& reason = "");
 

@@ -74,7 +74,9 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
                  std::string& out) {
   int cols = options.cols < kScreenCols ? options.cols : kScreenCols;
   int rows = options.rows < kScreenRows ? options.rows : kScreenRows;
-  bool cursor_was_visible = shown == nullptr || shown->cursor_visible;
+  auto cursor_fits = [&](const ScreenModel& m) { return m.cursor_col <= cols && m.cursor_row <= rows; };
+  // A cursor outside the visible part was hidden when that frame was drawn.
+  bool cursor_was_visible = shown == nullptr || (shown->cursor_visible && cursor_fits(*shown));
   bool cursor_hidden_now = false;
   auto hide_cursor = [&] {
     if (cursor_was_visible && !cursor_hidden_now) {
@@ -116,11 +118,10 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
     }
   }
 
-  bool cursor_fits = next.cursor_col <= cols && next.cursor_row <= rows;
-  if (next.cursor_visible && cursor_fits) {
+  if (next.cursor_visible && cursor_fits(next)) {
     // The terminal's cursor is still where the last frame left it only when
     // nothing was drawn and the cursor was shown there before.
-    bool still_there = !drew && shown != nullptr && shown->cursor_visible &&
+    bool still_there = !drew && shown != nullptr && cursor_was_visible &&
                        shown->cursor_col == next.cursor_col && shown->cursor_row == next.cursor_row;
     bool at_target = at_col == next.cursor_col && at_row == next.cursor_row;
     if (!still_there && !at_target) AppendCursorTo(out, next.cursor_col, next.cursor_row);

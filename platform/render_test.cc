@@ -79,6 +79,21 @@ TEST(RenderFrame, CursorIsHiddenWhileDrawingAndPlacedAfterwards) {
   EXPECT_EQ(Render(&hidden, next), "\x1b[2;4H\x1b[?25h");
 }
 
+TEST(RenderFrame, CursorOutsideTheVisiblePartIsHiddenAndShownWhenItComesBack) {
+  RenderOptions small;
+  small.rows = 20;
+  ScreenModel shown;
+  shown.cursor_visible = false;
+  ScreenModel below = shown;
+  SetCursor(below, 1, 25, kNormalCursorShape, true);
+  EXPECT_EQ(Render(&shown, below, small), "");  // hidden already
+  EXPECT_EQ(Render(&below, below, small), "");
+  ScreenModel back = below;
+  SetCursor(back, 3, 10, kNormalCursorShape, true);
+  EXPECT_EQ(Render(&below, back, small), "\x1b[10;3H\x1b[?25h");
+  EXPECT_EQ(Render(&back, below, small), "\x1b[?25l");
+}
+
 TEST(RenderFrame, FullDrawClearsAndDrawsEveryVisibleCell) {
   ScreenModel next;
   next.cursor_visible = false;

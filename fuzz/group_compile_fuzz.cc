@@ -1,0 +1,74 @@
+// Fuzz target: STRCOMP's group compiler. The input is a byte choosing the
+// group, a 16-bit little-endian length, that many bytes of the group's
+// definition file and, for a message group, its default-definition file.
+// A compile either ends with its own error (exit code 1) or writes a data
+// file whose directory holds 235 slots, each defined one pointing at a body
+// of at most 16384 bytes inside the file, no two bodies overlapping.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/text.h"
+#include "strcomp/compile.h"
+#include "strcomp/datafile.h"
+#include "strcomp/idtable.h"
+
+namespace {
+
+void CheckDataFile(const std::string& bytes) {
+  FUZZ_CHECK(bytes.size() >= static_cast<std::size_t>(strcomp::kDirectorySize));
+  strcomp::SlotDirectory d = strcomp::DecodeDirectory(reinterpret_cast<const unsigned char*>(bytes.data()));
+  FUZZ_CHECK(d.count == strcomp::kSlotCount);
+  std::vector<std::pair<int64_t, int64_t>> bodies;
+  for (const strcomp::SlotEntry& slot : d.slots) {
+    if (slot.offset == 0) {
+      FUZZ_CHECK(slot.length == 0 && slot.flags == 0);
+      continue;
+    }
+    FUZZ_CHECK(slot.offset >= strcomp::kDirectorySize);
+    FUZZ_CHECK(slot.length <= strcomp::kMaxStringSize);
+    FUZZ_CHECK(slot.flags == 0 || slot.flags == strcomp::kBangFlag);
+    FUZZ_CHECK(static_cast<std::size_t>(slot.offset) + slot.length <= bytes.size());
+    bodies.emplace_back(slot.offset, slot.offset + slot.length);
+  }
+  std::sort(bodies.begin(), bodies.end());
+  for (std::size_t i = 1; i < bodies.size(); ++i) FUZZ_CHECK(bodies[i - 1].second <= bodies[i].first);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::SilenceStdout();  // the compiler's console lines
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const std::string group(strcomp::GroupName(1 + data[0] % strcomp::kGroupCount));
+  const std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
+  const std::size_t split = std::min<std::size_t>(data[1] | (data[2] << 8), rest.size());
+
+  const std::string dir = fuzz::ScratchDir() + "/strings";
+  fuzz::ClearDir(dir);
+  fuzz::WriteFile(dir + "/" + group + ".TXT", rest.substr(0, split));
+  const bool message_group = platform::TailChars(group, 3) == "MSG";
+  if (message_group) fuzz::WriteFile(dir + "/" + group.substr(0, group.size() - 3) + "DEF.TXT", rest.substr(split));
+
+  fuzz::InDirectory in_dir(dir);
+  strcomp::CompileFiles files;
+  int code = 0;
+  bool finished = fuzz::ReturnsWithoutExit([&] { strcomp::CompileGroup(group, files); }, &code);
+  platform::CloseQuiet(files.source.file);
+  platform::CloseQuiet(files.data.file);
+  if (!finished) {
+    FUZZ_CHECK(code == strcomp::kFatalErrorExitCode);
+    return 0;
+  }
+  CheckDataFile(fuzz::ReadFile(group + ".DAT"));
+  return 0;
+}

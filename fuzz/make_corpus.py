@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target (corpus/<target>/) from the
+sample board and definition files in examples/, with a few hand-made edge
+cases beside them. Run it again after the examples change."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, '..', 'examples')
+
+
+def example(*parts):
+    with open(os.path.join(EXAMPLES, *parts), 'rb') as f:
+        return f.read()
+
+
+def lines(data, first, count):
+    return b''.join(data.splitlines(keepends=True)[first:first + count])
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, 'corpus', target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), 'wb') as f:
+        f.write(data)
+
+
+nodelist = example('board', 'nodelist', 'NODELIST.045')
+cost = example('board', 'PARSELST.CFG')
+status = example('board', 'Status.Dat')
+
+# The nodelist scan: pieces of the sample nodelist.
+write('nodelist_scan', 'head', lines(nodelist, 0, 40))
+write('nodelist_scan', 'middle', lines(nodelist, 55, 40))
+write('nodelist_scan', 'tail', lines(nodelist, len(nodelist.splitlines()) - 30, 30))
+write('nodelist_scan', 'line_ends',
+      b'Zone,2,Z\nHost,120,H,L,S,1-213-555\r\nHub,5,,,,31-20,\r\r\n,7,,,,44-1,\x1a,8,,,,1-,\r\n')
+write('nodelist_scan', 'numbers',
+      b'zone,$10,a,b,c,1-619-1,\r\nREGION, 0x,,,,,\r\nhold,65536,,,,,\r\npvt,-1,,,,49-30-1,\r\n,\x81\x82,,,,,\r\n')
+
+# The cost table: the sample cost file, then phone numbers of the nodelist.
+phones = b'\n'.join([b'1-213-555-0100', b'1-619-555-0101', b'1-206-555-2201', b'31-20-555',
+                     b'44-171-555', b'49-30-555', b'61-2-555', b'1-', b'-Unpublished-', b''])
+write('cost_table', 'sample', cost + b'\0' + phones)
+write('cost_table', 'defaults_only', b'COST 10 20\rEND\r\0' + phones)
+write('cost_table', 'no_cost_line', b'1-213 10\r\n1-619 25\r\nEND\r\n\x001-213-1\n1-619-1')
+write('cost_table', 'odd_lines',
+      b'cost\r  1-2 $FF\r1-22 70000\r1-222 x\r1-2223334445556667 5\rEnd\rCOST -1 $8000\r2- 7\rEND\r'
+      b'\x001-2\n1-22\n1-2223334445556667\n2-1')
+
+# The switch lists: command lines.
+write('switch_lists', 'sample', b'Parselst.Cfg\n/ZONE=1\n/NET=120,2201')
+write('switch_lists', 'ranges', b'/zone=1-3,255\n/net=100-199, 2201 ,x,0,65535\nPARSELST.CFG')
+write('switch_lists', 'edges',
+      b'/ZONE=\n/NET=\n/ZONE=3-1\n/NET=$10-$20\n  /ZONE=7  \n/NET=1-65534\n/ZONE=1-255\n/ZONE=1-255\n'
+      + b'\n'.join(b'a%d' % i for i in range(22)))
+
+# Status.Dat and the locator: the sample record's directory field, and names.
+dir_field = status[1025:1025 + 1 + status[1025]]
+
+
+def status_input(field, names, whole=False):
+    word = len(field) | (0x8000 if whole else 0)
+    return struct.pack('<H', word) + field + b'\n'.join(names)
+
+
+write('status_locate', 'sample', status_input(dir_field, [b'NODELIST.045', b'NODELIST.044', b'nodelist.z45']))
+write('status_locate', 'year_wrap', status_input(b'\x09NODELIST/', [b'nodelist.365', b'NODELIST.003', b'Nodelist.2']))
+write('status_locate', 'backslash', status_input(b'\x0a.\\nodelist', [b'NODELIST.366', b'NODELIST.367', b'NODELIST']))
+write('status_locate', 'missing_dir', status_input(b'\x05nodes', [b'NODELIST.100']))
+write('status_locate', 'short_file', status_input(status[:1100], [b'NODELIST.045'], whole=True))
+
+# The group compiler: pieces of the sample definition files.
+
+
+def group_input(group, definition, defaults=b''):
+    return bytes([group]) + struct.pack('<H', len(definition)) + definition + defaults
+
+
+msg = example('strcomp', 'MSTRMSG.TXT')
+mdef = example('strcomp', 'MSTRDEF.TXT')
+write('group_compile', 'mstrmsg', group_input(0, lines(msg, 0, 60), lines(mdef, 0, 60)))
+write('group_compile', 'mstrclr', group_input(1, example('strcomp', 'MSTRCLR.TXT')))
+write('group_compile', 'tstrmsg', group_input(2, example('strcomp', 'TSTRMSG.TXT'), lines(example('strcomp', 'TSTRDEF.TXT'), 0, 50)))
+write('group_compile', 'rstrclr', group_input(3, example('strcomp', 'RSTRCLR.TXT')))
+write('group_compile', 'unexpected_end', group_input(3, b'*USER_LISTING_HEADER\r\nno end'))
+write('group_compile', 'twice_and_unknown',
+      group_input(0, b'*logon_ansi\r\none@@@\r\n*\r\n*!LOGON_ANSI\ntwo\n *\n*NO_SUCH_STRING\r\nx\r\n*\r\n',
+                  b'*LOGON_PASSWORD\r\nPassword: @@@\r\n*\r\n\x1a*LOGON_ANSI\r\n'))
+
+# The window layer and the renderer: the screens KELMORN draws, as operation
+# programs (0 open x1 y1 x2 y2 top bottom, 1 close, 2 text, 3 chars,
+# 4 switch text, 5 cursor, 6 render mode cols rows, 7 colour set).
+
+
+def text(s):
+    return bytes([len(s)]) + s
+
+
+def op_open(x1, y1, x2, y2, top=b'', bottom=b''):
+    return bytes([0, x1, y1, x2, y2]) + text(top) + text(bottom)
+
+
+def op_render(mode, cols=80, rows=25):
+    return bytes([6, mode, cols - 1, rows - 1])
+
+
+title = op_open(2, 2, 79, 2) + bytes([3, 1, 3]) + text(b'Ambrel Nodelist Index Builder')
+status_box = op_open(27, 10, 52, 10) + bytes([3, 1, 1]) + text(b'Reading Cost Control File')
+progress = (op_open(14, 16, 65, 18, b' Percent Complete ') + bytes([2, 2, 1, 0x04]) + text(b'\xdb' * 20)
+            + bytes([4, 12, 30, 1]) + text(b'Zone: \x011 \x01    Net: \x01120  \x01'))
+write('window_render', 'title_and_status', title + op_render(0) + status_box + op_render(0) + bytes([1]) + op_render(0))
+write('window_render', 'progress', title + progress + op_render(1) + bytes([1]) + op_render(1, 70, 20) + bytes([1]))
+write('window_render', 'mono_ascii', bytes([7, 1]) + title + op_render(6) + bytes([5, 9, 4, 7, 1]) + op_render(6)
+      + bytes([1, 5, 0, 0, 7, 1]) + op_render(6))
+write('window_render', 'edges', op_open(0, 0, 255, 255, b'x' * 40, b'y') + op_open(80, 25, 79, 24) + bytes([1, 1])
+      + op_open(1, 1, 1, 1) + bytes([2, 1, 1, 0x1F]) + text(bytes(range(1, 33))) + op_render(0, 90, 30)
+      + op_render(0, 1, 1) + bytes([1]))
+# A cursor below a 20-row terminal's last row, then back inside it.
+write('window_render', 'cursor_back', bytes([5, 0, 24, 7, 1]) + op_render(0, 80, 20) + op_render(0, 80, 20)
+      + bytes([5, 2, 9, 7, 1]) + op_render(0, 80, 20))

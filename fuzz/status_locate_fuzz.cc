@@ -1,0 +1,125 @@
+// Fuzz target: Status.Dat and the nodelist locator. The input is a 16-bit
+// little-endian word, that many bytes for Status.Dat, and the names of the
+// files in the nodelist directory, one a line. Without the word's top bit
+// the bytes are the record from the nodelist directory's length byte on
+// (the rest of the record zero); with it they are the whole file. The
+// directory read must be "./" or the record's text naming a directory that
+// exists; the nodelist chosen there must carry the day of one of the names.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "formats/locate.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/dosfile.h"
+#include "platform/dosfind.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr char kListDir[] = "nodelist";
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// The real path of a directory as the locator names it, "" when none.
+std::string RealDir(const std::string& path) {
+  std::string resolved;
+  if (!platform::ResolvePath(path, platform::EntryKind::kDirectory, &resolved)) return "";
+  return RealPath(resolved);
+}
+
+// names: the files in dir.
+void CheckNewest(const std::string& dir, const std::vector<std::string>& names) {
+  std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, dir);
+  std::vector<int> days;
+  for (const std::string& name : names)
+    if (int day = formats::CandidateDay(name)) days.push_back(day);
+  if (found.empty()) return;
+  const std::string stem = platform::UpperCase(platform::JoinDir(dir, std::string(formats::kNodelistBaseName) + "."));
+  FUZZ_CHECK(found.size() == stem.size() + 3 && found.compare(0, stem.size(), stem) == 0);
+  platform::ParsedNumber day = platform::ParseNumber(found.substr(stem.size()));
+  FUZZ_CHECK(day.fault == 0 && day.value >= 1 && day.value <= 366);
+  bool known = false;
+  for (int d : days) known = known || d == day.value;
+  FUZZ_CHECK(known);
+}
+
+void CheckChoice(const std::vector<std::string>& names) {
+  std::vector<int> days;
+  for (const std::string& name : names) {
+    int day = formats::CandidateDay(name);
+    FUZZ_CHECK(day >= 0 && day <= 366);
+    if (day) days.push_back(day);
+  }
+  if (days.empty()) return;
+  int chosen = formats::ChooseNewestDay(days);
+  int lowest = 366;
+  for (int d : days) lowest = d < lowest ? d : lowest;
+  // The largest day not more than 305 above the smallest.
+  int expected = 0;
+  for (int d : days)
+    if (d - lowest <= 305 && d > expected) expected = d;
+  FUZZ_CHECK(chosen == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const unsigned word = data[0] | (data[1] << 8);
+  const bool whole_file = (word & 0x8000) != 0;
+  std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::size_t status_size = word & 0x7FFF;
+  if (status_size > rest.size()) status_size = rest.size();
+  std::string status = rest.substr(0, status_size);
+  std::vector<std::string> names;
+  for (std::size_t at = status_size; at < rest.size();) {
+    std::size_t end = rest.find('\n', at);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(at, end - at);
+    at = end + 1;
+    if (name.empty() || name.size() > 255 || name == "." || name == ".." ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos || names.size() == 16)
+      continue;
+    names.push_back(name);
+  }
+  if (!whole_file) {
+    std::string record(formats::StatusRecord::kSize, '\0');
+    std::copy_n(status.begin(), std::min(status.size(), record.size() - formats::StatusRecord::kNodelistDirOffset),
+                record.begin() + formats::StatusRecord::kNodelistDirOffset);
+    status = record;
+  }
+
+  const std::string root = fuzz::ScratchDir() + "/board";
+  fuzz::ClearDir(root);
+  fuzz::ClearDir(root + "/" + kListDir);
+  for (const std::string& name : names) fuzz::WriteFile(root + "/" + kListDir + "/" + name, "");
+  fuzz::WriteFile(root + "/" + formats::kStatusFileName, status);
+  const std::string real_root = RealPath(root);
+
+  fuzz::InDirectory in_board(root);
+  formats::StatusRecord rec;
+  bool have = formats::ReadStatusRecord(formats::kStatusFileName, &rec);
+  FUZZ_CHECK(have == (status.size() >= formats::StatusRecord::kSize));
+  if (have)
+    FUZZ_CHECK(rec.NodelistDir.size() ==
+               static_cast<unsigned char>(status[formats::StatusRecord::kNodelistDirOffset]));
+
+  std::string dir = formats::ReadNodelistDir(formats::StatusSearch{});
+  FUZZ_CHECK(dir == formats::kDefaultNodelistDir || (have && dir == rec.NodelistDir && platform::DirExists(dir)));
+  // The search reads a directory; only those of the scratch board are ours,
+  // and only the nodelist directory holds files of a nodelist's name.
+  const std::string real_dir = RealDir(dir);
+  const std::string real_list = real_root + "/" + kListDir;
+  if (real_dir == real_list) CheckNewest(dir, names);
+  if (real_dir == real_root) CheckNewest(dir, {});
+  CheckNewest(kListDir, names);
+  CheckChoice(names);
+  return 0;
+}
