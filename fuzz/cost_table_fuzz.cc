@@ -1,20 +1,21 @@
 // Fuzz target: the cost table reader and LookupCost. The input is a cost
 // file, then a NUL byte and phone numbers, one a line. The table read from
-// the file must equal the one parsed from the same bytes, be sorted and hold
-// no more than it may; every answer of LookupCost must be the cost of a
-// prefix the number begins with or the fall-back, and the same with the
-// memo as without it.
+// the file must equal the one parsed from the same bytes, hold distinct
+// prefixes in text order and no more than it may; every answer of
+// LookupCost must be the cost of the longest prefix the number begins with
+// (found here by trying every entry) or the fall-back, the entry MatchCost
+// names, and the same with the memo as without it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "kelmorn/cost.h"
+#include "formats/cost_table.h"
 #include "platform/text.h"
 
 namespace {
 
-bool SameTable(const kelmorn::CostTable& a, const kelmorn::CostTable& b) {
+bool SameTable(const formats::CostTable& a, const formats::CostTable& b) {
   if (a.Count != b.Count || a.DefaultOneDash != b.DefaultOneDash || a.DefaultOther != b.DefaultOther)
     return false;
   for (int i = 0; i < a.Count; ++i)
@@ -22,19 +23,22 @@ bool SameTable(const kelmorn::CostTable& a, const kelmorn::CostTable& b) {
   return true;
 }
 
-void CheckTable(const kelmorn::CostTable& t) {
-  FUZZ_CHECK(t.Count <= kelmorn::kMaxPrefixes);
+void CheckTable(const formats::CostTable& t) {
+  FUZZ_CHECK(t.Count <= formats::kMaxPrefixes);
   for (int i = 0; i < t.Count; ++i) {
-    FUZZ_CHECK(!t.Prefix[i].empty() && t.Prefix[i].size() <= kelmorn::kPrefixWidth);
-    if (i > 0) FUZZ_CHECK(!platform::TextLess(t.Prefix[i], t.Prefix[i - 1]));
+    FUZZ_CHECK(!t.Prefix[i].empty() && t.Prefix[i].size() <= formats::kPrefixWidth);
+    if (i > 0) FUZZ_CHECK(platform::TextLess(t.Prefix[i - 1], t.Prefix[i]));
   }
 }
 
-bool IsAnswer(const kelmorn::CostTable& t, std::string_view phone, uint16_t cost) {
+// The entry of the longest prefix phone begins with, or -1.
+int LongestPrefix(const formats::CostTable& t, std::string_view phone) {
+  int best = -1;
   for (int i = 0; i < t.Count; ++i)
-    if (t.PrefixCost[i] == cost && phone.substr(0, t.Prefix[i].size()) == t.Prefix[i]) return true;
-  bool one_dash = phone.size() >= 2 && phone[0] == '1' && phone[1] == '-';
-  return cost == static_cast<uint16_t>(one_dash ? t.DefaultOneDash : t.DefaultOther);
+    if (phone.substr(0, t.Prefix[i].size()) == t.Prefix[i] &&
+        (best < 0 || t.Prefix[i].size() > t.Prefix[best].size()))
+      best = i;
+  return best;
 }
 
 }  // namespace
@@ -45,26 +49,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file = input.substr(0, nul);
   const std::string_view phones = nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
 
-  kelmorn::CostTable parsed;
-  kelmorn::ParseCostBytes(file.data(), file.size() < kelmorn::kCostFileBuffer ? file.size() : kelmorn::kCostFileBuffer,
+  formats::CostTable parsed;
+  formats::ParseCostBytes(file.data(), file.size() < formats::kCostFileBuffer ? file.size() : formats::kCostFileBuffer,
                           parsed);
   CheckTable(parsed);
 
   const std::string path = fuzz::ScratchDir() + "/PARSELST.CFG";
   fuzz::WriteFile(path, file);
-  kelmorn::CostTable read;
-  kelmorn::ReadCostFile(path, read);
+  formats::CostTable read;
+  FUZZ_CHECK(formats::ReadCostFile(path, read).code == 0);
   FUZZ_CHECK(SameTable(parsed, read));
 
-  kelmorn::CostMemo memo;
+  formats::CostMemo memo;
   std::size_t at = 0;
   while (at <= phones.size()) {
     std::size_t end = phones.find('\n', at);
     if (end == std::string_view::npos) end = phones.size();
     std::string_view phone = phones.substr(at, end - at);
-    uint16_t cost = kelmorn::LookupCost(parsed, phone);
-    FUZZ_CHECK(IsAnswer(parsed, phone, cost));
-    FUZZ_CHECK(kelmorn::LookupCost(parsed, phone, memo) == cost);
+    uint16_t cost = formats::LookupCost(parsed, phone);
+    const int entry = LongestPrefix(parsed, phone);
+    const bool one_dash = phone.size() >= 2 && phone[0] == '1' && phone[1] == '-';
+    const auto fall_back = static_cast<uint16_t>(one_dash ? parsed.DefaultOneDash : parsed.DefaultOther);
+    FUZZ_CHECK(cost == (entry >= 0 ? parsed.PrefixCost[entry] : fall_back));
+    formats::CostMatch match = formats::MatchCost(parsed, phone);
+    FUZZ_CHECK(match.entry == entry && match.cost == cost && (entry >= 0 || match.one_dash == one_dash));
+    FUZZ_CHECK(formats::LookupCost(parsed, phone, memo) == cost);
     at = end + 1;
   }
   return 0;

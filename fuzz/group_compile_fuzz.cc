@@ -8,31 +8,32 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/string_data.h"
+#include "formats/string_ids.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/text.h"
 #include "strcomp/compile.h"
-#include "strcomp/datafile.h"
-#include "strcomp/idtable.h"
 
 namespace {
 
 void CheckDataFile(const std::string& bytes) {
-  FUZZ_CHECK(bytes.size() >= static_cast<std::size_t>(strcomp::kDirectorySize));
-  strcomp::SlotDirectory d = strcomp::DecodeDirectory(reinterpret_cast<const unsigned char*>(bytes.data()));
-  FUZZ_CHECK(d.count == strcomp::kSlotCount);
+  std::optional<formats::SlotDirectory> directory = formats::DirectoryOfFile(bytes);
+  FUZZ_CHECK(directory.has_value());
+  const formats::SlotDirectory& d = *directory;
+  FUZZ_CHECK(d.count == formats::kSlotCount);
   std::vector<std::pair<int64_t, int64_t>> bodies;
-  for (const strcomp::SlotEntry& slot : d.slots) {
+  for (const formats::SlotEntry& slot : d.slots) {
     if (slot.offset == 0) {
       FUZZ_CHECK(slot.length == 0 && slot.flags == 0);
       continue;
     }
-    FUZZ_CHECK(slot.offset >= strcomp::kDirectorySize);
-    FUZZ_CHECK(slot.length <= strcomp::kMaxStringSize);
-    FUZZ_CHECK(slot.flags == 0 || slot.flags == strcomp::kBangFlag);
+    FUZZ_CHECK(slot.offset >= formats::kDirectorySize);
+    FUZZ_CHECK(slot.length <= formats::kMaxStringSize);
+    FUZZ_CHECK(slot.flags == 0 || slot.flags == formats::kBangFlag);
     FUZZ_CHECK(static_cast<std::size_t>(slot.offset) + slot.length <= bytes.size());
     bodies.emplace_back(slot.offset, slot.offset + slot.length);
   }
@@ -49,15 +50,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const std::string group(strcomp::GroupName(1 + data[0] % strcomp::kGroupCount));
+  const std::string group(formats::GroupName(1 + data[0] % formats::kGroupCount));
   const std::string rest(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::size_t split = std::min<std::size_t>(data[1] | (data[2] << 8), rest.size());
 
   const std::string dir = fuzz::ScratchDir() + "/strings";
   fuzz::ClearDir(dir);
-  fuzz::WriteFile(dir + "/" + group + ".TXT", rest.substr(0, split));
-  const bool message_group = platform::TailChars(group, 3) == "MSG";
-  if (message_group) fuzz::WriteFile(dir + "/" + group.substr(0, group.size() - 3) + "DEF.TXT", rest.substr(split));
+  fuzz::WriteFile(dir + "/" + strcomp::DefinitionFileName(group), rest.substr(0, split));
+  const std::string defaults = strcomp::DefaultDefinitionFileName(group);
+  if (!defaults.empty()) fuzz::WriteFile(dir + "/" + defaults, rest.substr(split));
 
   fuzz::InDirectory in_dir(dir);
   strcomp::CompileFiles files;
@@ -69,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(code == strcomp::kFatalErrorExitCode);
     return 0;
   }
-  CheckDataFile(fuzz::ReadFile(group + ".DAT"));
+  CheckDataFile(fuzz::ReadFile(formats::DataFileName(group)));
   return 0;
 }

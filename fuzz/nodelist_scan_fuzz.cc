@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kelmorn/cost.h"
+#include "formats/cost_table.h"
+#include "formats/kelmorn_dat.h"
 #include "kelmorn/index.h"
 #include "kelmorn/select.h"
 #include "platform/textfile.h"
@@ -24,10 +25,10 @@ constexpr char kCostText[] = "COST 50 300\r\n1-213 10\r\n1-619 25\r\n49-30 120\r
 constexpr std::size_t kReadBuffer = 64 * 1024;
 
 struct Scan {
-  std::vector<kelmorn::IndexRecord> records;
+  std::vector<formats::IndexRecord> records;
 };
 
-Scan ScanBytes(const std::string& nodelist, const kelmorn::CostTable& costs, const kelmorn::ZoneList& zones,
+Scan ScanBytes(const std::string& nodelist, const formats::CostTable& costs, const kelmorn::ZoneList& zones,
                const kelmorn::NetList& nets) {
   const std::string& dir = fuzz::ScratchDir();
   const std::string list_path = dir + "/NODELIST.045";
@@ -52,12 +53,12 @@ Scan ScanBytes(const std::string& nodelist, const kelmorn::CostTable& costs, con
   platform::CloseQuiet(index);
 
   std::string bytes = fuzz::ReadFile(index_path);
-  FUZZ_CHECK(bytes.size() == static_cast<std::size_t>(out.written) * kelmorn::kIndexRecordSize);
+  FUZZ_CHECK(bytes.size() == static_cast<std::size_t>(out.written) * formats::kIndexRecordSize);
   Scan scan;
-  for (std::size_t at = 0; at < bytes.size(); at += kelmorn::kIndexRecordSize)
-    scan.records.push_back(kelmorn::DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+  for (std::size_t at = 0; at < bytes.size(); at += formats::kIndexRecordSize)
+    scan.records.push_back(formats::DecodeRecord(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
   FUZZ_CHECK(!scan.records.empty());
-  FUZZ_CHECK(scan.records[0] == kelmorn::IndexRecord{.Cost = 45});  // the header: day 045
+  FUZZ_CHECK(scan.records[0] == formats::HeaderRecord(45));  // the day of NODELIST.045
   return scan;
 }
 
@@ -66,8 +67,8 @@ Scan ScanBytes(const std::string& nodelist, const kelmorn::CostTable& costs, con
 void CheckRecords(const Scan& scan, const std::string& nodelist) {
   uint32_t last = 0;
   for (std::size_t i = 1; i < scan.records.size(); ++i) {
-    const kelmorn::IndexRecord& r = scan.records[i];
-    FUZZ_CHECK(r.Type <= kelmorn::kDownEntry);
+    const formats::IndexRecord& r = scan.records[i];
+    FUZZ_CHECK(r.Type <= formats::kDownEntry);
     FUZZ_CHECK(r.LineOffset < nodelist.size());
     FUZZ_CHECK(r.LineOffset >= last);
     last = r.LineOffset;
@@ -81,9 +82,9 @@ void CheckRecords(const Scan& scan, const std::string& nodelist) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const kelmorn::CostTable costs = [] {
-    kelmorn::CostTable t;
-    kelmorn::ParseCostBytes(kCostText, sizeof kCostText - 1, t);
+  static const formats::CostTable costs = [] {
+    formats::CostTable t;
+    formats::ParseCostBytes(kCostText, sizeof kCostText - 1, t);
     return t;
   }();
   const std::string nodelist(reinterpret_cast<const char*>(data), size);
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scan shifted = ScanBytes(comment + nodelist, costs, all_zones, all_nets);
   FUZZ_CHECK(shifted.records.size() == plain.records.size());
   for (std::size_t i = 1; i < plain.records.size(); ++i) {
-    kelmorn::IndexRecord moved = plain.records[i];
+    formats::IndexRecord moved = plain.records[i];
     moved.LineOffset += static_cast<uint32_t>(comment.size());
     FUZZ_CHECK(shifted.records[i] == moved);
   }
@@ -108,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelmorn::AddZoneSwitch(zones, "/ZONE=1,2");
   kelmorn::AddNetSwitch(nets, "/NET=100-199,2201");
   Scan chosen = ScanBytes(nodelist, costs, zones, nets);
-  std::vector<kelmorn::IndexRecord> expected{plain.records[0]};
+  std::vector<formats::IndexRecord> expected{plain.records[0]};
   for (std::size_t i = 1; i < plain.records.size(); ++i) {
-    const kelmorn::IndexRecord& r = plain.records[i];
+    const formats::IndexRecord& r = plain.records[i];
     if (kelmorn::ZoneSelected(zones, r.Zone) && kelmorn::NetSelected(nets, r.Net)) expected.push_back(r);
   }
   FUZZ_CHECK(chosen.records == expected);

@@ -1,7 +1,8 @@
 // Fuzz target: the zone and net switch lists and the argument table they
 // come from. The input is a command line, one argument a line. The table
-// must keep at most 20 entries of at most 32 characters with every switch
-// taken out, and the lists must hold only numbers in their ranges and
+// must keep at most 20 entries with every switch and option taken out, an
+// error line given whenever a list item was refused, and the lists must
+// hold only numbers in their ranges and
 // select exactly what they hold (everything when empty). Each line is also
 // given to the list items directly, as it stands.
 #include <cstdint>
@@ -63,12 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(args.count <= kelmorn::kMaxArgs && args.count <= lines.size());
   kelmorn::ZoneList zones;
   kelmorn::NetList nets;
-  kelmorn::SeparateSwitches(args, zones, nets);
+  const kelmorn::ArgTable given = args;
+  const std::string error = kelmorn::SeparateSwitches(args, zones, nets);
   for (int i = 0; i < kelmorn::kMaxArgs; ++i) {
     const std::string& entry = args.entries[i];
-    FUZZ_CHECK(entry.size() <= kelmorn::kArgWidth);
     if (i >= args.count) FUZZ_CHECK(entry.empty());
-    if (i < args.count) FUZZ_CHECK(!StartsWith(entry, "/ZONE=") && !StartsWith(entry, "/NET="));
+    if (i < args.count) FUZZ_CHECK(!StartsWith(entry, "/ZONE=") && !StartsWith(entry, "/NET=") && !StartsWith(entry, "-"));
+  }
+  // A list refused by itself is refused in the table too.
+  for (int i = 0; i < given.count; ++i) {
+    kelmorn::ZoneList z;
+    kelmorn::NetList n;
+    const std::string& entry = given.entries[i];
+    if ((StartsWith(entry, "/ZONE=") && !kelmorn::AddZoneSwitch(z, entry)) ||
+        (StartsWith(entry, "/NET=") && !kelmorn::AddNetSwitch(n, entry)) || StartsWith(entry, "-"))
+      FUZZ_CHECK(!error.empty());
   }
   CheckZones(zones);
   CheckNets(nets);
