@@ -1,9 +1,12 @@
 // Fuzz target: STRCOMP's group compiler. The input is a byte choosing the
 // group, a 16-bit little-endian length, that many bytes of the group's
 // definition file and, for a message group, its default-definition file.
-// A compile either ends with its own error (exit code 1) or writes a data
-// file whose directory holds 235 slots, each defined one pointing at a body
-// of at most 16384 bytes inside the file, no two bodies overlapping.
+// A compile either stops with its own error, leaving the data file that was
+// there before byte for byte, or replaces it with one whose directory holds
+// 235 slots, each defined one pointing at a body of at most 16384 bytes
+// inside the file, no two bodies overlapping. Either way no other file is
+// left in the directory, and no run ends with a "Runtime error ".
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,12 +44,22 @@ void CheckDataFile(const std::string& bytes) {
   for (std::size_t i = 1; i < bodies.size(); ++i) FUZZ_CHECK(bodies[i - 1].second <= bodies[i].first);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::SilenceStdout();  // the compiler's console lines
-  return 0;
+// The names in dir, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
+
+// A data file of an earlier compile (its contents do not matter here).
+constexpr char kPreviousFile[] = "the data file of an earlier compile\r\n";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -56,20 +69,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string dir = fuzz::ScratchDir() + "/strings";
   fuzz::ClearDir(dir);
-  fuzz::WriteFile(dir + "/" + strcomp::DefinitionFileName(group), rest.substr(0, split));
+  const std::string definitions = strcomp::DefinitionFileName(group);
   const std::string defaults = strcomp::DefaultDefinitionFileName(group);
+  const std::string data_file = formats::DataFileName(group);
+  fuzz::WriteFile(dir + "/" + definitions, rest.substr(0, split));
   if (!defaults.empty()) fuzz::WriteFile(dir + "/" + defaults, rest.substr(split));
+  fuzz::WriteFile(dir + "/" + data_file, kPreviousFile);
+  const std::vector<std::string> before = Names(dir);
 
   fuzz::InDirectory in_dir(dir);
   strcomp::CompileFiles files;
+  strcomp::CompileStatus status;
   int code = 0;
-  bool finished = fuzz::ReturnsWithoutExit([&] { strcomp::CompileGroup(group, files); }, &code);
+  bool finished = fuzz::ReturnsWithoutExit(
+      [&] { status = strcomp::CompileGroup(group, files, [](std::string_view) {}); }, &code);
   platform::CloseQuiet(files.source.file);
-  platform::CloseQuiet(files.data.file);
-  if (!finished) {
-    FUZZ_CHECK(code == strcomp::kFatalErrorExitCode);
+  platform::CloseQuiet(files.data.output.file);
+  FUZZ_CHECK(finished);  // no "Runtime error " from a definition file
+  FUZZ_CHECK(Names(dir) == before);
+  if (!status.ok()) {
+    FUZZ_CHECK(fuzz::ReadFile(data_file) == kPreviousFile);
     return 0;
   }
-  CheckDataFile(fuzz::ReadFile(formats::DataFileName(group)));
+  CheckDataFile(fuzz::ReadFile(data_file));
   return 0;
 }
