@@ -1,15 +1,13 @@
 #include "formats/cost_table.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
 #include <string_view>
 #include <vector>
 
+#include "platform/doserror.h"
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
 #include "platform/text.h"
 
 namespace formats {
@@ -159,16 +157,11 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   std::vector<char> buffer(kCostFileBuffer + 1);
   std::size_t got = 0;
   if (error.code == 0) {
-    while (got < buffer.size()) {
-      ssize_t r = read(file.fd, buffer.data() + got, buffer.size() - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) {
-        error.code = platform::DosErrorFromErrno(errno, platform::IoOp::kRead);
-        break;
-      }
-      if (r == 0) break;
-      got += static_cast<std::size_t>(r);
-    }
+    int64_t r = platform::ReadUpTo(file.fd, buffer.data(), buffer.size());
+    if (r < 0)
+      error.code = platform::DosErrorFromErrno(errno, platform::IoOp::kRead);
+    else
+      got = static_cast<std::size_t>(r);
     platform::CloseQuiet(file);
   }
   if (error.code != 0) {

@@ -1,6 +1,6 @@
 #include "formats/index_reader.h"
 
-#include "platform/fatal.h"
+#include "platform/doserror.h"
 
 namespace formats {
 

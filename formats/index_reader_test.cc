@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.h"
+#include "platform/doserror.h"
 #include "platform/test_support.h"
 
 namespace formats {

@@ -1,9 +1,6 @@
 #include "formats/locate.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/dosfile.h"
@@ -38,15 +35,9 @@ bool ReadStatusRecord(const std::string& path, StatusRecord* rec) {
   if (platform::OpenForRead(path, &f) != 0) return false;
   std::string buf(StatusRecord::kSize, '\0');
   // A failed read counts as a short record.
-  std::size_t got = 0;
-  while (got < buf.size()) {
-    ssize_t r = read(f.fd, buf.data() + got, buf.size() - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    got += static_cast<std::size_t>(r);
-  }
+  int64_t got = platform::ReadUpTo(f.fd, buf.data(), buf.size());
   platform::CloseQuiet(f);
-  if (got < StatusRecord::kSize) return false;
+  if (got < static_cast<int64_t>(StatusRecord::kSize)) return false;
   std::size_t n = static_cast<unsigned char>(buf[StatusRecord::kNodelistDirOffset]);
   rec->NodelistDir = buf.substr(StatusRecord::kNodelistDirOffset + 1, n);
   return true;

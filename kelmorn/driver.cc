@@ -20,7 +20,7 @@ namespace kelmorn {
 namespace {
 
 // Control byte 1: the line shows in the first alternate text colour.
-constexpr char kAltColour = '\x01';
+constexpr char kAltColor = '\x01';
 
 enum class UsageCase { kPlain, kNoNodelist, kNoCostFile, kBadArgument };
 
@@ -32,7 +32,7 @@ constexpr std::size_t kErrorRoom = kUsageWidth - 2;
 
 int UsageAndWait(UsageCase why, const std::string& error = {}) {
   ShowUsage();
-  const std::string alt(1, kAltColour);
+  const std::string alt(1, kAltColor);
   if (why == UsageCase::kNoNodelist) {
     WriteErrorText(alt + "ERROR - Unable to locate Raw Nodelist File!", kErrorRow, 8);
     WriteErrorText(alt + "        KELMORN should be run in your", kErrorRow + 1, 8);

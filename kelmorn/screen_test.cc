@@ -306,11 +306,11 @@ TEST_F(ScreenTest, ZoneAndNetLine) {
   EXPECT_EQ(CellAt(S(), 52, 12).attr, 0x1E);
 }
 
-TEST_F(ScreenTest, UsageScreenLinesAndColours) {
+TEST_F(ScreenTest, UsageScreenLinesAndColors) {
   // Colour codes: 0-3 are the switch text colours 0x1F, 0x1E, 0x17, 0x14.
   struct Line {
     int row, col;
-    std::string text, colours;
+    std::string text, colors;
   };
   auto c = [](std::initializer_list<std::pair<char, int>> runs) {
     std::string out;
@@ -345,10 +345,10 @@ TEST_F(ScreenTest, UsageScreenLinesAndColours) {
     for (int col = 10; col <= 69; ++col) platform::PutCell(want_interior, col, row, Cell{' ', 0x1E});
   }
   for (const Line& line : lines) {
-    ASSERT_EQ(line.text.size(), line.colours.size()) << line.text;
+    ASSERT_EQ(line.text.size(), line.colors.size()) << line.text;
     for (std::size_t i = 0; i < line.text.size(); ++i) {
       platform::PutCell(want_interior, line.col + static_cast<int>(i), line.row,
-                        Cell{static_cast<uint8_t>(line.text[i]), kCode[line.colours[i] - '0']});
+                        Cell{static_cast<uint8_t>(line.text[i]), kCode[line.colors[i] - '0']});
     }
   }
   for (int row = 7; row <= 21; ++row) {
@@ -410,7 +410,7 @@ TEST_F(ScreenTest, AWholeRunGivesTheScreenAndCursorBack) {
   EXPECT_TRUE(S().cursor_visible);
 }
 
-TEST_F(ScreenTest, MonochromeDisplayUsesThePartnerColours) {
+TEST_F(ScreenTest, MonochromeDisplayUsesThePartnerColors) {
   platform::RenderOptions options;
   options.color = platform::ColorMode::kMono;
   SetScreenOutputForTest(-1, options, /*monochrome=*/true);

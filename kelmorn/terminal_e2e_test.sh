@@ -33,7 +33,7 @@ fail() {
 
 t() { tmux -L "$socket" "$@"; }
 pane_text() { t capture-pane -p -t kel; }
-pane_colours() { t capture-pane -p -e -t kel; }
+pane_colors() { t capture-pane -p -e -t kel; }
 
 # Waits up to 20 s until the pane shows the text (with -x: a whole line
 # matching the extended regular expression).
@@ -65,7 +65,7 @@ t send-keys -t kel "'$kelmorn'; echo EXIT=\$?" Enter
 wait_for "to continue" || exit 1
 sleep 0.3
 text=$(pane_text)
-colours=$(pane_colours)
+colors=$(pane_colors)
 line() { sed -n "$1p" <<<"$2"; }
 
 [ "$(line 1 "$text")" = "╒$(printf '═%.0s' $(seq 1 77))╕" ] || fail "title bar top frame: $(line 1 "$text")"
@@ -96,21 +96,21 @@ for entry in "${want_rows[@]}"; do
   [ "$got" = "$want" ] || fail "usage row $row: [$got]"
 done
 # Colours: frame cyan on blue, title white on blue, the texts in their switch colours.
-grep -qF $'\e[36m\e[44m╒═' <<<"$(line 1 "$colours")" || fail "title frame colours: $(line 1 "$colours" | cat -v | cut -c1-60)"
-grep -qF $'\e[97mAmbrel Nodelist Index Builder v1.0' <<<"$(line 2 "$colours")" || fail "title colours: $(line 2 "$colours" | cat -v | cut -c1-80)"
-grep -qF $'\e[36m\e[44m│' <<<"$(line 9 "$colours")" || fail "usage frame colours"
-grep -qF $'\e[31mSYNTAX\e[93m' <<<"$(line 7 "$colours")" || fail "SYNTAX colours: $(line 7 "$colours" | cat -v)"
-grep -qF $'\e[97mKELMORN  \e[93m[Cost File]\e[37m </ZONE=zonelist>' <<<"$(line 9 "$colours")" || fail "syntax line colours: $(line 9 "$colours" | cat -v)"
-grep -qF $'\e[31mRETURN\e[37m to continue' <<<"$(line 21 "$colours")" || fail "RETURN colours: $(line 21 "$colours" | cat -v)"
+grep -qF $'\e[36m\e[44m╒═' <<<"$(line 1 "$colors")" || fail "title frame colours: $(line 1 "$colors" | cat -v | cut -c1-60)"
+grep -qF $'\e[97mAmbrel Nodelist Index Builder v1.0' <<<"$(line 2 "$colors")" || fail "title colours: $(line 2 "$colors" | cat -v | cut -c1-80)"
+grep -qF $'\e[36m\e[44m│' <<<"$(line 9 "$colors")" || fail "usage frame colours"
+grep -qF $'\e[31mSYNTAX\e[93m' <<<"$(line 7 "$colors")" || fail "SYNTAX colours: $(line 7 "$colors" | cat -v)"
+grep -qF $'\e[97mKELMORN  \e[93m[Cost File]\e[37m </ZONE=zonelist>' <<<"$(line 9 "$colors")" || fail "syntax line colours: $(line 9 "$colors" | cat -v)"
+grep -qF $'\e[31mRETURN\e[37m to continue' <<<"$(line 21 "$colors")" || fail "RETURN colours: $(line 21 "$colors" | cat -v)"
 # The backdrop is red, with the title bar's shadow dark grey on black.
-grep -qF $'\e[90m\e[40m' <<<"$(line 2 "$colours")" || fail "title shadow colours"
-grep -qF $'\e[41m' <<<"$(line 5 "$colours")" || fail "backdrop colour: $(line 5 "$colours" | cat -v)"
+grep -qF $'\e[90m\e[40m' <<<"$(line 2 "$colors")" || fail "title shadow colours"
+grep -qF $'\e[41m' <<<"$(line 5 "$colors")" || fail "backdrop colour: $(line 5 "$colors" | cat -v)"
 
 # A key other than Enter changes nothing.
 t send-keys -t kel "x"
 t send-keys -t kel Space
 sleep 0.4
-[ "$(pane_colours)" = "$colours" ] || fail "a key other than Enter changed the screen"
+[ "$(pane_colors)" = "$colors" ] || fail "a key other than Enter changed the screen"
 
 # A smaller terminal shows the part that fits; back at full size, all of it.
 # (Polled: the redraw follows the resize signal.)
@@ -133,7 +133,7 @@ small_row=$(line 2 "$small")
 small_row=$(line 9 "$small")
 [ "$small_row" = "        │ KELMORN  [Cost File] </ZONE=zonelist> </NET=netlis" ] || fail "usage at 60 x 20: [$small_row]"
 t resize-window -t kel -x 80 -y 25
-settled '[ "$(pane_colours)" = "$colours" ]' || fail "the screen after growing back to 80 x 25 differs"
+settled '[ "$(pane_colors)" = "$colors" ]' || fail "the screen after growing back to 80 x 25 differs"
 
 # Enter ends the run with exit code 1 and gives back the shell's screen.
 t send-keys -t kel Enter
@@ -150,13 +150,13 @@ wait_for "BEFORE-THE-STOP" || exit 1
 t send-keys -t kel "'$kelmorn'" Enter
 wait_for "to continue" || exit 1
 sleep 0.3
-usage=$(pane_colours)
+usage=$(pane_colors)
 t send-keys -t kel C-z
 wait_for "Stopped" || exit 1
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor while stopped"
 grep -q "^BEFORE-THE-STOP$" <<<"$(pane_text)" || fail "the shell screen did not come back on Ctrl-Z"
 t send-keys -t kel "fg; echo EXIT=\$?" Enter
-settled '[ "$(pane_colours)" = "$usage" ]' || fail "the usage screen did not come back after fg"
+settled '[ "$(pane_colors)" = "$usage" ]' || fail "the usage screen did not come back after fg"
 t send-keys -t kel Enter
 wait_for -x "EXIT=[0-9]+" || exit 1
 grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code after Ctrl-Z and fg: $(pane_text | grep EXIT=)"

@@ -178,7 +178,7 @@ TEST(WindowText, WritesRelativeToTheInteriorAndCuts) {
   EXPECT_EQ(screen.cells, kept.cells);
 }
 
-TEST(SwitchText, ColourSwitchesNestAndCloseInOrder) {
+TEST(SwitchText, ColorSwitchesNestAndCloseInOrder) {
   struct Case {
     const char* text;
     const char* chars;

@@ -18,19 +18,19 @@ std::string Reason(int dos_error) {
 
 std::string Number(long long n) { return std::to_string(n); }
 
-Colour KindColour(uint8_t type) {
+Color KindColor(uint8_t type) {
   switch (type) {
     case formats::kZoneEntry:
     case formats::kRegionEntry:
     case formats::kHostEntry:
-      return Colour::kCyan;
+      return Color::kCyan;
     case formats::kHoldEntry:
     case formats::kPvtEntry:
-      return Colour::kYellow;
+      return Color::kYellow;
     case formats::kDownEntry:
-      return Colour::kRed;
+      return Color::kRed;
     default:
-      return Colour::kNone;
+      return Color::kNone;
   }
 }
 
@@ -41,9 +41,9 @@ std::string KindName(uint8_t type) {
 
 Row EntryRow(const Entry& e) {
   const formats::IndexRecord& r = e.record;
-  Row row = {{NodeAddress(e.zone, r.Net, r.Node), Colour::kBold},
-             {KindName(r.Type), KindColour(r.Type)},
-             {Number(r.Cost), Colour::kNone, true}};
+  Row row = {{NodeAddress(e.zone, r.Net, r.Node), Color::kBold},
+             {KindName(r.Type), KindColor(r.Type)},
+             {Number(r.Cost), Color::kNone, true}};
   if (e.has_line) {
     for (const std::string* f : {&e.fields.system, &e.fields.location, &e.fields.sysop, &e.fields.phone,
                                  &e.fields.speed, &e.fields.flags})
@@ -145,7 +145,7 @@ std::string EntryJson(const Entry& e) {
 }
 
 int RunLookups(const Options& options, Session& s) {
-  const bool colour = !options.json && StdoutTakesColour();
+  const bool color = !options.json && StdoutTakesColor();
   int code = kExitOk;
   std::vector<Row> rows;  // the answers of all addresses, aligned as one table
   for (const std::string& operand : options.operands) {
@@ -175,7 +175,7 @@ int RunLookups(const Options& options, Session& s) {
       for (const Entry& e : entries) rows.push_back(EntryRow(e));
     }
   }
-  std::fputs(AlignedRows(rows, colour).c_str(), stdout);
+  std::fputs(AlignedRows(rows, color).c_str(), stdout);
   return code;
 }
 

@@ -273,7 +273,7 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   EXPECT_NE(r.err.find("cannot be checked without its nodelist"), std::string::npos) << r.err;
 }
 
-TEST_F(NodelookupRun, ColourOnlyOnATerminalWithoutNoColor) {
+TEST_F(NodelookupRun, ColorOnlyOnATerminalWithoutNoColor) {
   SampleBoard();
   EXPECT_EQ(Lookup({"1:120/0"}).out.find('\x1b'), std::string::npos);
   platform::testing::PtyRun tty = platform::testing::RunOnPty({NODELOOKUP_BIN, "1:120/0"}, work_, {{"NO_COLOR", {}}});

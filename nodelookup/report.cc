@@ -18,19 +18,19 @@ std::size_t Columns(std::string_view s) {
   return n;
 }
 
-std::string_view Sequence(Colour c) {
+std::string_view Sequence(Color c) {
   switch (c) {
-    case Colour::kBold:
+    case Color::kBold:
       return "\x1b[1m";
-    case Colour::kCyan:
+    case Color::kCyan:
       return "\x1b[36m";
-    case Colour::kYellow:
+    case Color::kYellow:
       return "\x1b[33m";
-    case Colour::kRed:
+    case Color::kRed:
       return "\x1b[31m";
-    case Colour::kGreen:
+    case Color::kGreen:
       return "\x1b[32m";
-    case Colour::kNone:
+    case Color::kNone:
       break;
   }
   return "";
@@ -80,7 +80,7 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& m
   return out + "}";
 }
 
-std::string AlignedRows(const std::vector<Row>& rows, bool colour) {
+std::string AlignedRows(const std::vector<Row>& rows, bool color) {
   std::vector<std::size_t> width;
   for (const Row& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -99,8 +99,8 @@ std::string AlignedRows(const std::vector<Row>& rows, bool colour) {
       if (!cell.text.empty()) {
         line.append(pending, ' ');
         pending = 0;
-        bool paint = colour && cell.colour != Colour::kNone;
-        if (paint) line += Sequence(cell.colour);
+        bool paint = color && cell.color != Color::kNone;
+        if (paint) line += Sequence(cell.color);
         line += cell.text;
         if (paint) line += "\x1b[0m";
       }
@@ -111,6 +111,6 @@ std::string AlignedRows(const std::vector<Row>& rows, bool colour) {
   return out;
 }
 
-bool StdoutTakesColour() { return platform::ConsoleUsesAnsi(STDOUT_FILENO); }
+bool StdoutTakesColor() { return platform::ConsoleUsesAnsi(STDOUT_FILENO); }
 
 }  // namespace nodelookup

@@ -19,21 +19,21 @@ std::string JsonString(std::string_view cp437);
 // One JSON object from pairs of a key and an already encoded value.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& members);
 
-enum class Colour { kNone, kBold, kCyan, kYellow, kRed, kGreen };
+enum class Color { kNone, kBold, kCyan, kYellow, kRed, kGreen };
 
 struct Cell {
   std::string text;  // UTF-8
-  Colour colour = Colour::kNone;
+  Color color = Color::kNone;
   bool right = false;  // aligned to the right (numbers)
 };
 using Row = std::vector<Cell>;
 
 // The rows with each column as wide as its widest cell, two blanks between
 // columns, no blanks at a line's end; colour sequences only when colour.
-std::string AlignedRows(const std::vector<Row>& rows, bool colour);
+std::string AlignedRows(const std::vector<Row>& rows, bool color);
 
 // True when standard output takes colour: a terminal, and NO_COLOR not set.
-bool StdoutTakesColour();
+bool StdoutTakesColor();
 
 }  // namespace nodelookup
 

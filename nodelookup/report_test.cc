@@ -7,9 +7,9 @@ namespace {
 
 TEST(ReportTest, ColumnsAlignedNumbersRightNoTrailingBlanks) {
   std::vector<Row> rows = {
-      {{"1:120/0", Colour::kBold}, {"Host", Colour::kCyan}, {"10", Colour::kNone, true}, {"Los Angeles"}},
-      {{"1:120/1000"}, {"Down", Colour::kRed}, {"300", Colour::kNone, true}, {""}},
-      {{"2:"}, {"Zone"}, {"5", Colour::kNone, true}, {"M\xC3\xBCnchen"}},  // columns, not bytes
+      {{"1:120/0", Color::kBold}, {"Host", Color::kCyan}, {"10", Color::kNone, true}, {"Los Angeles"}},
+      {{"1:120/1000"}, {"Down", Color::kRed}, {"300", Color::kNone, true}, {""}},
+      {{"2:"}, {"Zone"}, {"5", Color::kNone, true}, {"M\xC3\xBCnchen"}},  // columns, not bytes
   };
   EXPECT_EQ(AlignedRows(rows, false),
             "1:120/0     Host   10  Los Angeles\n"

@@ -19,21 +19,21 @@ std::string Number(long long n) { return std::to_string(n); }
 void WriteStatsText(const IndexStats& st, const Session& s) {
   std::printf("%s: %lld records, nodelist day %u (%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
               st.day, s.nodelist_path.c_str());
-  std::vector<Row> rows = {{{"Kind"}, {"Records", Colour::kNone, true}}};
+  std::vector<Row> rows = {{{"Kind"}, {"Records", Color::kNone, true}}};
   for (int t = 0; t < formats::kEntryTypeCount; ++t)
-    rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {Number(st.kinds[t]), Colour::kNone, true}});
-  if (st.other_kinds > 0) rows.push_back({{"other"}, {Number(st.other_kinds), Colour::kNone, true}});
+    rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {Number(st.kinds[t]), Color::kNone, true}});
+  if (st.other_kinds > 0) rows.push_back({{"other"}, {Number(st.other_kinds), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
-  rows = {{{"Zone", Colour::kNone, true}, {"Ordinal", Colour::kNone, true}, {"Nets", Colour::kNone, true},
-           {"Nodes", Colour::kNone, true}}};
+  rows = {{{"Zone", Color::kNone, true}, {"Ordinal", Color::kNone, true}, {"Nets", Color::kNone, true},
+           {"Nodes", Color::kNone, true}}};
   for (const ZoneCount& z : st.zones)
-    rows.push_back({{z.number ? Number(z.number) : "-", Colour::kNone, true},
-                    {Number(z.ordinal), Colour::kNone, true},
-                    {Number(z.nets), Colour::kNone, true},
-                    {Number(z.nodes), Colour::kNone, true}});
+    rows.push_back({{z.number ? Number(z.number) : "-", Color::kNone, true},
+                    {Number(z.ordinal), Color::kNone, true},
+                    {Number(z.nets), Color::kNone, true},
+                    {Number(z.nodes), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
-  rows = {{{"Cost", Colour::kNone, true}, {"Records", Colour::kNone, true}}};
-  for (const auto& [cost, n] : st.costs) rows.push_back({{Number(cost), Colour::kNone, true}, {Number(n), Colour::kNone, true}});
+  rows = {{{"Cost", Color::kNone, true}, {"Records", Color::kNone, true}}};
+  for (const auto& [cost, n] : st.costs) rows.push_back({{Number(cost), Color::kNone, true}, {Number(n), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
 }
 
@@ -124,12 +124,12 @@ int RunCostCheck(const Options& options) {
                                       {"cost", Number(m.cost)}})
                               .c_str());
     } else {
-      rows.push_back({{Utf8(phone), Colour::kBold},
-                      {Number(m.cost), Colour::kNone, true},
+      rows.push_back({{Utf8(phone), Color::kBold},
+                      {Number(m.cost), Color::kNone, true},
                       {m.entry >= 0 ? "prefix " + Utf8(matched) : rule}});
     }
   }
-  if (!options.json) std::fputs(AlignedRows(rows, StdoutTakesColour()).c_str(), stdout);
+  if (!options.json) std::fputs(AlignedRows(rows, StdoutTakesColor()).c_str(), stdout);
   return kExitOk;
 }
 

@@ -14,16 +14,12 @@ namespace platform {
 
 namespace {
 
-// PC palette order (black, blue, green, cyan, red, magenta, brown, grey) to
-// ANSI colour numbers; the bright half adds 60.
-constexpr int kAnsiBase[8] = {30, 34, 32, 36, 31, 35, 33, 37};
-
-volatile sig_atomic_t g_colour_set = 0;
+volatile sig_atomic_t g_color_set = 0;
 
 // The give-back inside a signal handler: one write, nothing buffered.
-void RestoreColourOnSignal() {
-  if (!g_colour_set) return;
-  g_colour_set = 0;
+void RestoreColorOnSignal() {
+  if (!g_color_set) return;
+  g_color_set = 0;
   ssize_t ignored = write(STDOUT_FILENO, kAnsiNormalForeground.data(), kAnsiNormalForeground.size());
   (void)ignored;
 }
@@ -31,9 +27,7 @@ void RestoreColourOnSignal() {
 }  // namespace
 
 std::string AnsiForeground(int color) {
-  int c = color & 15;
-  int code = kAnsiBase[c & 7] + (c >= 8 ? 60 : 0);
-  return "\x1b[" + std::to_string(code) + "m";
+  return "\x1b[" + std::to_string(AnsiForegroundCode(color & 15)) + "m";
 }
 
 bool ConsoleUsesAnsi(int fd) { return isatty(fd) && std::getenv("NO_COLOR") == nullptr; }
@@ -43,17 +37,17 @@ void SetTextColor(int color) {
   std::string seq = AnsiForeground(color);
   std::fwrite(seq.data(), 1, seq.size(), stdout);
   std::fflush(stdout);
-  if (!g_colour_set) {
-    g_colour_set = 1;
+  if (!g_color_set) {
+    g_color_set = 1;
     SetExitCleanup(RestoreTextColor);
     HandleEndingSignals();
-    AddSignalRestorer(RestoreColourOnSignal);
+    AddSignalRestorer(RestoreColorOnSignal);
   }
 }
 
 void RestoreTextColor() {
-  if (!g_colour_set) return;
-  g_colour_set = 0;
+  if (!g_color_set) return;
+  g_color_set = 0;
   std::fwrite(kAnsiNormalForeground.data(), 1, kAnsiNormalForeground.size(), stdout);
   std::fflush(stdout);
 }

@@ -11,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+#include "platform/pc_color.h"
 
-// PC text palette numbers used here.
-inline constexpr int kColorYellow = 14;
+namespace platform {
 
 // The ANSI sequence that sets foreground colour 0 to 15 of the PC palette.
 std::string AnsiForeground(int color);

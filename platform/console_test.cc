@@ -42,7 +42,7 @@ PtyRun OnTerminal(bool no_color, const std::function<void()>& body) {
   return testing::RunOnPty(body, {{"NO_COLOR", no_color ? std::optional<std::string>("1") : std::nullopt}});
 }
 
-TEST(Console, ColourSetAndGivenBackOnNormalEnd) {
+TEST(Console, ColorSetAndGivenBackOnNormalEnd) {
   PtyRun run = OnTerminal(false, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("hello");

@@ -198,19 +198,25 @@ int CreateFile(std::string_view name, DosFile* f) {
   return 0;
 }
 
-std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
+int64_t ReadUpTo(int fd, void* p, std::size_t n) {
   std::size_t done = 0;
-  char* p = static_cast<char*>(buf);
+  char* at = static_cast<char*>(p);
   while (done < n) {
-    ssize_t got = read(f.fd, p + done, n - done);
+    ssize_t got = read(fd, at + done, n - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      RuntimeErrorErrno(errno, IoOp::kRead, "cannot read " + f.path);
+      return -1;
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return done;
+  return static_cast<int64_t>(done);
+}
+
+std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
+  int64_t got = ReadUpTo(f.fd, buf, n);
+  if (got < 0) RuntimeErrorErrno(errno, IoOp::kRead, "cannot read " + f.path);
+  return static_cast<std::size_t>(got);
 }
 
 int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n) {

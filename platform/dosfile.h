@@ -60,6 +60,11 @@ int CreateFile(std::string_view name, DosFile* f);
 bool WriteAll(int fd, const void* p, std::size_t n);
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
 
+// Reads from fd until n bytes are read or the file ends, retrying after
+// interruptions; the count read (short only at the end), or -1 with errno
+// telling why.
+int64_t ReadUpTo(int fd, void* p, std::size_t n);
+
 // Reads up to n bytes; returns the count read (0 at the end).
 std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
 // Reads up to n bytes at byte position pos, leaving the file position where

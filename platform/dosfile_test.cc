@@ -1,13 +1,14 @@
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/doserror.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -105,6 +106,20 @@ TEST_F(DosFileTest, OnlyRegularFilesAreRead) {
   DosFile f;
   ASSERT_EQ(OpenForRead(P("PLAIN.TXT"), &f), 0);
   CloseOrDie(f);
+}
+
+TEST_F(DosFileTest, ReadUpToReadsToTheEndOrGivesTheFailure) {
+  Write(dir_ / "five", "12345");
+  DosFile f;
+  ASSERT_EQ(OpenForRead(P("five"), &f), 0);
+  char buf[8] = {};
+  EXPECT_EQ(ReadUpTo(f.fd, buf, 3), 3);
+  EXPECT_EQ(ReadUpTo(f.fd, buf + 3, sizeof buf - 3), 2);  // short only at the end
+  EXPECT_EQ(std::string(buf, 5), "12345");
+  EXPECT_EQ(ReadUpTo(f.fd, buf, sizeof buf), 0);
+  CloseQuiet(f);
+  EXPECT_EQ(ReadUpTo(-1, buf, sizeof buf), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
 TEST(DosFileDeath, ShortWriteIsDiskWriteError) {

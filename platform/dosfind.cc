@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/doserror.h"
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
 #include "platform/text.h"
 
 namespace platform {

@@ -7,26 +7,9 @@
 
 #include <string>
 
+#include "platform/doserror.h"
+
 namespace platform {
-
-// DOS-style error numbers used as exit codes.
-enum DosError : int {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kInvalidHandle = 6,
-  kDiskReadError = 100,
-  kDiskWriteError = 101,
-};
-
-enum class IoOp { kOpen, kCreate, kRead, kWrite, kSeek, kClose, kOther };
-
-// The nearest DOS error number for an errno value met during op.
-int DosErrorFromErrno(int err, IoOp op);
-
-// The DOS name of an error number ("access denied" for 5), or "error N".
-std::string DosErrorText(int code);
 
 // Registers a function that Fatal-style exits call before writing their line
 // (at most one; a later call replaces it). Used to restore the terminal.

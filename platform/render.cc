@@ -61,7 +61,7 @@ std::string AttributeSgr(uint8_t attr, ColorMode mode) {
       break;
     case ColorMode::kColor16:
       out += ';';
-      AppendNumber(out, (fg & 8 ? 90 : 30) + AnsiColor(fg));
+      AppendNumber(out, AnsiForegroundCode(fg));
       out += ';';
       AppendNumber(out, 40 + AnsiColor(bg));
       break;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cells.h"
+#include "platform/pc_color.h"
 
 namespace platform {
 
@@ -37,12 +38,6 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
 
 // The SGR sequence for a PC attribute in a colour mode, e.g. "\x1b[0;93;44m".
 std::string AttributeSgr(uint8_t attr, ColorMode mode);
-
-// The ANSI colour number (red bit 0, blue bit 2) of a PC colour (blue bit 0,
-// red bit 2); the bright bit is dropped.
-inline int AnsiColor(int pc_color) {
-  return ((pc_color & 1) << 2) | (pc_color & 2) | ((pc_color & 4) >> 2);
-}
 
 // Taking over the terminal: alternate screen (when the terminal has one),
 // autowrap off, cursor hidden, screen cleared.

@@ -13,7 +13,7 @@ std::string Render(const ScreenModel* shown, const ScreenModel& next, RenderOpti
   return out;
 }
 
-TEST(AttributeSgr, MapsPcColoursToAnsi) {
+TEST(AttributeSgr, MapsPcColorsToAnsi) {
   struct Case {
     uint8_t attr;
     ColorMode mode;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/fatal.h"
+#include "platform/doserror.h"
 #include "platform/tempfiles.h"
 #include "platform/test_support.h"
 

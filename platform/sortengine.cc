@@ -63,19 +63,7 @@ Bytes Allocate(std::size_t n) {
 // ---- plain file transfers that report failure instead of ending the run ---
 
 // Reads exactly n bytes; a short file is a failure.
-bool ReadAll(int fd, unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t got = read(fd, p, n);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return false;
-    p += got;
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
+bool ReadAll(int fd, unsigned char* p, std::size_t n) { return ReadUpTo(fd, p, n) == static_cast<int64_t>(n); }
 
 // ---- sorting one block in memory ------------------------------------------
 

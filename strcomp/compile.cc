@@ -4,7 +4,6 @@
 
 #include "formats/string_ids.h"
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
 

@@ -315,7 +315,7 @@ PtyRun RunOnTerminal(const ScratchDir& dir, bool no_color) {
 const std::string kYellow = "\x1b[93m";
 const std::string kNormal = "\x1b[39m";
 
-TEST(StrcompColour, YellowOnATerminalAndGivenBackAtTheEnd) {
+TEST(StrcompColor, YellowOnATerminalAndGivenBackAtTheEnd) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", "");
   PtyRun run = RunOnTerminal(dir, false);
@@ -323,7 +323,7 @@ TEST(StrcompColour, YellowOnATerminalAndGivenBackAtTheEnd) {
   EXPECT_EQ(run.bytes, kYellow + kBanner + GroupStart("MSTRCLR") + "Completed.\n" + kNormal);
 }
 
-TEST(StrcompColour, GivenBackAfterAFatalError) {
+TEST(StrcompColor, GivenBackAfterAFatalError) {
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", "*CHAT_BELL\r\n");
   PtyRun run = RunOnTerminal(dir, false);
@@ -332,7 +332,7 @@ TEST(StrcompColour, GivenBackAfterAFatalError) {
             kYellow + kBanner + GroupStart("MSTRCLR") + "[> ERROR: Unexpected end of file.\n" + kNormal);
 }
 
-TEST(StrcompColour, GivenBackBeforeARuntimeErrorLine) {
+TEST(StrcompColor, GivenBackBeforeARuntimeErrorLine) {
   ScratchDir dir;
   dir.Write("MSTRMSG.TXT", "");
   PtyRun run = RunOnTerminal(dir, false);
@@ -341,14 +341,14 @@ TEST(StrcompColour, GivenBackBeforeARuntimeErrorLine) {
                            "Runtime error 2: cannot open MSTRDEF.TXT: No such file or directory\n");
 }
 
-TEST(StrcompColour, PlainWithNoColor) {
+TEST(StrcompColor, PlainWithNoColor) {
   ScratchDir dir;
   PtyRun run = RunOnTerminal(dir, true);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.bytes, kBanner + "Completed.\n");
 }
 
-TEST(StrcompColour, PlainWhenNotATerminal) {
+TEST(StrcompColor, PlainWhenNotATerminal) {
   ScratchDir dir;
   dir.Write("MSTRMSG.TXT", "");
   testing::RunResult r = RunStrcomp(dir);  // output to files
