@@ -10,14 +10,22 @@ int OpenIndex(std::string_view path, IndexFile* index) {
   int64_t size = platform::SizeOrDie(index->file);
   index->count = size / static_cast<int64_t>(kIndexRecordSize);
   index->trailing = size % static_cast<int64_t>(kIndexRecordSize);
+  platform::MapReadOnly(index->file, static_cast<std::size_t>(index->count) * kIndexRecordSize, &index->map);
   if (index->count > 0 && !ReadRecord(*index, 0, &index->header)) return platform::kDiskReadError;
   return 0;
 }
 
-void CloseIndex(IndexFile& index) { platform::CloseQuiet(index.file); }
+void CloseIndex(IndexFile& index) {
+  platform::Unmap(index.map);
+  platform::CloseQuiet(index.file);
+}
 
 bool ReadRecord(const IndexFile& index, int64_t i, IndexRecord* rec) {
   if (i < 0 || i >= index.count) return false;
+  if (index.map.data != nullptr) {
+    *rec = DecodeRecord(index.map.data + static_cast<std::size_t>(i) * kIndexRecordSize);
+    return true;
+  }
   unsigned char b[kIndexRecordSize];
   if (platform::ReadAt(index.file, i * static_cast<int64_t>(kIndexRecordSize), b, sizeof b) !=
       static_cast<int64_t>(sizeof b))
@@ -44,17 +52,21 @@ bool LowerBound(const IndexFile& index, uint64_t key, int64_t* pos) {
 bool RecordsInRange(const IndexFile& index, uint64_t from, uint64_t to, std::vector<IndexRecord>* out) {
   int64_t at = 0;
   if (!LowerBound(index, from, &at)) return false;
-  // The records are read a block at a time from there on.
+  // The records are read a block at a time from there on (where the file is
+  // not mapped).
   constexpr int64_t kBlock = 512;
   unsigned char block[kBlock * kIndexRecordSize];
   for (; at < index.count; at += kBlock) {
     int64_t n = index.count - at < kBlock ? index.count - at : kBlock;
     std::size_t bytes = static_cast<std::size_t>(n) * kIndexRecordSize;
-    if (platform::ReadAt(index.file, at * static_cast<int64_t>(kIndexRecordSize), block, bytes) !=
-        static_cast<int64_t>(bytes))
+    const unsigned char* from = block;
+    if (index.map.data != nullptr)
+      from = index.map.data + static_cast<std::size_t>(at) * kIndexRecordSize;
+    else if (platform::ReadAt(index.file, at * static_cast<int64_t>(kIndexRecordSize), block, bytes) !=
+             static_cast<int64_t>(bytes))
       return false;
     for (int64_t i = 0; i < n; ++i) {
-      IndexRecord rec = DecodeRecord(block + i * kIndexRecordSize);
+      IndexRecord rec = DecodeRecord(from + i * kIndexRecordSize);
       if (KeyOf(rec) >= to) return true;
       out->push_back(rec);
     }

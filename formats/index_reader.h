@@ -1,5 +1,6 @@
 // Reading KELMORN.DAT by address without reading it whole: a binary search
-// on the sorted records, each read where it lies. For the board's programs
+// on the sorted records, mapped into memory (or each read where it lies
+// where the system does not map the file). For the board's programs
 // and tools that look up a node, a net or a zone (docs/formats_library.md
 // has an example). Zone numbers are real zone numbers here: they are mapped
 // to the index's zone ordinals through its ZONE records.
@@ -17,6 +18,7 @@ namespace formats {
 
 struct IndexFile {
   platform::DosFile file;
+  platform::MappedFile map;  // the records, where the system maps them
   int64_t count = 0;     // whole records, the header included
   int64_t trailing = 0;  // bytes after the last whole record (0 in a sound file)
   IndexRecord header;

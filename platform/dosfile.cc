@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +233,21 @@ int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n) {
     done += static_cast<std::size_t>(got);
   }
   return static_cast<int64_t>(done);
+}
+
+bool MapReadOnly(const DosFile& f, std::size_t size, MappedFile* m) {
+  *m = MappedFile{};
+  if (size == 0) return false;
+  void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, f.fd, 0);
+  if (p == MAP_FAILED) return false;
+  m->data = static_cast<const unsigned char*>(p);
+  m->size = size;
+  return true;
+}
+
+void Unmap(MappedFile& m) {
+  if (m.data != nullptr) munmap(const_cast<unsigned char*>(m.data), m.size);
+  m = MappedFile{};
 }
 
 bool WriteAll(int fd, const void* p, std::size_t n) {

@@ -71,6 +71,17 @@ std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
 // it was; returns the count read (short only at the end), or -1 with errno
 // set when the read fails.
 int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n);
+
+// A whole open file mapped read-only into memory, for readers that jump
+// about in a large file (a binary search) without a read for each look.
+struct MappedFile {
+  const unsigned char* data = nullptr;  // nullptr when not mapped
+  std::size_t size = 0;
+};
+// Maps the first size bytes of the file; false (nothing mapped) when the
+// system refuses or size is 0.
+bool MapReadOnly(const DosFile& f, std::size_t size, MappedFile* m);
+void Unmap(MappedFile& m);
 // Writes all n bytes; a short write is a disk write error (101).
 void WriteOrDie(DosFile& f, const void* buf, std::size_t n);
 void SeekOrDie(DosFile& f, int64_t pos);
