@@ -70,7 +70,10 @@ int ChooseNewestDay(std::vector<int> days) {
 std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
   std::vector<DayFile> found;
   platform::SearchRec rec;
-  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"), platform::kAnyFile, &rec);
+  // Regular files only: a device or a FIFO (listed with the system attribute)
+  // is no nodelist.
+  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"),
+                                platform::kAnyFile & ~platform::kAttrSystem, &rec);
   while (err == 0) {
     if (int day = CandidateDay(rec.name)) found.push_back({day, rec.name});
     err = platform::FindNext(&rec);

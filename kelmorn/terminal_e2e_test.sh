@@ -3,7 +3,8 @@
 # colours, keys other than Enter change nothing, Enter ends with exit code 1
 # and the shell's screen comes back; Ctrl-Z gives the shell's screen back
 # until fg; Ctrl-C in the middle of a scan gives the
-# shell screen and a visible cursor back and leaves the previous index; a refused argument's error line and
+# shell screen and a visible cursor back and leaves the previous index, and
+# so does every other signal that ends a process; a refused argument's error line and
 # an error box's message stay on the shell screen afterwards; with output
 # redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
@@ -200,6 +201,26 @@ if [ -e /dev/full ]; then
   grep -q "^Runtime error 101" <<<"$after" || fail "the Runtime error line is not on the shell screen"
   [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after a Runtime error"
 fi
+
+# --- Every signal that ends a process gives the terminal back ----------------
+# The run is held in the scan; the signal is sent to it by its process number
+# (the shell that prints it becomes KELMORN). Afterwards: the main screen, a
+# visible cursor, autowrap on, the exit code of the signal, the previous
+# index and no temporary file.
+for sig in XFSZ PIPE USR1 USR2 ALRM VTALRM PROF XCPU TERM HUP QUIT SEGV BUS FPE ILL ABRT TRAP SYS; do
+  rm -f "$work/scan/pid"
+  t send-keys -t kel "clear; cd scan && sh -c \"echo \\\$\\\$ >pid; exec env AMBREL_TEST_STOP=scan '$kelmorn' COST.CFG\"; echo EXIT=\$?; cd .." Enter
+  wait_for "AMBREL_TEST" || exit 1
+  kill -s "$sig" "$(cat "$work/scan/pid")"
+  wait_for -x "EXIT=[0-9]+" || exit 1
+  want=$((128 + $(kill -l "$sig")))
+  grep -q "^EXIT=$want$" <<<"$(pane_text)" || fail "SIG$sig: exit code $(pane_text | grep EXIT=), not $want"
+  [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag} #{wrap_flag}')" = "0 1 1" ] ||
+    fail "SIG$sig: main screen, cursor and autowrap not given back: $(t display -p -t kel '#{alternate_on} #{cursor_flag} #{wrap_flag}')"
+  grep -qF "Percent Complete" <<<"$(pane_text)" && fail "SIG$sig: the scan window is still on the screen"
+  [ "$(cat "$work/scan/KELMORN.DAT")" = "the previous index" ] || fail "SIG$sig: the previous index changed"
+  [ -z "$(ls -A "$work/scan" | grep '^\.')" ] || fail "SIG$sig: files left: $(ls -A "$work/scan")"
+done
 
 # --- Messages stay: a refused argument and an error box, after the screen ------
 t send-keys -t kel "clear; echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" Enter

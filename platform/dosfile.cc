@@ -100,6 +100,8 @@ std::string NativePath(std::string_view dos_path) {
 }
 
 bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
+  // A name holding a NUL names nothing (the system would read it cut short).
+  if (path.find('\0') != std::string_view::npos) return false;
   std::string root;
   std::vector<std::string> parts = Components(NativePath(path), &root);
   if (parts.empty()) {
@@ -130,6 +132,7 @@ bool DirExists(std::string_view path) {
 }
 
 std::string NameForCreate(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return "";
   std::string real;
   if (ResolvePath(path, EntryKind::kFile, &real)) return real;
   std::string native = NativePath(path);

@@ -24,7 +24,7 @@ enum class EntryKind { kAny, kFile, kRegularFile, kDirectory };
 // The real path of an existing entry whose components match path without
 // regard to case. kFile never matches a directory, kRegularFile only a
 // regular file (no device, FIFO or socket), kDirectory only a directory.
-// Returns false when there is none.
+// Returns false when there is none, and always for a path holding a NUL.
 bool ResolvePath(std::string_view path, EntryKind kind, std::string* real);
 
 // A regular file of that name exists: the only kind of file read. A device,
@@ -34,7 +34,8 @@ bool FileExists(std::string_view path);
 bool DirExists(std::string_view path);
 
 // The path to create for path: the real name of an existing non-directory of
-// that name under any case, otherwise path with its directory resolved.
+// that name under any case, otherwise path with its directory resolved; ""
+// for a path holding a NUL.
 std::string NameForCreate(std::string_view path);
 
 // True when the existing file at real_path has no write permission bit.

@@ -154,8 +154,10 @@ std::string ExpandPath(std::string_view path) {
   if (!native.empty() && native[0] == '/') {
     full = native;
   } else {
-    std::vector<char> cwd(4096);
-    std::string base = getcwd(cwd.data(), cwd.size()) ? cwd.data() : "/";
+    // Of any length: a current directory deeper than PATH_MAX still has its name.
+    char* cwd = getcwd(nullptr, 0);
+    std::string base = cwd ? cwd : "/";
+    std::free(cwd);
     full = base + "/" + native;
   }
   std::vector<std::string> parts;

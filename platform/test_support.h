@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -171,6 +172,8 @@ struct RunOptions {
   std::optional<std::string> input;  // standard input: these bytes; none: /dev/null
   std::vector<EnvChange> env;
   std::string stdout_path;  // set: standard output goes to this existing file, and out stays empty
+  bool close_stdout = false;  // the program starts with standard output closed
+  int timeout_ms = 0;         // set: a run still going after this long is killed (timed_out)
 };
 
 struct RunResult {
@@ -178,6 +181,7 @@ struct RunResult {
   int exit_code = -1;  // see ExitCodeOf
   std::string out;
   std::string err;
+  bool timed_out = false;
 };
 
 // A program started and not yet waited for; its standard output and error
@@ -186,6 +190,7 @@ struct StartedProgram {
   pid_t pid = -1;
   int out = -1;  // -1 when standard output went to stdout_path
   int err = -1;
+  int timeout_ms = 0;
 };
 
 // Starts argv (argv[0] the program's path) in dir, not on a terminal.
@@ -224,6 +229,7 @@ inline StartedProgram StartProgram(const std::vector<std::string>& argv, const f
     dup2(err, 2);
     for (int fd : {in, out, err})
       if (fd > 2) close(fd);
+    if (options.close_stdout) close(1);
     detail::ApplyEnv(options.env);
     detail::ExecIn(argv, dir);
   }
@@ -241,6 +247,7 @@ inline StartedProgram StartProgram(const std::vector<std::string>& argv, const f
     close(out);
   }
   p.err = err;
+  p.timeout_ms = options.timeout_ms;
   return p;
 }
 
@@ -257,11 +264,21 @@ inline bool WaitForError(const StartedProgram& p, std::string_view text, int tim
 // Waits for the program to end and collects what it wrote.
 inline RunResult FinishProgram(StartedProgram& p) {
   RunResult r;
-  if (p.pid > 0) {
+  if (p.pid > 0 && p.timeout_ms > 0) {
+    for (int waited = 0; waitpid(p.pid, &r.status, WNOHANG) == 0; waited += 5) {
+      if (waited >= p.timeout_ms) {
+        r.timed_out = true;
+        kill(p.pid, SIGKILL);
+        break;
+      }
+      usleep(5000);
+    }
+  }
+  if (p.pid > 0 && (p.timeout_ms == 0 || r.timed_out)) {
     while (waitpid(p.pid, &r.status, 0) < 0 && errno == EINTR) {
     }
-    r.exit_code = ExitCodeOf(r.status);
   }
+  if (p.pid > 0) r.exit_code = ExitCodeOf(r.status);
   if (p.out >= 0) r.out = detail::ReadFromStart(p.out);
   if (p.err >= 0) r.err = detail::ReadFromStart(p.err);
   for (int fd : {p.out, p.err})

@@ -4,7 +4,8 @@
 // whose environment sets AMBREL_TEST_STOP to the point's name is affected:
 // the first time it comes there, it writes "AMBREL_TEST_STOP <point>" and a
 // line end to standard error and waits for a signal (at most 30 seconds):
-// one that ends the run ends it there, any other lets it go on. Likewise
+// one that ends the run ends it there; SIGCONT, or any other handled one,
+// lets it go on. Likewise
 // AMBREL_TEST_SORT_MEMORY sets the sort's memory budget in bytes, so that a
 // small index takes the run-file path. No sysop sets these variables.
 #ifndef PLATFORM_TESTHOOK_H_
