@@ -70,10 +70,7 @@ int ChooseNewestDay(std::vector<int> days) {
 std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
   std::vector<DayFile> found;
   platform::SearchRec rec;
-  // Regular files only: a device or a FIFO (listed with the system attribute)
-  // is no nodelist.
-  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"),
-                                platform::kAnyFile & ~platform::kAttrSystem, &rec);
+  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"), platform::kAnyFile, &rec);
   while (err == 0) {
     if (int day = CandidateDay(rec.name)) found.push_back({day, rec.name});
     err = platform::FindNext(&rec);
@@ -92,7 +89,9 @@ int DaysAfter(int day, int than) { return ((day - than) % 366 + 366) % 366; }
 
 std::string FindNewestNodelist(const std::string& base, const std::string& dir) {
   std::vector<int> days;
-  for (const DayFile& f : ListCandidates(base, dir)) days.push_back(f.day);
+  // Regular files only: a device or a FIFO of a nodelist's name is no nodelist.
+  for (const DayFile& f : ListCandidates(base, dir))
+    if (platform::FileExists(platform::JoinDir(dir, f.name))) days.push_back(f.day);
   if (days.empty()) return "";
   return NodelistPath(base, dir, ChooseNewestDay(days));
 }

@@ -46,8 +46,9 @@ bool ReadStatusRecord(const std::string& path, StatusRecord* rec);
 // exists, "./" otherwise.
 std::string ReadNodelistDir(const StatusSearch& where);
 
-// Gives "" when there is no candidate, else dir, a "/" where needed, base,
-// "." and the chosen day number in three digits, upper-cased as a whole.
+// Gives "" when there is no candidate (a regular file: a FIFO or a device of
+// such a name is none), else dir, a "/" where needed, base, "." and the
+// chosen day number in three digits, upper-cased as a whole.
 std::string FindNewestNodelist(const std::string& base, const std::string& dir);
 
 // The nodelist of a day: dir, a "/" where needed, base, "." and the day in
