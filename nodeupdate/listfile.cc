@@ -8,7 +8,14 @@
 
 namespace nodeupdate {
 
-std::string ReadInput(const std::string& path, std::size_t limit, std::string* bytes) {
+namespace {
+
+// Pieces up to this size are gathered into one write.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+
+}  // namespace
+
+std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
   if (!platform::ResolvePath(path, platform::EntryKind::kFile, &real)) return "it is not there";
   if (!platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real)) return "it is not a regular file";
@@ -20,18 +27,32 @@ std::string ReadInput(const std::string& path, std::size_t limit, std::string* b
     platform::CloseQuiet(f);
     return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
   }
-  bytes->resize(static_cast<std::size_t>(size));
-  bytes->resize(platform::ReadOrDie(f, bytes->data(), bytes->size()));
+  // Not std::string: its resize would clear the bytes before the read fills them.
+  in->read.reset(new char[static_cast<std::size_t>(size)]);
+  in->text = std::string_view(in->read.get(), platform::ReadOrDie(f, in->read.get(), static_cast<std::size_t>(size)));
   platform::CloseQuiet(f);
   return "";
 }
 
-void WriteList(const std::string& path, std::string_view list) {
+void WriteList(const std::string& path, const std::vector<std::string_view>& pieces) {
   platform::ReplacingFile out;
   if (int err = platform::CreateReplacing(path, &out); err != 0)
     platform::RuntimeError(err, "cannot create " + path);
-  platform::WriteOrDie(out.file, list.data(), list.size());
-  platform::WriteOrDie(out.file, "\x1a", 1);
+  std::string buffer;
+  buffer.reserve(kWriteBuffer);
+  auto flush = [&] {
+    platform::WriteOrDie(out.file, buffer.data(), buffer.size());
+    buffer.clear();
+  };
+  for (std::string_view piece : pieces) {
+    if (buffer.size() + piece.size() > kWriteBuffer) flush();
+    if (piece.size() >= kWriteBuffer / 4)
+      platform::WriteOrDie(out.file, piece.data(), piece.size());
+    else
+      buffer.append(piece);
+  }
+  buffer += '\x1a';
+  flush();
   platform::TestStopPoint(kStopBeforeRename);
   platform::CommitReplacingOrDie(out);
 }

@@ -6,8 +6,10 @@
 #define NODEUPDATE_LISTFILE_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nodeupdate {
 
@@ -22,16 +24,24 @@ inline constexpr char kLockFileName[] = ".NODEUPDATE.LCK";
 // The test stop point between a new list's last byte and its rename.
 inline constexpr char kStopBeforeRename[] = "nodeupdate-rename";
 
-// Reads the file at path into *bytes. Gives "" or why it cannot be read
-// (absent, not a regular file, larger than limit); a read that fails after
-// the open ends the run with a Runtime error.
-std::string ReadInput(const std::string& path, std::size_t limit, std::string* bytes);
+// A text held in memory: a file's bytes as read, or bytes unpacked or
+// made, and the part of them that is the text.
+struct HeldText {
+  std::unique_ptr<char[]> read;  // a file's bytes
+  std::string made;              // unpacked or normalized bytes
+  std::string_view text;
+};
 
-// Writes list (in the in-memory form, lines ended CR LF) and a Ctrl-Z as
-// the file path, replacing a file of that name under any case only once
-// the new one is complete. A failure ends the run with a Runtime error and
-// leaves the old file as it was.
-void WriteList(const std::string& path, std::string_view list);
+// Reads the file at path whole into in->read, in->text viewing it. Gives ""
+// or why it cannot be read (absent, not a regular file, larger than limit);
+// a read that fails after the open ends the run with a Runtime error.
+std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in);
+
+// Writes the list's pieces (in the in-memory form, lines ended CR LF) and a
+// Ctrl-Z as the file path, replacing a file of that name under any case
+// only once the new one is complete. A failure ends the run with a Runtime
+// error and leaves the old file as it was.
+void WriteList(const std::string& path, const std::vector<std::string_view>& pieces);
 
 }  // namespace nodeupdate
 

@@ -24,18 +24,6 @@ bool IsNormalized(std::string_view text) {
   return true;
 }
 
-// The number of LFs in text.
-std::size_t CountLines(std::string_view text) {
-  std::size_t n = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-    ++n;
-    p = lf + 1;
-  }
-  return n;
-}
-
 // The end of the n lines that start at pos (each ended with LF), or npos
 // when fewer are left.
 std::size_t SkipLines(std::string_view text, std::size_t pos, std::size_t n) {
@@ -74,11 +62,11 @@ DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
 
 }  // namespace
 
-std::string NormalizeLines(std::string raw) {
-  std::size_t z = raw.find(kCtrlZ);
-  if (z != std::string::npos) raw.resize(z);
+std::string_view NormalizeLines(std::string_view raw, std::string* storage) {
+  raw = raw.substr(0, raw.find(kCtrlZ));
   if (IsNormalized(raw)) return raw;
-  std::string out;
+  std::string& out = *storage;
+  out.clear();
   out.reserve(raw.size() + raw.size() / 16 + 2);
   std::size_t pos = 0;
   while (pos < raw.size()) {
@@ -93,12 +81,31 @@ std::string NormalizeLines(std::string raw) {
   return out;
 }
 
+std::size_t CountLines(std::string_view text) {
+  std::size_t n = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+    ++n;
+    p = lf + 1;
+  }
+  return n;
+}
+
+std::string Join(const Pieces& pieces) {
+  std::size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view p : pieces) out.append(p);
+  return out;
+}
+
 DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff) {
   std::size_t diff_pos = SkipLines(diff, 0, 1);
   if (diff_pos == std::string_view::npos || formats::FirstLine(diff) != formats::FirstLine(old_list))
     return Fault(DiffFault::kFirstLine, 1, formats::FirstLine(diff));
   DiffResult r;
-  r.list.reserve(old_list.size() + diff.size());
   std::size_t old_pos = 0;
   std::size_t line_no = 1;
   while (diff_pos < diff.size()) {
@@ -112,14 +119,22 @@ DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff) {
     if (op == 'A') {
       std::size_t end = SkipLines(diff, diff_pos, count);
       if (end == std::string_view::npos) return Fault(DiffFault::kPastDiffEnd, line_no, line);
-      r.list.append(diff.substr(diff_pos, end - diff_pos));
+      if (end > diff_pos) r.list.push_back(diff.substr(diff_pos, end - diff_pos));
+      r.lines += count;
       diff_pos = end;
       line_no += count;
       continue;
     }
     std::size_t end = SkipLines(old_list, old_pos, count);
     if (end == std::string_view::npos) return Fault(DiffFault::kPastOldEnd, line_no, line);
-    if (op == 'C') r.list.append(old_list.substr(old_pos, end - old_pos));
+    if (op == 'C' && end > old_pos) {
+      // Copies of neighbouring old lines make one piece.
+      if (!r.list.empty() && r.list.back().data() + r.list.back().size() == old_list.data() + old_pos)
+        r.list.back() = std::string_view(r.list.back().data(), r.list.back().size() + (end - old_pos));
+      else
+        r.list.push_back(old_list.substr(old_pos, end - old_pos));
+      r.lines += count;
+    }
     old_pos = end;
   }
   if (old_pos != old_list.size()) return Fault(DiffFault::kOldLeftOver, line_no, "");
@@ -145,11 +160,16 @@ std::string DescribeFault(const DiffResult& r) {
   return "";
 }
 
-ListCheck CheckList(std::string_view list) {
+ListCheck CheckList(const Pieces& list, std::size_t lines) {
   ListCheck c;
-  c.lines = CountLines(list);
-  c.crc = formats::NodelistBodyCrc(list);
-  c.header_crc = formats::HeaderCrc(formats::FirstLine(list));
+  c.lines = lines;
+  // Every piece is of whole lines: the first line lies in the first piece.
+  std::size_t first = 0;
+  while (first < list.size() && list[first].empty()) ++first;
+  if (first == list.size()) return c;
+  c.crc = formats::NodelistBodyCrc(list[first]);
+  for (std::size_t i = first + 1; i < list.size(); ++i) c.crc = formats::Crc16Update(c.crc, list[i]);
+  c.header_crc = formats::HeaderCrc(formats::FirstLine(list[first]));
   return c;
 }
 

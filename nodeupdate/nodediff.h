@@ -1,6 +1,7 @@
 // Nodelist difference files. A nodelist is held in memory in the form it is
 // written in, every line ended with CR LF and no Ctrl-Z (the Ctrl-Z is added
-// when the file is written). A difference file's first line is the first
+// when the file is written); a new list is made of pieces of the old list
+// and of the difference file, not copied. A difference file's first line is the first
 // line of the list it applies to; then come the commands, each on a line of
 // its own: "Ann" adds the nn lines that follow it, "Cnn" copies the next nn
 // lines of the old list, "Dnn" passes over the next nn lines of the old list.
@@ -13,12 +14,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nodeupdate {
 
+// A list as pieces of other texts, in order, each of whole lines.
+using Pieces = std::vector<std::string_view>;
+
 // Raw text (lines ended with CR LF, LF alone or CR alone; a Ctrl-Z ends it)
-// in the in-memory form. Text that is already in that form is kept as it is.
-std::string NormalizeLines(std::string raw);
+// in the in-memory form: raw itself up to a Ctrl-Z when it is already in
+// that form, otherwise a copy made in *storage.
+std::string_view NormalizeLines(std::string_view raw, std::string* storage);
+
+// The number of lines of a text in the in-memory form.
+std::size_t CountLines(std::string_view text);
+
+// The pieces as one text.
+std::string Join(const Pieces& pieces);
 
 enum class DiffFault {
   kNone,
@@ -33,10 +45,12 @@ struct DiffResult {
   DiffFault fault = DiffFault::kNone;
   std::size_t diff_line = 0;  // 1-based line of the difference file at fault
   std::string command;        // that line's text (kBadCommand, kPast*)
-  std::string list;           // the new list when there is no fault
+  Pieces list;                // the new list when there is no fault
+  std::size_t lines = 0;      // its number of lines
 };
 
-// Applies diff to old_list; both in the in-memory form.
+// Applies diff to old_list, both in the in-memory form; the new list's
+// pieces point into them.
 DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff);
 
 // What went wrong, for a message: "line 5, \"X12\", is not a command".
@@ -51,8 +65,8 @@ struct ListCheck {
   bool Ok() const { return header_crc && *header_crc == crc; }
 };
 
-// Checks a list in the in-memory form.
-ListCheck CheckList(std::string_view list);
+// Checks a list of that many lines in the in-memory form.
+ListCheck CheckList(const Pieces& list, std::size_t lines);
 
 // The day number a list's first line names after "Day number", or 0.
 int HeaderDay(std::string_view first_line);

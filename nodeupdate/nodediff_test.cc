@@ -13,6 +13,13 @@ namespace {
 using testing::CrLf;
 using testing::Lines;
 
+std::string Normalized(std::string_view raw) {
+  std::string storage;
+  return std::string(NormalizeLines(raw, &storage));
+}
+
+ListCheck Check(std::string_view list) { return CheckList({list}, CountLines(list)); }
+
 TEST(NormalizeLinesTest, EveryLineEndBecomesCrLfAndCtrlZEnds) {
   struct Case {
     std::string raw, want;
@@ -22,7 +29,7 @@ TEST(NormalizeLinesTest, EveryLineEndBecomesCrLfAndCtrlZEnds) {
       {"a\r\n\x1a" "b\r\n", "a\r\n"},    {"", ""},                   {"\x1a", ""},
       {"a\r\r\nb\r\n", "a\r\n\r\nb\r\n"}, {"\n", "\r\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NormalizeLines(c.raw), c.want) << ::testing::PrintToString(c.raw);
+  for (const Case& c : cases) EXPECT_EQ(Normalized(c.raw), c.want) << ::testing::PrintToString(c.raw);
 }
 
 // The old list of the table below: five lines.
@@ -32,7 +39,8 @@ TEST(ApplyNodediffTest, CommandsCopyDropAndAdd) {
   std::string diff = CrLf({";A head : 00000", "D1", "A2", ";A new head : 1", "zero", "C2", "D1", "C1"});
   DiffResult r = ApplyNodediff(kOld, diff);
   ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
-  EXPECT_EQ(r.list, CrLf({";A new head : 1", "zero", "one", "two", "four"}));
+  EXPECT_EQ(Join(r.list), CrLf({";A new head : 1", "zero", "one", "two", "four"}));
+  EXPECT_EQ(r.lines, 5u);
 }
 
 TEST(ApplyNodediffTest, FaultsNameTheLine) {
@@ -70,18 +78,24 @@ TEST(ApplyNodediffTest, AddedLinesAreTakenAsTheyStand) {
   std::string diff = CrLf({";A head : 00000", "D5", "A3", "C12", "X", "", "C0"});
   DiffResult r = ApplyNodediff(kOld, diff);
   ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
-  EXPECT_EQ(r.list, CrLf({"C12", "X", ""}));
+  EXPECT_EQ(Join(r.list), CrLf({"C12", "X", ""}));
 }
 
 TEST(CheckListTest, CountsLinesAndComparesTheHeaderCrc) {
-  std::string list = NormalizeLines(testing::MakeList(45, {"Zone,1,x", ",1,y"}));
-  ListCheck c = CheckList(list);
+  std::string list = Normalized(testing::MakeList(45, {"Zone,1,x", ",1,y"}));
+  ListCheck c = Check(list);
   EXPECT_EQ(c.lines, 3u);
   EXPECT_TRUE(c.Ok());
+  // The same list in pieces of whole lines, an empty one among them.
+  std::string_view v = list;
+  std::size_t second = v.find('\n') + 1;
+  ListCheck pieces = CheckList({"", v.substr(0, second), v.substr(second, 10), v.substr(second + 10)}, 3);
+  EXPECT_EQ(pieces.crc, c.crc);
+  EXPECT_TRUE(pieces.Ok());
   list[list.size() - 3] ^= 1;  // one byte of the last line
-  EXPECT_FALSE(CheckList(list).Ok());
-  EXPECT_FALSE(CheckList(CrLf({";A no crc here", "x"})).Ok());
-  EXPECT_FALSE(CheckList("").Ok());
+  EXPECT_FALSE(Check(list).Ok());
+  EXPECT_FALSE(Check(CrLf({";A no crc here", "x"})).Ok());
+  EXPECT_FALSE(Check("").Ok());
 }
 
 TEST(HeaderDayTest, TheNumberAfterDayNumber) {
@@ -98,10 +112,11 @@ TEST(ApplyNodediffTest, RealDifferenceFileGivesTheRealList) {
   std::string diff = testing::SharedFile(testing::kRealDiff003);
   std::string want = testing::SharedFile(testing::kRealList003);
   if (old_list.empty() || diff.empty() || want.empty()) GTEST_SKIP() << "the real nodelists are not there";
-  DiffResult r = ApplyNodediff(NormalizeLines(old_list), NormalizeLines(diff));
+  std::string old_normal = Normalized(old_list), diff_normal = Normalized(diff);
+  DiffResult r = ApplyNodediff(old_normal, diff_normal);
   ASSERT_EQ(r.fault, DiffFault::kNone) << DescribeFault(r);
-  EXPECT_EQ(Lines(r.list), Lines(want));
-  ListCheck c = CheckList(r.list);
+  EXPECT_EQ(Lines(Join(r.list)), Lines(want));
+  ListCheck c = CheckList(r.list, r.lines);
   EXPECT_EQ(c.lines, 34788u);
   EXPECT_EQ(c.crc, 2616);
   EXPECT_TRUE(c.Ok());

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
+#include <memory>
 
 #include "formats/locate.h"
 #include "formats/nodelist_crc.h"
@@ -25,9 +25,10 @@ struct Chain {
   int day = 0;                       // the newest list's day; 0 when there is none
   std::string name;                  // its name in reports ("NODELIST.362")
   std::string path;                  // where it is read from while not loaded
-  std::string list;                  // its lines, once loaded
+  Pieces list;                       // its lines, once loaded
   bool loaded = false;
-  std::vector<formats::DayFile> written;  // the lists this run wrote
+  std::vector<std::unique_ptr<HeldText>> held;  // what the pieces point into
+  std::vector<formats::DayFile> written;        // the lists this run wrote
 };
 
 void Line(std::FILE* f, const std::string& text) {
@@ -82,10 +83,10 @@ std::string PickMember(ArchiveContents& contents, const std::string& base, int d
 
 // Reads an archive's member (its names only, or its data too).
 std::string ReadArchiveMember(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
-  std::string bytes;
-  std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &bytes);
+  HeldText archive;
+  std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive);
   if (!why.empty()) return why;
-  ArchiveContents contents = ReadArchive(bytes, with_data);
+  ArchiveContents contents = ReadArchive(archive.text, with_data);
   if (!contents.error.empty()) return contents.error;
   ArchiveMember* picked = nullptr;
   const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
@@ -126,25 +127,36 @@ const Source* NextStep(const std::vector<Source>& sources, const Chain& chain) {
   return list ? list : diff;
 }
 
-// Loads the chain's newest list when it is still on disk.
-int LoadChain(Chain& chain, std::FILE* err) {
-  if (chain.loaded) return kExitCurrent;
-  std::string bytes;
-  std::string why = ReadInput(chain.path, kMaxFileBytes, &bytes);
-  if (!why.empty()) {
-    ErrorLine(err, chain.name + " cannot be read: " + why);
-    return kExitNoNodelist;
+// The chain's newest list as one text, read from disk or joined from its
+// pieces when it is not one yet.
+int ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
+  if (!chain.loaded) {
+    auto held = std::make_unique<HeldText>();
+    if (std::string why = ReadInput(chain.path, kMaxFileBytes, held.get()); !why.empty()) {
+      ErrorLine(err, chain.name + " cannot be read: " + why);
+      return kExitNoNodelist;
+    }
+    held->text = NormalizeLines(held->text, &held->made);
+    chain.list = {held->text};
+    chain.held.clear();
+    chain.held.push_back(std::move(held));
+    chain.loaded = true;
   }
-  chain.list = NormalizeLines(std::move(bytes));
-  chain.loaded = true;
+  if (chain.list.size() != 1) {
+    auto held = std::make_unique<HeldText>();
+    held->made = Join(chain.list);
+    held->text = held->made;
+    chain.list = {held->text};
+    chain.held.clear();
+    chain.held.push_back(std::move(held));
+  }
+  *text = chain.list.empty() ? std::string_view() : chain.list[0];
   return kExitCurrent;
 }
 
-// One step: the source read, applied or taken whole, checked, written.
-int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
+// Reads a step's source into *held, in the in-memory form.
+int ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
-  std::string bytes;
-  int day = src.day;
   if (src.archived) {
     ArchiveMember member;
     std::string why = src.error.empty() ? ReadArchiveMember(o.dir, src, true, &member) : src.error;
@@ -152,23 +164,41 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
       ErrorLine(err, label + " is refused: " + why);
       return kExitBadArchive;
     }
-    bytes = std::move(member.bytes);
-  } else if (std::string why = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, &bytes); !why.empty()) {
+    held->made = std::move(member.bytes);
+    held->text = held->made;
+  } else if (std::string why = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, held); !why.empty()) {
     ErrorLine(err, label + " cannot be read: " + why);
     return kExitDoesNotFit;
   }
-  std::string text = NormalizeLines(std::move(bytes));
+  std::string normalized;
+  held->text = NormalizeLines(held->text, &normalized);
+  if (held->text.data() == normalized.data()) {
+    held->made = std::move(normalized);
+    held->text = held->made;
+  }
+  return kExitCurrent;
+}
+
+// One step: the source read, applied or taken whole, checked, written.
+int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
+  const std::string label = platform::UpperCase(src.name);
+  auto held = std::make_unique<HeldText>();
+  if (int code = ReadSource(o, src, held.get(), err); code != kExitCurrent) return code;
+  const std::string_view text = held->text;
   std::string step = label;
-  std::string new_list;
+  Pieces list;
+  std::size_t lines = 0;
   if (src.is_list) {
-    new_list = std::move(text);
+    list = {text};
+    lines = CountLines(text);
   } else {
     if (chain.day == 0) {
       ErrorLine(err, "there is no nodelist for " + label + " to apply to");
       return kExitNoNodelist;
     }
-    if (int code = LoadChain(chain, err); code != kExitCurrent) return code;
-    DiffResult r = ApplyNodediff(chain.list, text);
+    std::string_view old_list;
+    if (int code = ChainText(chain, err, &old_list); code != kExitCurrent) return code;
+    DiffResult r = ApplyNodediff(old_list, text);
     if (r.fault == DiffFault::kFirstLine) {
       int for_day = HeaderDay(formats::FirstLine(text));
       if (for_day != 0 && for_day != chain.day && BecomesNewest(for_day, chain.days)) {
@@ -181,11 +211,12 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
       ErrorLine(err, label + " does not fit " + chain.name + ": " + DescribeFault(r));
       return kExitDoesNotFit;
     }
-    new_list = std::move(r.list);
+    list = std::move(r.list);
+    lines = r.lines;
     step = chain.name + " + " + label;
   }
-  const std::string result = ListName(day);
-  ListCheck check = CheckList(new_list);
+  const std::string result = ListName(src.day);
+  ListCheck check = CheckList(list, lines);
   step += " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + Crc5(check.crc);
   if (!check.Ok()) {
     ErrorLine(err, step + " fails: " +
@@ -194,14 +225,16 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
                        "; " + result + " is not written");
     return kExitCrcFails;
   }
-  if (!o.check) WriteList(platform::JoinDir(o.dir, result), new_list);
+  if (!o.check) WriteList(platform::JoinDir(o.dir, result), list);
   Line(out, step + " ok");
-  chain.days.push_back(day);
-  chain.day = day;
+  chain.days.push_back(src.day);
+  chain.day = src.day;
   chain.name = result;
-  chain.list = std::move(new_list);
+  chain.list = std::move(list);
+  if (src.is_list) chain.held.clear();  // the new list stands on its own
+  chain.held.push_back(std::move(held));
   chain.loaded = true;
-  chain.written.push_back({day, result});
+  chain.written.push_back({src.day, result});
   return kExitCurrent;
 }
 
