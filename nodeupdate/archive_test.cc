@@ -88,8 +88,10 @@ TEST(ReadArchiveTest, TooManyMembers) {
   EXPECT_NE(ReadArchive(MakeArchive(ARCHIVE_FORMAT_ZIP, members), false).error.find("more than"), std::string::npos);
 }
 
-// Cut anywhere, an archive is refused.
-TEST(ReadArchiveTest, TruncatedArchivesAreRefused) {
+// Cut anywhere, an archive is refused; with any one byte changed it is
+// refused or gives its member exactly (a byte of a time stamp, say), never
+// other contents: the packers' own CRCs are checked.
+TEST(ReadArchiveTest, CutOrChangedArchivesGiveNoOtherContents) {
   for (int format : {ARCHIVE_FORMAT_ZIP, ARCHIVE_FORMAT_7ZIP}) {
     std::string zip = MakeArchive(format, {{"NODELIST.003", kList}});
     for (std::size_t cut = 0; cut < zip.size(); ++cut) {
@@ -97,11 +99,20 @@ TEST(ReadArchiveTest, TruncatedArchivesAreRefused) {
       EXPECT_NE(c.error, "") << format << " cut at " << cut;
       EXPECT_TRUE(c.members.empty());
     }
-    // A changed byte inside the packed data is found.
-    std::string damaged = zip;
-    damaged[zip.size() / 2] ^= 0x55;
-    ArchiveContents c = ReadArchive(damaged, true);
-    EXPECT_TRUE(!c.error.empty() || (c.members.size() == 1 && c.members[0].bytes == kList)) << format;
+    int refused = 0;
+    for (std::size_t at = 0; at < zip.size(); ++at) {
+      std::string changed = zip;
+      changed[at] ^= 0x55;
+      ArchiveContents c = ReadArchive(changed, true);
+      if (!c.error.empty()) {
+        ++refused;
+        EXPECT_TRUE(c.members.empty());
+      } else {
+        ASSERT_EQ(c.members.size(), 1u) << format << " changed at " << at;
+        EXPECT_EQ(c.members[0].bytes, kList) << format << " changed at " << at;
+      }
+    }
+    EXPECT_GT(refused, static_cast<int>(zip.size()) / 2) << format;
   }
 }
 
