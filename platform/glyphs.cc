@@ -1,5 +1,6 @@
 #include "platform/glyphs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -66,21 +67,9 @@ struct Utf8Table {
 Utf8Table BuildUtf8Table() {
   Utf8Table table;
   for (int i = 0; i < 256; ++i) {
-    char32_t cp = kCodePage437[i];
-    auto& b = table.bytes[i];
-    if (cp < 0x80) {
-      b[0] = static_cast<char>(cp);
-      table.length[i] = 1;
-    } else if (cp < 0x800) {
-      b[0] = static_cast<char>(0xC0 | (cp >> 6));
-      b[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      table.length[i] = 2;
-    } else {
-      b[0] = static_cast<char>(0xE0 | (cp >> 12));
-      b[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      b[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      table.length[i] = 3;
-    }
+    std::string bytes = Utf8Encode(kCodePage437[i]);
+    std::copy(bytes.begin(), bytes.end(), table.bytes[i].begin());
+    table.length[i] = static_cast<uint8_t>(bytes.size());
   }
   return table;
 }
@@ -103,6 +92,52 @@ bool HasUtf8Name(const char* name) {
 }  // namespace
 
 char32_t GlyphCodePoint(uint8_t ch) { return kCodePage437[ch]; }
+
+uint8_t CodePage437Of(char32_t cp) {
+  for (int ch = 128; ch < 256; ++ch)
+    if (kCodePage437[ch] == cp) return static_cast<uint8_t>(ch);
+  return 0;
+}
+
+std::string Utf8Encode(char32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+char32_t Utf8DecodeAt(std::string_view s, std::size_t i, std::size_t* len) {
+  *len = 0;
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char lead = b(i);
+  std::size_t n = lead >= 0xF0 && lead <= 0xF4   ? 4
+                  : lead >= 0xE0 && lead < 0xF0 ? 3
+                  : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  char32_t cp = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i + k) & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *len = n;
+  return cp;
+}
 
 std::string_view GlyphUtf8(uint8_t ch) {
   const Utf8Table& table = Utf8();

@@ -6,7 +6,9 @@
 #ifndef PLATFORM_GLYPHS_H_
 #define PLATFORM_GLYPHS_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,6 +18,18 @@ char32_t GlyphCodePoint(uint8_t ch);
 
 // The UTF-8 bytes of that code point (one to three bytes).
 std::string_view GlyphUtf8(uint8_t ch);
+
+// The character from 128 up that shows as the code point, or 0 when code
+// page 437 has none.
+uint8_t CodePage437Of(char32_t cp);
+
+// The UTF-8 bytes of any code point (one to four bytes).
+std::string Utf8Encode(char32_t cp);
+
+// The code point of the UTF-8 sequence of two to four bytes that starts at
+// s[i], with *len its length; 0 and *len = 0 when none starts there (an ASCII
+// byte, a stray continuation byte, a cut, overlong or surrogate sequence).
+char32_t Utf8DecodeAt(std::string_view s, std::size_t i, std::size_t* len);
 
 // A printable ASCII character (32 to 126) that stands for the character.
 char GlyphAscii(uint8_t ch);

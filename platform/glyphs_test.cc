@@ -80,5 +80,33 @@ TEST(Glyphs, LocaleChoice) {
   }
 }
 
+TEST(Glyphs, Utf8BothWaysAndTheCodePageByteOfACharacter) {
+  struct Case {
+    char32_t cp;
+    std::string utf8;
+    uint8_t code_page;  // 0: none
+  } cases[] = {
+      {U'\u00e9', "\xC3\xA9", 0x82},        {U'\u2554', "\xE2\x95\x94", 0xC9},
+      {U'\u00df', "\xC3\x9F", 0xE1},        {U'\u20ac', "\xE2\x82\xAC", 0},
+      {U'\U0001F600', "\xF0\x9F\x98\x80", 0}, {U'\u00a0', "\xC2\xA0", 0xFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8Encode(c.cp), c.utf8);
+    EXPECT_EQ(CodePage437Of(c.cp), c.code_page);
+    std::size_t len = 0;
+    EXPECT_EQ(Utf8DecodeAt("x" + c.utf8, 1, &len), c.cp);
+    EXPECT_EQ(len, c.utf8.size());
+  }
+  for (const char* bad : {"A", "\xA9", "\xC3", "\xC3(", "\xC0\x80", "\xED\xA0\x80", "\xF5\x80\x80\x80"}) {
+    std::size_t len = 7;
+    EXPECT_EQ(Utf8DecodeAt(bad, 0, &len), 0u) << bad;
+    EXPECT_EQ(len, 0u) << bad;
+  }
+  for (int ch = 0; ch < 256; ++ch) {
+    auto c = static_cast<uint8_t>(ch);
+    EXPECT_EQ(GlyphUtf8(c), Utf8Encode(GlyphCodePoint(c)));
+  }
+}
+
 }  // namespace
 }  // namespace platform

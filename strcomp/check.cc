@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/string_data.h"
@@ -16,7 +16,6 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "strcomp/compile.h"
-#include "strcomp/datafile.h"
 
 namespace strcomp {
 
@@ -72,56 +71,16 @@ std::string Hex(unsigned char c) {
   return {kDigits[c >> 4], kDigits[c & 15]};
 }
 
-// The code point of the UTF-8 sequence at s[i] (of two to four bytes), or 0
-// with *len = 0 when none starts there.
-char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t* len) {
-  *len = 0;
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char lead = b(i);
-  std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  char32_t cp = lead & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  *len = n;
-  return cp;
-}
-
-std::string Utf8Of(char32_t cp) {
-  std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return s;
-}
-
 // Where code page 437 has the character: "byte NN", or "" when it has none.
 std::string CodePageByte(char32_t cp) {
-  for (int b = 128; b < 256; ++b)
-    if (platform::GlyphCodePoint(static_cast<uint8_t>(b)) == cp) return "byte " + Hex(static_cast<unsigned char>(b));
-  return "";
+  uint8_t b = platform::CodePage437Of(cp);
+  return b == 0 ? "" : "byte " + Hex(b);
 }
 
 // ", where "c" is byte NN" or ", which has no "c"".
 std::string WhereInCodePage(char32_t cp) {
   std::string byte = CodePageByte(cp);
-  std::string shown = "\"" + Utf8Of(cp) + "\"";
+  std::string shown = "\"" + platform::Utf8Encode(cp) + "\"";
   return byte.empty() ? ", which has no " + shown : ", where " + shown + " is " + byte;
 }
 
@@ -355,7 +314,7 @@ std::string ForeignTextNote(std::string_view line) {
       continue;
     }
     std::size_t len = 0;
-    char32_t cp = DecodeUtf8(line, i, &len);
+    char32_t cp = platform::Utf8DecodeAt(line, i, &len);
     if (len == 0) {
       utf8 = false;
       break;
@@ -371,8 +330,8 @@ std::string ForeignTextNote(std::string_view line) {
     std::string bytes;
     for (std::size_t k = first; k < first + first_len; ++k)
       bytes += (bytes.empty() ? "" : " ") + Hex(static_cast<unsigned char>(line[k]));
-    return "UTF-8 text \"" + Utf8Of(first_cp) + "\" (bytes " + bytes + "); the board shows code page 437" +
-           WhereInCodePage(first_cp);
+    return "UTF-8 text \"" + platform::Utf8Encode(first_cp) + "\" (bytes " + bytes +
+           "); the board shows code page 437" + WhereInCodePage(first_cp);
   }
   // A Latin-1 letter between two letters; 0xE1 is the code page's "ß".
   for (std::size_t i = 1; i + 1 < line.size(); ++i) {
@@ -382,8 +341,8 @@ std::string ForeignTextNote(std::string_view line) {
         !IsAsciiLetter(static_cast<unsigned char>(line[i + 1])))
       continue;
     std::string byte = CodePageByte(c);
-    return "byte " + Hex(c) + " between letters shows as \"" + Utf8Of(platform::GlyphCodePoint(c)) +
-           "\"; if Latin-1 \"" + Utf8Of(c) + "\" was meant, code page 437 has " +
+    return "byte " + Hex(c) + " between letters shows as \"" + platform::Utf8Encode(platform::GlyphCodePoint(c)) +
+           "\"; if Latin-1 \"" + platform::Utf8Encode(c) + "\" was meant, code page 437 has " +
            (byte.empty() ? "no such character" : "it as " + byte);
   }
   return "";

@@ -92,7 +92,8 @@ std::string HelpText() {
       "control bytes as \\xNN. The group, and so which identifier a slot stands\n"
       "for, comes from the file's name, or from --group.\n\nOptions:\n";
   std::size_t width = std::string_view("--group NAME").size();
-  for (const Option& o : kShowOptions) text += "  " + platform::PadRight(o.name, width) + "  " + std::string(o.help) + "\n";
+  for (const Option& o : kShowOptions)
+    text += "  " + platform::PadRight(o.name, width) + "  " + std::string(o.help) + "\n";
   text += "  " + platform::PadRight("--group NAME", width) + "  the file's group: " + GroupList() + "\n";
   text += "  " + platform::PadRight("-h, --help", width) + "  show this text and end\n";
   text += "  " + platform::PadRight("--version", width) + "  show the program's name and version and end\n";

@@ -123,7 +123,8 @@ TEST(StrdumpRoundTrip, GeneratedFiles) {
 
 TEST(Strdump, ListsTheSlotsOfACompiledFile) {
   ScratchDir dir;
-  dir.Write("mstrclr.txt", "*LOGON_NAME_ONLY\r\nEnter your name: @@@\r\n*\r\n*!chat_bell\r\nPaging \x1B[5m\xC4\r\n*\r\n");
+  dir.Write("mstrclr.txt",
+            "*LOGON_NAME_ONLY\r\nEnter your name: @@@\r\n*\r\n*!chat_bell\r\nPaging \x1B[5m\xC4\r\n*\r\n");
   ASSERT_EQ(RunStrcomp(dir).exit_code, 0);
   RunResult r = RunStrdump(dir, {"MSTRCLR.DAT"}, kPlainLocale);
   EXPECT_EQ(r.exit_code, 0);
@@ -158,7 +159,8 @@ TEST(Strdump, ChecksDamagedFiles) {
   RunResult cut = RunStrdump(dir, {"--check", "MSTRCLR.DAT"});
   EXPECT_EQ(cut.exit_code, 1);
   EXPECT_EQ(cut.out, "");
-  EXPECT_EQ(cut.err, "MSTRCLR.DAT: slot 61: body of 6 bytes at offset 1653 runs past the end of the file (1656 bytes)\n");
+  EXPECT_EQ(cut.err,
+            "MSTRCLR.DAT: slot 61: body of 6 bytes at offset 1653 runs past the end of the file (1656 bytes)\n");
   // The listing shows what can be read and ends with 1 too.
   RunResult listed = RunStrdump(dir, {"MSTRCLR.DAT"});
   EXPECT_EQ(listed.exit_code, 1);
