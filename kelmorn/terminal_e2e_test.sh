@@ -9,53 +9,12 @@
 # redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
 
-kelmorn=${1:?usage: terminal_e2e_test.sh path/to/kelmorn}
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 77
-fi
-kelmorn=$(cd "$(dirname "$kelmorn")" && pwd)/$(basename "$kelmorn")
-# Character-wise cuts of the captured lines.
-export LC_ALL=C.UTF-8
+program=${1:?usage: terminal_e2e_test.sh path/to/kelmorn}
+pane=kel
+. "$(dirname "$0")/../platform/tmux_test_support.sh"
+kelmorn=$program
 
-work=$(mktemp -d)
-socket="kelmorn-e2e-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-t() { tmux -L "$socket" "$@"; }
-pane_text() { t capture-pane -p -t kel; }
-pane_colors() { t capture-pane -p -e -t kel; }
-
-# Waits up to 20 s until the pane shows the text (with -x: a whole line
-# matching the extended regular expression).
-wait_for() {
-  local how=-qF i
-  if [ "$1" = -x ]; then how=-qxE; shift; fi
-  for i in $(seq 1 400); do
-    pane_text | grep $how -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "the pane never showed: $1"
-  pane_text
-  return 1
-}
-
-# A plain shell in an 80 x 25 pane, in a UTF-8 locale.
-t -f /dev/null new-session -d -s kel -x 80 -y 25 \
-  "cd '$work' && env -i PATH=/usr/bin:/bin HOME='$work' LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' \
-     ASAN_OPTIONS='${ASAN_OPTIONS:-}' UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' sh"
-t set-option -t kel status off >/dev/null
-sleep 0.2
+start_shell
 t send-keys -t kel "echo BEFORE-THE-RUN" Enter
 wait_for "BEFORE-THE-RUN" || exit 1
 sleep 0.2
@@ -255,8 +214,4 @@ if grep -q $'\e' "$work/out.txt" "$work/err.txt"; then fail "an escape code was 
 grep -q "SYNTAX" "$work/err.txt" || fail "the usage lines did not go to standard error"
 [ -s "$work/out.txt" ] && fail "standard output got something: $(cat -v "$work/out.txt")"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all terminal checks passed"
+finish
