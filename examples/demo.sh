@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs KELMORN and STRCOMP on the bundled sample board, in a scratch copy so
+# Runs nodeupdate, KELMORN and STRCOMP on the bundled sample board, in a scratch copy so
 # that the repository stays clean, and looks at what they wrote with
 # nodelookup and strdump. Usage: examples/demo.sh [build-dir]
 set -euo pipefail
@@ -8,6 +8,12 @@ build=$(cd "${1:-$here/../build}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ambrel-demo.XXXXXX")
 cp -r "$here/board" "$work/board"
 cp -r "$here/strcomp" "$work/strcomp"
+
+echo "== nodeupdate in $work/board (the nightly job's first step: apply the week's difference files)"
+status=0
+(cd "$work/board" && "$build/nodeupdate/nodeupdate") || status=$?
+echo "exit code $status"
+echo
 
 echo "== KELMORN PARSELST.CFG /ZONE=1-2 in $work/board"
 status=0

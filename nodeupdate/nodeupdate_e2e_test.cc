@@ -283,6 +283,14 @@ TEST_F(NodeupdateTest, CheckWritesNothing) {
   EXPECT_NE(r.out.find("NODELIST.008 + NODEDIFF.015 -> NODELIST.015, 6 lines"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("nothing written (--check)\n"), std::string::npos) << r.out;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NODEDIFF.008", "NODEDIFF.015", "NODELIST.001"}));
+  // A failure after a step that was not written says what the newest would be.
+  dir_.Write("NODEDIFF.015", "X12\r\n");
+  r = Run({"--check", "--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitDoesNotFit);
+  EXPECT_NE(r.err.find("nodeupdate: NODELIST.008 would stay the newest list; nothing written (--check)\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NODEDIFF.008", "NODEDIFF.015", "NODELIST.001"}));
 }
 
 TEST_F(NodeupdateTest, TheDirectoryFromStatusDat) {

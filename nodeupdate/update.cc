@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "formats/locate.h"
@@ -329,7 +330,9 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
   while (const Source* src = NextStep(files.sources, chain)) {
     int code = ApplyStep(o, *src, chain, out, err);
     if (code != kExitCurrent) {
-      if (chain.day != 0) ErrorLine(err, chain.name + " stays the newest list");
+      if (chain.day != 0)
+        ErrorLine(err, chain.name + (o.check ? " would stay the newest list; nothing written (--check)"
+                                             : " stays the newest list"));
       return code;
     }
     ++steps;
