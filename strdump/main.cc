@@ -27,7 +27,13 @@ bool ReadWholeFile(const std::string& name, std::string* data) {
   platform::DosFile f;
   errno = 0;
   if (platform::OpenForRead(name, &f) != 0) {
-    Err("strdump: cannot open " + name + ": " + std::strerror(errno != 0 ? errno : ENOENT));
+    // Only regular files are opened; anything else of that name sets no errno.
+    int err = errno;
+    std::string real;
+    std::string why = err == 0 && platform::ResolvePath(name, platform::EntryKind::kAny, &real)
+                          ? "not a regular file"
+                          : std::strerror(err != 0 ? err : ENOENT);
+    Err("strdump: cannot open " + name + ": " + why);
     return false;
   }
   data->resize(static_cast<std::size_t>(platform::SizeOrDie(f)));

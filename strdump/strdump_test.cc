@@ -180,12 +180,14 @@ TEST(Strdump, ChecksDamagedFiles) {
 TEST(Strdump, UsageAndFileErrors) {
   ScratchDir dir;
   dir.Write("strings.dat", DataFileOf({}));
+  fs::create_directory(dir / "rstrclr.dat");
   struct Case {
     std::vector<std::string> args;
     int exit_code;
     std::string err_start;
   } cases[] = {
       {{"MSTRMSG.DAT"}, 2, "strdump: cannot open MSTRMSG.DAT: No such file or directory\n"},
+      {{"RSTRCLR.DAT"}, 2, "strdump: cannot open RSTRCLR.DAT: not a regular file\n"},
       {{"strings.dat"}, 2,
        "strdump: strings.dat is not named after a string group; name its group with --group (MSTRMSG, MSTRCLR, "
        "TSTRMSG, RSTRCLR)\n"},
