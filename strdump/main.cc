@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,12 +28,13 @@ bool ReadWholeFile(const std::string& name, std::string* data) {
   platform::DosFile f;
   errno = 0;
   if (platform::OpenForRead(name, &f) != 0) {
-    // Only regular files are opened; anything else of that name sets no errno.
+    // Only regular files are opened.
     int err = errno;
     std::string real;
-    std::string why = err == 0 && platform::ResolvePath(name, platform::EntryKind::kAny, &real)
-                          ? "not a regular file"
-                          : std::strerror(err != 0 ? err : ENOENT);
+    std::error_code ec;
+    bool other = platform::ResolvePath(name, platform::EntryKind::kAny, &real) &&
+                 !std::filesystem::is_regular_file(real, ec);
+    std::string why = other ? "not a regular file" : std::strerror(err != 0 ? err : ENOENT);
     Err("strdump: cannot open " + name + ": " + why);
     return false;
   }
