@@ -347,6 +347,26 @@ TEST_F(NodeupdateTest, CommandLine) {
   }
 }
 
+// A directory the run may not write in: a Runtime error, the old list kept.
+TEST_F(NodeupdateTest, AReadOnlyDirectoryIsARuntimeError) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  std::vector<std::string> argv = {NODEUPDATE_BIN, "--dir", "."};
+  if (geteuid() == 0) {
+    // Root writes anywhere: run as nobody.
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "runs as root and has no setpriv to drop privileges";
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  fs::permissions(dir_.root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  RunResult r = platform::testing::RunProgram(argv, dir_.root);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.err.rfind("Runtime error 5: ", 0), 0u) << r.err;
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
+  EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+}
+
 // Starts the program in dir with AMBREL_TEST_STOP=point, waits until it is
 // held there, then sends sig; gives the wait status.
 int RunHeldThenSignalled(const fs::path& dir, const std::vector<std::string>& args, const char* point, int sig) {
