@@ -19,18 +19,13 @@ namespace {
 
 struct TempSlot {
   volatile sig_atomic_t used = 0;
-  char* path = nullptr;  // kMaxTempPath bytes of g_paths
+  char* path = nullptr;  // its row of g_paths
 };
 
 // The paths apart from the flags, so that a look over the flags touches one
-// small table (the pages of paths never used are never touched).
+// small table (rows never used are never touched).
 char g_paths[kMaxTempFiles][kMaxTempPath];
 TempSlot g_slots[kMaxTempFiles] = {};
-
-TempSlot& SlotPaths(TempSlot& slot) {
-  if (slot.path == nullptr) slot.path = g_paths[&slot - g_slots];
-  return slot;
-}
 
 std::string& Prefix() {
   static auto* prefix = new std::string(".AMBREL-");  // outlives every static
@@ -64,9 +59,10 @@ const std::string& TempPrefix() { return Prefix(); }
 bool RegisterTempFile(std::string_view path) {
   static bool at_exit = false;
   if (path.empty() || path.size() >= kMaxTempPath) return false;
-  for (TempSlot& free_slot : g_slots) {
-    if (free_slot.used) continue;
-    TempSlot& slot = SlotPaths(free_slot);
+  for (std::size_t i = 0; i < kMaxTempFiles; ++i) {
+    TempSlot& slot = g_slots[i];
+    if (slot.used) continue;
+    slot.path = g_paths[i];
     std::memcpy(slot.path, path.data(), path.size());
     slot.path[path.size()] = '\0';
     slot.used = 1;
