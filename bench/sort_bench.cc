@@ -64,7 +64,7 @@ int Engine(const std::string& mode, int32_t n) {
           ++given;
         }
       },
-      mode == "generic" ? nullptr : formats::RecordKey);
+      mode == "generic" ? platform::SortKeyBytes{} : formats::kRecordKeyBytes);
   double s = Seconds(start);
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d%s\n", mode.c_str(), n, s,
               s * 1e6 / n, status, (out_of_order || given != n) ? "  WRONG ORDER OR COUNT" : "");

@@ -17,6 +17,9 @@ StatusSearch ProgramStatusSearch() {
   return where;
 }
 
+namespace {
+
+// The path of the first Status.Dat found, or "" when there is none.
 std::string FindStatusFile(const StatusSearch& where) {
   if (platform::FileExists(kStatusFileName)) return kStatusFileName;
   if (!where.program_dir.empty()) {
@@ -29,6 +32,8 @@ std::string FindStatusFile(const StatusSearch& where) {
   }
   return "";
 }
+
+}  // namespace
 
 bool ReadStatusRecord(const std::string& path, StatusRecord* rec) {
   platform::DosFile f;

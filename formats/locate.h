@@ -35,11 +35,9 @@ struct StatusSearch {
 // The search of the running program: its own directory and the PATH.
 StatusSearch ProgramStatusSearch();
 
-// The path of the first Status.Dat found, or "" when there is none.
-std::string FindStatusFile(const StatusSearch& where);
-
 // Reads the first record of the file; false when it cannot be opened or is
-// shorter than one record.
+// shorter than one record. (ReadNodelistDir's own step; the fuzz target of
+// the locator checks it apart.)
 bool ReadStatusRecord(const std::string& path, StatusRecord* rec);
 
 // The nodelist directory: the text Status.Dat names when that directory

@@ -33,11 +33,6 @@ void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path) {
 
 namespace {
 
-void AssignUpper(std::string* out, std::string_view s) {
-  out->assign(s);
-  for (char& c : *out) c = platform::UpperChar(c);
-}
-
 // One bit for every comma among the n bytes at p (n at most 64).
 uint64_t CommaBits(const char* p, std::size_t n) {
   uint64_t bits = 0;
@@ -138,18 +133,7 @@ FieldViews SplitFieldViews(std::string_view line) {
   return f;
 }
 
-void SplitFieldsInto(const std::string& line, LineFields* f) {
-  FieldViews v = SplitFieldViews(line);
-  AssignUpper(&f->keyword, v.keyword);
-  AssignUpper(&f->number, v.number);
-  f->phone.assign(v.phone);
-}
-
-LineFields SplitFields(const std::string& line) {
-  LineFields f;
-  SplitFieldsInto(line, &f);
-  return f;
-}
+namespace {
 
 void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phone) {
   formats::IndexRecord rec;
@@ -161,8 +145,6 @@ void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phon
   rec.Cost = formats::LookupCost(ctx.costs, phone, ctx.cost_memo);
   AppendRecord(ctx.out, rec);
 }
-
-namespace {
 
 bool Selected(const ScanContext& ctx) {
   return ZoneSelected(ctx.zones, ctx.state.zone) && NetSelected(ctx.nets, ctx.state.net);
@@ -209,8 +191,6 @@ formats::EntryType NodeEntryType(Keyword k) {
   }
 }
 
-}  // namespace
-
 void HandleZoneLine(ScanContext& ctx, const FieldViews& f) {
   // Held at 255 so that a zone count never wraps back to the header's 0.
   if (ctx.state.zone < 255) ++ctx.state.zone;
@@ -235,6 +215,8 @@ void HandleNodeLine(ScanContext& ctx, const FieldViews& f) {
   ctx.state.node = static_cast<uint16_t>(n.value);
   if (Selected(ctx)) WriteEntry(ctx, NodeEntryType(ClassifyKeyword(f.keyword)), f.phone);
 }
+
+}  // namespace
 
 void HandleLine(ScanContext& ctx, std::string_view line) {
   if (line.empty() || line[0] == ';') return;

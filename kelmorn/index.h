@@ -44,16 +44,10 @@ struct ScanState {
   int64_t offset = 0;  // byte position of the line being handled
 };
 
-// The fields of one nodelist line that the scan uses.
-struct LineFields {
-  std::string keyword;  // field 1, trimmed and upper-cased
-  std::string number;   // field 2, trimmed and upper-cased
-  std::string phone;    // field 6, trimmed
-};
-
-// The same fields as views into the line, trimmed but in the line's own
-// letter case: the scan compares keyword and number without regard to case
-// instead of building upper-cased copies.
+// The fields of one nodelist line that the scan uses (field 1 the keyword,
+// 2 the number, 6 the phone), as views into the line, trimmed but in the
+// line's own letter case: the scan compares keyword and number without
+// regard to case instead of building upper-cased copies.
 struct FieldViews {
   std::string_view keyword;
   std::string_view number;
@@ -70,18 +64,9 @@ struct ScanContext {
   formats::CostMemo cost_memo{};  // the cost of the last phone number looked up
 };
 
-// Splits a line into the fields the scan reads. A field counts only when a
-// comma follows it.
-LineFields SplitFields(const std::string& line);
-// The same into fields whose storage is reused from line to line.
-void SplitFieldsInto(const std::string& line, LineFields* f);
-// The same as views into line.
+// Splits a line into the fields the scan reads, as views into line. A field
+// counts only when a comma follows it.
 FieldViews SplitFieldViews(std::string_view line);
-
-void HandleZoneLine(ScanContext& ctx, const FieldViews& f);
-void HandleNetLine(ScanContext& ctx, const FieldViews& f);
-void HandleNodeLine(ScanContext& ctx, const FieldViews& f);
-void WriteEntry(ScanContext& ctx, formats::EntryType type, std::string_view phone);
 
 // Handles one line read from the nodelist, starting at ctx.state.offset.
 void HandleLine(ScanContext& ctx, std::string_view line);

@@ -9,6 +9,7 @@
 
 #include "platform/dosfile.h"
 #include "platform/test_support.h"
+#include "platform/text.h"
 #include "platform/textfile.h"
 
 namespace formats {
@@ -88,9 +89,9 @@ TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {
       {"pvt,7,a,b,c,Aa-Bb,", "PVT", "7", "Aa-Bb"},
   };
   for (const Case& c : cases) {
-    LineFields f = SplitFields(c.line);
-    EXPECT_EQ(f.keyword, c.keyword) << c.line;
-    EXPECT_EQ(f.number, c.number) << c.line;
+    FieldViews f = SplitFieldViews(c.line);
+    EXPECT_EQ(platform::UpperCase(f.keyword), c.keyword) << c.line;
+    EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
     EXPECT_EQ(f.phone, c.phone) << c.line;
   }
 }
@@ -276,9 +277,9 @@ TEST(SplitFieldsTest, FieldsAnywhereInTheFirst255Characters) {
       {",1,a,b," + std::string(240, 'c') + ",1-1,", "", "1", "1-1"},
   };
   for (const Case& c : cases) {
-    LineFields f = SplitFields(c.line);
-    EXPECT_EQ(f.keyword, c.keyword) << c.line;
-    EXPECT_EQ(f.number, c.number) << c.line;
+    FieldViews f = SplitFieldViews(c.line);
+    EXPECT_EQ(platform::UpperCase(f.keyword), c.keyword) << c.line;
+    EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
     EXPECT_EQ(f.phone, c.phone) << c.line;
   }
 }

@@ -8,12 +8,6 @@ namespace {
 inline int Index(int col, int row) { return (row - 1) * kScreenCols + (col - 1); }
 }  // namespace
 
-void ResetScreenModel(ScreenModel& screen) {
-  uint64_t version = screen.version;
-  screen = ScreenModel{};
-  screen.version = version + 1;
-}
-
 Cell CellAt(const ScreenModel& screen, int col, int row) {
   if (!OnScreen(col, row)) return Cell{};
   return screen.cells[Index(col, row)];

@@ -36,9 +36,6 @@ struct ScreenModel {
   uint64_t version = 0;
 };
 
-// Blanks in attribute 0x07, cursor visible at column 1, row 1.
-void ResetScreenModel(ScreenModel& screen);
-
 inline bool OnScreen(int col, int row) {
   return col >= 1 && col <= kScreenCols && row >= 1 && row <= kScreenRows;
 }

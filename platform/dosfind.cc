@@ -55,7 +55,6 @@ uint8_t AttrOf(const std::string& full, const std::string& name, int64_t* size) 
 }
 
 bool Listed(uint8_t attr, uint8_t wanted) {
-  if (attr & kAttrVolume) return false;
   uint8_t special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
   return (special & ~wanted) == 0;
 }

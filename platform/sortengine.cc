@@ -81,14 +81,12 @@ inline void CopyRecord(unsigned char* to, const unsigned char* from, std::size_t
   }
 }
 
-// Where the engine's key comes from: the caller's function, the record's own
-// bytes, or nowhere (the order function alone).
+// Where the engine's key comes from: the record's own bytes, or nowhere (the
+// order function alone).
 struct KeySource {
-  SortKey fn = nullptr;
   SortKeyBytes bytes;
-  bool present() const { return fn != nullptr || bytes.count > 0; }
+  bool present() const { return bytes.count > 0; }
   uint64_t Value(const unsigned char* rec) const {
-    if (fn) return fn(rec);
     uint64_t k = 0;
     for (int i = 0; i < bytes.count; ++i) k = (k << 8) | rec[bytes.at[i]];
     return k;
@@ -99,11 +97,6 @@ struct KeySource {
 using KeyCounts = std::array<std::array<std::size_t, 256>, 8>;
 
 inline void CountKey(KeyCounts& counts, const KeySource& key, const unsigned char* rec) {
-  if (key.fn) {
-    uint64_t k = key.fn(rec);
-    for (int b = 0; b < 8; ++b) ++counts[b][(k >> (8 * b)) & 0xFF];
-    return;
-  }
   for (int b = 0; b < key.bytes.count; ++b) ++counts[b][rec[key.bytes.at[key.bytes.count - 1 - b]]];
 }
 
@@ -113,7 +106,7 @@ inline void CountKey(KeyCounts& counts, const KeySource& key, const unsigned cha
 // records ended up (src or dst).
 unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, std::size_t len,
                          const KeySource& key, const KeyCounts& counts) {
-  const int bytes = key.fn ? 8 : key.bytes.count;
+  const int bytes = key.bytes.count;
   for (int b = 0; b < bytes; ++b) {
     const std::array<std::size_t, 256>& count = counts[b];
     if (std::any_of(count.begin(), count.end(), [n](std::size_t c) { return c == n; })) continue;
@@ -123,19 +116,10 @@ unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, 
       offset[d] = sum;
       sum += count[d];
     }
-    if (key.fn) {
-      const int shift = 8 * b;
-      for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* rec = src + i * len;
-        std::size_t d = (key.fn(rec) >> shift) & 0xFF;
-        CopyRecord(dst + offset[d]++ * len, rec, len);
-      }
-    } else {
-      const std::size_t at = key.bytes.at[key.bytes.count - 1 - b];
-      for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char* rec = src + i * len;
-        CopyRecord(dst + offset[rec[at]]++ * len, rec, len);
-      }
+    const std::size_t at = key.bytes.at[key.bytes.count - 1 - b];
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char* rec = src + i * len;
+      CopyRecord(dst + offset[rec[at]]++ * len, rec, len);
     }
     std::swap(src, dst);
   }
@@ -470,14 +454,6 @@ SortStatus RunSortWith(int32_t count, uint16_t record_len, const std::string& wo
 }
 
 }  // namespace
-
-SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
-                   const std::function<void()>& input, SortLess less,
-                   const std::function<void()>& output, SortKey key) {
-  KeySource source;
-  source.fn = key;
-  return RunSortWith(count, record_len, work_dir, input, less, output, source);
-}
 
 SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
                    const std::function<void()>& input, SortLess less,

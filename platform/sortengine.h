@@ -29,12 +29,10 @@ enum SortStatus : uint8_t {
 
 // True when x sorts before y.
 using SortLess = bool (*)(const void* x, const void* y);
-// Optional fast path: a number per record with key(x) < key(y) exactly when
-// less(x, y). With it the engine sorts by the key alone.
-using SortKey = uint64_t (*)(const void* record);
-// The fastest path: the key as up to eight bytes of the record, most
+// Optional fast path: the key as up to eight bytes of the record, most
 // significant first, each unsigned; the number they form must order the
-// records exactly as less does. The engine then reads those bytes itself.
+// records exactly as less does. The engine then sorts by those bytes alone.
+// No bytes (count 0), or a position outside the record: less alone.
 struct SortKeyBytes {
   uint8_t count = 0;
   std::array<uint16_t, 8> at{};  // byte positions in the record
@@ -51,10 +49,7 @@ struct SortKeyBytes {
 // gives 1.
 SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
                    const std::function<void()>& input, SortLess less,
-                   const std::function<void()>& output, SortKey key = nullptr);
-SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
-                   const std::function<void()>& input, SortLess less,
-                   const std::function<void()>& output, const SortKeyBytes& key_bytes);
+                   const std::function<void()>& output, const SortKeyBytes& key_bytes = {});
 
 // Copies the record and gives true; false, without taking it, when the engine
 // has failed, has already taken count records, or is not inside input.

@@ -27,12 +27,7 @@ namespace fs = std::filesystem;
 using Record = std::vector<unsigned char>;
 
 // Test records order by their first five bytes, read as one big-endian number.
-uint64_t FirstFive(const void* r) {
-  const auto* p = static_cast<const unsigned char*>(r);
-  uint64_t k = 0;
-  for (int i = 0; i < 5; ++i) k = (k << 8) | p[i];
-  return k;
-}
+const SortKeyBytes kFirstFive{5, {0, 1, 2, 3, 4}};
 bool FirstFiveLess(const void* x, const void* y) { return std::memcmp(x, y, 5) < 0; }
 
 std::vector<Record> MakeRecords(std::size_t n, std::size_t len, unsigned seed) {
@@ -81,11 +76,8 @@ class SortEngineTest : public ::testing::Test {
       while (NextRecord(r.data())) o.out.push_back(r);
     };
     if (count < 0) count = static_cast<int32_t>(records.size());
-    if (key_bytes_)
-      o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output, *key_bytes_);
-    else
-      o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output,
-                         with_key ? FirstFive : nullptr);
+    const SortKeyBytes key = key_bytes_ ? *key_bytes_ : with_key ? kFirstFive : SortKeyBytes{};
+    o.status = RunSort(count, static_cast<uint16_t>(len), work_dir, input, FirstFiveLess, output, key);
     return o;
   }
 
@@ -260,7 +252,7 @@ TEST_F(SortEngineTest, OutsideARunNothingIsTakenOrGiven) {
   bool accepted_late = true, given_early = true;
   RunSort(
       1, 12, "", [&] { AcceptRecord(r); given_early = NextRecord(r); }, FirstFiveLess,
-      [&] { accepted_late = AcceptRecord(r); }, FirstFive);
+      [&] { accepted_late = AcceptRecord(r); }, kFirstFive);
   EXPECT_FALSE(given_early);
   EXPECT_FALSE(accepted_late);
 }
@@ -283,7 +275,7 @@ TEST_F(SortEngineTest, FailedChecksCallNothing) {
     SetSortMemoryBudget(c.budget);
     int calls = 0;
     SortStatus s = RunSort(
-        c.count, c.len, dir_.string(), [&] { ++calls; }, FirstFiveLess, [&] { ++calls; }, FirstFive);
+        c.count, c.len, dir_.string(), [&] { ++calls; }, FirstFiveLess, [&] { ++calls; }, kFirstFive);
     EXPECT_EQ(s, c.want);
     EXPECT_EQ(calls, 0);
   }
@@ -332,7 +324,7 @@ TEST_F(SortEngineTest, FailingTemporaryFileGivesStatusTwo) {
             ++accepted;
           }
         },
-        FirstFiveLess, [&] { ++output_calls; }, FirstFive);
+        FirstFiveLess, [&] { ++output_calls; }, kFirstFive);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, SIG_DFL);
     slots.reset();
@@ -376,7 +368,7 @@ TEST_F(SortEngineTest, FailedReadWhileRecordsComeOut) {
         for (const std::string& name : TempFilesIn(dir_)) fs::resize_file(dir_ / name, 0);
         while (NextRecord(r)) ++given;
       },
-      FirstFive);
+      kFirstFive);
   EXPECT_EQ(s, kSortTempFile);
   EXPECT_LT(given, records.size());
   EXPECT_TRUE(TempFilesIn(dir_).empty());
@@ -398,7 +390,7 @@ TEST_F(SortEngineTest, RunFilesRemovedWhenTheProgramEndsWhileRecordsComeOut) {
               NextRecord(r);
               std::exit(TempFilesIn(dir_).empty() ? 9 : 7);
             },
-            FirstFive);
+            kFirstFive);
       },
       ::testing::ExitedWithCode(7), "");
   EXPECT_TRUE(TempFilesIn(dir_).empty());

@@ -68,12 +68,6 @@ bool TextEof(TextFile& t) {
   return t.buf[t.pos] == kCtrlZ;
 }
 
-std::string ReadTextLine(TextFile& t, int64_t* consumed) {
-  std::string line;
-  ReadTextLineInto(t, &line, consumed);
-  return line;
-}
-
 void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
   std::string& line = *out;
   line.clear();

@@ -35,10 +35,9 @@ int OpenText(std::string_view name, TextFile* t, bool lf_ends_line = false);
 // True when no character is left or the next one is Ctrl-Z.
 bool TextEof(TextFile& t);
 
-// Reads one line (at most 255 characters kept). *consumed, when given,
-// receives the number of bytes the line took in the file, line end included.
-std::string ReadTextLine(TextFile& t, int64_t* consumed = nullptr);
-// The same into *line, reusing its storage (no allocation per line).
+// Reads one line into *line (at most 255 characters kept), reusing its
+// storage (no allocation per line). *consumed, when given, receives the
+// number of bytes the line took in the file, line end included.
 void ReadTextLineInto(TextFile& t, std::string* line, int64_t* consumed = nullptr);
 // The same as a view, valid until the next read: into the file's buffer when
 // the whole line and its line end lie in it, otherwise into *scratch.

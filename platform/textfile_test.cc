@@ -25,7 +25,8 @@ Lines ReadAll(const std::string& content, bool lf_ends_line) {
   Lines out;
   while (!TextEof(t)) {
     int64_t n = 0;
-    out.lines.push_back(ReadTextLine(t, &n));
+    out.lines.emplace_back();
+    ReadTextLineInto(t, &out.lines.back(), &n);
     out.consumed.push_back(n);
   }
   CloseText(t);
@@ -93,8 +94,8 @@ TEST(TextFile, ReadIntoReusesTheLine) {
 }
 
 // Reading lines as views gives exactly the lines and byte counts of
-// ReadTextLine, also where a line, or a CR LF line end, straddles the edge of
-// the read buffer, and whatever the line ends are.
+// ReadTextLineInto, also where a line, or a CR LF line end, straddles the
+// edge of the read buffer, and whatever the line ends are.
 TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
   const std::size_t kEdge = 64 * 1024;  // the reader's buffer
   auto at_edge = [&](std::size_t before, const std::string& tail) {

@@ -163,7 +163,7 @@ bool TakeTerminal(int in_fd, int out_fd, bool alternate_screen) {
   }
   SetExitCleanup(GiveBackTerminal);
   g_tty.taken = 1;
-  WriteAll(out_fd, EnterFullScreen(alternate_screen));
+  WriteAll(out_fd, g_tty.enter, g_tty.enter_len);
   return true;
 }
 
