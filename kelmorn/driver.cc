@@ -231,6 +231,9 @@ int RunKelmorn(int argc, const char* const* argv) {
   ScanContext ctx{zones, nets, costs, out, state};
   ScanNodelist(ctx, nodelist, nodelist_size);
   FlushIndex(out);
+  // Closed before the index is put in place: a failure here must leave the
+  // previous KELMORN.DAT.
+  platform::CloseText(nodelist);
   CloseProgress();
   CloseWorkWindow();
 
@@ -245,8 +248,6 @@ int RunKelmorn(int argc, const char* const* argv) {
     platform::AbandonReplacing(index);
     ShowErrorBox(SortFailureMessage(status));
   }
-
-  platform::CloseText(nodelist);
   return EndRun(status != platform::kSortOk ? kExitSortFailed : kExitFinished);
 }
 

@@ -31,7 +31,13 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
   using Clock = std::chrono::steady_clock;
   const Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    // Made here when missing, so that a file that cannot be locked goes again.
+    bool made = true;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
     if (fd < 0) return LockResult::kNoLockFile;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before may have removed the file just before it let go:
@@ -52,7 +58,11 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
     }
     int err = errno;
     close(fd);
-    if (err != EWOULDBLOCK && err != EINTR) return LockResult::kNoLockFile;
+    if (err != EWOULDBLOCK && err != EINTR) {
+      // The file system cannot lock it (no lock support): no lock, and no file left.
+      if (made) unlink(path.c_str());
+      return LockResult::kNoLockFile;
+    }
     if (Clock::now() >= give_up) return LockResult::kBusy;
     poll(nullptr, 0, kPollMs);
   }

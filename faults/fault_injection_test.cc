@@ -1,0 +1,244 @@
+// Fault injection, end to end: a small KELMORN run and a small STRCOMP run,
+// once to count their file operations in the scratch directory, then once
+// for every one of them with that operation failing (fault_shim.cc, through
+// LD_PRELOAD), with EIO and with ENOSPC. Each faulted run must end with its
+// documented exit code and message (or succeed where the failure is one the
+// program gets over), leave every output either as it was before the run or
+// complete and new (new only where the run says it succeeded), and leave no
+// file of its own behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::EnvChange;
+using platform::testing::ReadBytes;
+using platform::testing::RunOptions;
+using platform::testing::RunProgram;
+using platform::testing::RunResult;
+using platform::testing::ScratchDir;
+
+const fs::path kExamples = fs::path(AMBREL_SOURCE_DIR) / "examples";
+
+bool Sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+// Every path under dir (relative, sorted): what a run must not add to.
+std::vector<std::string> Tree(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(fs::relative(e.path(), dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct FaultedRun {
+  RunResult result;
+  std::string fault;  // "k op what" of the operation that failed, "" for none
+};
+
+// Runs argv in dir with the k-th file operation under dir failing with err
+// (k 0: none); *count, when given, receives the number of operations.
+FaultedRun RunWithFault(const std::vector<std::string>& argv, const fs::path& dir, long k, int err,
+                        long* count = nullptr) {
+  ScratchDir notes("ambrel_faults");
+  RunOptions options;
+  options.env = {{"LD_PRELOAD", std::string(FAULT_SHIM)},
+                 {"FAULT_DIR", dir.string()},
+                 {"FAULT_FAIL_AT", std::to_string(k)},
+                 {"FAULT_ERRNO", std::to_string(err)},
+                 {"FAULT_COUNT_FILE", (notes / "count").string()},
+                 {"FAULT_LOG", (notes / "log").string()},
+                 {"TERM", std::nullopt}};
+  if (Sanitized()) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+  }
+  FaultedRun run;
+  run.result = RunProgram(argv, dir, options);
+  run.fault = ReadBytes(notes / "log");
+  if (!run.fault.empty() && run.fault.back() == '\n') run.fault.pop_back();
+  if (count) *count = std::atol(ReadBytes(notes / "count").c_str());
+  return run;
+}
+
+// The name of a file whose removal was the operation that failed: a file
+// that then stays is no fault of the program's.
+std::string UnremovableName(const std::string& fault) {
+  const std::string unlink = " unlink ";
+  std::size_t at = fault.find(unlink);
+  return at == std::string::npos ? "" : fs::path(fault.substr(at + unlink.size())).filename().string();
+}
+
+// The tree after a run: the one before, with nothing added or taken away
+// (but for a file whose removal failed).
+void ExpectSameTree(const std::vector<std::string>& before, const fs::path& dir, const std::string& fault) {
+  std::vector<std::string> after = Tree(dir);
+  std::string left = UnremovableName(fault);
+  after.erase(std::remove(after.begin(), after.end(), left), after.end());
+  std::vector<std::string> expected = before;
+  expected.erase(std::remove(expected.begin(), expected.end(), left), expected.end());
+  EXPECT_EQ(after, expected);
+  // The next run starts without it.
+  if (!left.empty()) fs::remove(dir / left);
+}
+
+// A documented message of a failed run, and the exit codes it comes with
+// (empty: the DOS error number of the failure, any but 0).
+struct Message {
+  std::string text;
+  std::set<int> codes;
+};
+
+// A failed run writes a documented message; a "Runtime error N" line has
+// the exit code N.
+void ExpectDocumentedEnd(const RunResult& r, const std::vector<Message>& messages) {
+  const std::string& err = r.err;
+  if (err.find("Runtime error ") != std::string::npos) {
+    EXPECT_NE(err.find("Runtime error " + std::to_string(r.exit_code) + ": "), std::string::npos) << err;
+    return;
+  }
+  for (const Message& m : messages) {
+    if (err.find(m.text) == std::string::npos) continue;
+    if (!m.codes.empty()) {
+      EXPECT_TRUE(m.codes.count(r.exit_code)) << "exit code " << r.exit_code << " with " << err;
+    }
+    return;
+  }
+  ADD_FAILURE() << "exit code " << r.exit_code << " without a documented message: " << err;
+}
+
+constexpr int kErrnos[] = {EIO, ENOSPC};
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(FAULT_SHIM)) GTEST_SKIP() << "no fault library";
+    // Whether preloading works here at all (under the sanitizers it may not).
+    ScratchDir probe;
+    long count = -1;
+    FaultedRun run = RunWithFault({STRCOMP_BIN, "--version"}, probe.root, 0, EIO, &count);
+    if (run.result.exit_code != 0 || count != 0)
+      GTEST_SKIP() << "the fault library cannot be preloaded into the programs here: " << run.result.err;
+  }
+};
+
+TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
+  ScratchDir scratch;
+  const fs::path board = scratch.root;
+  fs::copy(kExamples / "board" / "Status.Dat", board);
+  fs::copy(kExamples / "board" / "PARSELST.CFG", board);
+  fs::copy(kExamples / "board" / "nodelist", board / "nodelist", fs::copy_options::recursive);
+  const std::vector<std::string> argv = {KELMORN_BIN, "PARSELST.CFG"};
+  const fs::path index = board / "KELMORN.DAT";
+
+  // The index of one net as the previous one, the whole list's as the new.
+  ASSERT_EQ(RunProgram({KELMORN_BIN, "PARSELST.CFG", "/NET=120"}, board).exit_code, 0);
+  const std::string previous = ReadBytes(index);
+  ASSERT_EQ(RunProgram(argv, board).exit_code, 0);
+  const std::string fresh = ReadBytes(index);
+  ASSERT_NE(previous, fresh);
+
+  platform::testing::WriteBytes(index, previous);
+  long operations = 0;
+  FaultedRun counted = RunWithFault(argv, board, 0, EIO, &operations);
+  ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
+  ASSERT_EQ(ReadBytes(index), fresh);
+  ASSERT_GT(operations, 20);
+  std::cout << "KELMORN: " << operations << " file operations, each failed in turn\n";
+
+  const std::vector<Message> messages = {
+      {"ERROR - ", {1}},                  // the usage screen: no nodelist, no cost file
+      {"Error reading cost file", {}},    // its DOS error number
+      {"\" not found.", {}},               // the nodelist
+      {"Error opening file \"KELMORN.DAT\"", {}},
+      {"Error sorting file", {90}},
+      {"Another KELMORN run", {75}},
+  };
+  for (int err : kErrnos) {
+    for (long k = 1; k <= operations; ++k) {
+      platform::testing::WriteBytes(index, previous);
+      const std::vector<std::string> before = Tree(board);
+      FaultedRun run = RunWithFault(argv, board, k, err);
+      SCOPED_TRACE("errno " + std::to_string(err) + ", operation " + run.fault + ": exit " +
+                   std::to_string(run.result.exit_code) + ", " + run.result.err);
+      ASSERT_FALSE(run.fault.empty());
+      if (run.result.exit_code == 0) {
+        EXPECT_EQ(ReadBytes(index), fresh);
+      } else {
+        EXPECT_EQ(ReadBytes(index), previous);
+        ExpectDocumentedEnd(run.result, messages);
+      }
+      ExpectSameTree(before, board, run.fault);
+    }
+  }
+}
+
+TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.root;
+  for (const auto& e : fs::directory_iterator(kExamples / "strcomp")) fs::copy(e.path(), dir);
+  const std::vector<std::string> argv = {STRCOMP_BIN};
+
+  ASSERT_EQ(RunProgram(argv, dir).exit_code, 0);
+  std::vector<fs::path> outputs;
+  std::vector<std::string> fresh, previous;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".DAT") outputs.push_back(e.path());
+  std::sort(outputs.begin(), outputs.end());
+  ASSERT_EQ(outputs.size(), 4u);
+  for (const fs::path& p : outputs) {
+    fresh.push_back(ReadBytes(p));
+    previous.push_back("the data file of an earlier compile: " + p.filename().string());
+  }
+  auto put_previous = [&] {
+    for (std::size_t i = 0; i < outputs.size(); ++i) platform::testing::WriteBytes(outputs[i], previous[i]);
+  };
+
+  put_previous();
+  long operations = 0;
+  FaultedRun counted = RunWithFault(argv, dir, 0, EIO, &operations);
+  ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
+  for (std::size_t i = 0; i < outputs.size(); ++i) ASSERT_EQ(ReadBytes(outputs[i]), fresh[i]);
+  ASSERT_GT(operations, 20);
+  std::cout << "STRCOMP: " << operations << " file operations, each failed in turn\n";
+
+  const std::vector<Message> messages = {{"another STRCOMP run", {75}}};
+  for (int err : kErrnos) {
+    for (long k = 1; k <= operations; ++k) {
+      put_previous();
+      const std::vector<std::string> before = Tree(dir);
+      FaultedRun run = RunWithFault(argv, dir, k, err);
+      SCOPED_TRACE("errno " + std::to_string(err) + ", operation " + run.fault + ": exit " +
+                   std::to_string(run.result.exit_code) + ", " + run.result.err);
+      ASSERT_FALSE(run.fault.empty());
+      // Groups are compiled in turn: those done before the failure are new,
+      // the one it stopped and those after are as they were.
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::string now = ReadBytes(outputs[i]);
+        if (run.result.exit_code == 0) {
+          EXPECT_EQ(now, fresh[i]) << outputs[i];
+        } else {
+          EXPECT_TRUE(now == previous[i] || now == fresh[i]) << outputs[i];
+        }
+      }
+      if (run.result.exit_code != 0) ExpectDocumentedEnd(run.result, messages);
+      ExpectSameTree(before, dir, run.fault);
+    }
+  }
+}
+
+}  // namespace
