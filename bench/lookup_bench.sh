@@ -33,8 +33,9 @@ printf 'COST 50 300\r\n1-1 10\r\n2- 120\r\nEND\r\n' > COST.CFG
 printf '%6253s' '' | tr ' ' '\0' > Status.Dat
 printf '\001.' | dd of=Status.Dat bs=1 seek=1025 conv=notrunc status=none
 mkdir nostatus && ln KELMORN.DAT NODELIST.123 nostatus/
-records=$(( $(stat -c %s KELMORN.DAT) / 12 - 1 ))
-zones=$("$nodelookup" --stats --json | grep -c '"ordinal"')
+"$nodelookup" --stats --json > stats.json
+records=$(head -1 stats.json | sed 's/.*"records":\([0-9]*\).*/\1/')
+zones=$(grep -c '"ordinal"' stats.json)
 # A node of the last zone but one, so that most zone ordinals are tried.
 address="$((zones - 1)):2015/33"
 "$nodelookup" "$address" > answer.txt

@@ -5,6 +5,7 @@
 // the cost of the longest prefix the number begins with, else a fall-back.
 // KELMORN costs its index records with it and nodelookup --cost shows which
 // entry a phone number meets; both read the same table through this code.
+// The cost file is described in docs/cost_file.md.
 #ifndef FORMATS_COST_TABLE_H_
 #define FORMATS_COST_TABLE_H_
 
