@@ -133,8 +133,10 @@ Options:
                    the fall-back) and the cost, as KELMORN computes it; needs
                    no index
   --json           answers as JSON Lines, one object a line
-  --help           show this text
+  --help, -h       show this text
   --version        show the version
+A file name may also follow its option after "=" (--index=FILE); "--" ends
+the options, so that the rest are addresses or phone numbers.
 
 Plain aligned text otherwise; colour only on a terminal and when NO_COLOR is
 not set.
