@@ -328,6 +328,12 @@ TEST_F(NodeupdateTest, AFifoIsNotRead) {
   ASSERT_EQ(mkfifo((dir_ / "NODEDIFF.Z08").c_str(), 0644), 0);
   r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitBadArchive);
+  fs::remove(dir_ / "NODEDIFF.Z08");
+  // A FIFO of a list's name is no list, as for the locator.
+  ASSERT_EQ(mkfifo((dir_ / "NODELIST.015").c_str(), 0644), 0);
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "NODELIST.001 is current\n");
 }
 
 TEST_F(NodeupdateTest, CommandLine) {

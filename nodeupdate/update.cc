@@ -290,8 +290,9 @@ std::string GroupedNumber(long long n) {
 
 DirectoryFiles ScanDirectory(const std::string& dir) {
   DirectoryFiles files;
+  // The lists the locator chooses among: regular files only.
   for (const formats::DayFile& f : formats::ListCandidates(formats::kNodelistBaseName, dir))
-    files.lists.push_back({true, false, f.day, -1, f.name, ""});
+    if (platform::FileExists(platform::JoinDir(dir, f.name))) files.lists.push_back({true, false, f.day, -1, f.name, ""});
   for (const formats::DayFile& f : formats::ListCandidates(formats::kNodediffBaseName, dir))
     files.sources.push_back({false, false, f.day, -1, f.name, ""});
   for (const char* base : {formats::kNodelistBaseName, formats::kNodediffBaseName}) {
