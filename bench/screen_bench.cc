@@ -15,37 +15,38 @@ namespace {
 struct FakeTerminal {
   FakeTerminal() {
     file = std::tmpfile();
-    kelmorn::ResetScreenForTest();
-    kelmorn::SetScreenOutputForTest(fileno(file), platform::RenderOptions{}, false);
-    kelmorn::OpenScreen();
-    kelmorn::OpenTitleBar("Ambrel Nodelist Index Builder", "1.0", kelmorn::kTitleNotice);
-    kelmorn::OpenWorkWindow(29, 12, 52, 12);
-    kelmorn::OpenProgress("Reading C:\\FIDO\\NODELIST.001");
+    s.display.output.kind = platform::DisplayOutput::Kind::kFd;
+    s.display.output.fd = fileno(file);
+    s.display.output.in_fd = -1;  // WaitForEnter ends at once
+    kelmorn::OpenScreen(s);
+    kelmorn::OpenTitleBar(s, "Ambrel Nodelist Index Builder", "1.0", kelmorn::kTitleNotice);
+    kelmorn::OpenWorkWindow(s, 29, 12, 52, 12);
+    kelmorn::OpenProgress(s, "Reading C:\\FIDO\\NODELIST.001");
   }
   // Closes every window and the screen; the bytes written from the start.
   uint64_t Finish() {
     if (file == nullptr) return 0;
-    kelmorn::CloseProgress();
-    kelmorn::CloseWorkWindow();
-    kelmorn::CloseTitleBar();
-    kelmorn::CloseScreen();
-    uint64_t bytes = kelmorn::ScreenBytesWritten();
-    kelmorn::ResetScreenForTest();
+    kelmorn::CloseProgress(s);
+    kelmorn::CloseWorkWindow(s);
+    kelmorn::CloseTitleBar(s);
+    kelmorn::CloseScreen(s);
+    uint64_t bytes = s.display.bytes_written;
     std::fclose(file);
     file = nullptr;
     return bytes;
   }
   ~FakeTerminal() { Finish(); }
   std::FILE* file;
+  kelmorn::Screen s;
 };
 
 // Counts that all give a bar of 25 cells, as between two bar steps of a scan.
 void BM_UpdateProgressNoChange(benchmark::State& state) {
   FakeTerminal terminal;
-  kelmorn::UpdateProgress(500'000, 1'000'000);
+  kelmorn::UpdateProgress(terminal.s, 500'000, 1'000'000);
   int32_t i = 0;
   for (auto _ : state) {
-    kelmorn::UpdateProgress(500'000 + (i++ & 1023), 1'000'000);
+    kelmorn::UpdateProgress(terminal.s, 500'000 + (i++ & 1023), 1'000'000);
   }
 }
 BENCHMARK(BM_UpdateProgressNoChange);
@@ -57,17 +58,17 @@ uint64_t ScanDisplayBytes(int pause_ms, uint64_t* whole_run) {
   uint64_t start = 0, during = 0;
   {  // the run, from OpenScreen to CloseScreen
     FakeTerminal terminal;
-    start = kelmorn::ScreenBytesWritten();
+    start = terminal.s.display.bytes_written;
     constexpr int32_t kLines = 1'000'000;
     for (int32_t line = 1; line <= kLines; ++line) {
-      kelmorn::UpdateProgress(line, kLines);
+      kelmorn::UpdateProgress(terminal.s, line, kLines);
       if (line % 100 == 0) {
-        kelmorn::ShowZoneNet(static_cast<uint8_t>(1 + line / 400'000), static_cast<uint16_t>(line / 100));
+        kelmorn::ShowZoneNet(terminal.s, static_cast<uint8_t>(1 + line / 400'000), static_cast<uint16_t>(line / 100));
       }
       if (pause_ms > 0 && line % 10'000 == 0) usleep(pause_ms * 1000);
     }
-    kelmorn::WaitForEnter();  // the refresh before a wait; input is at its end
-    during = kelmorn::ScreenBytesWritten() - start;
+    kelmorn::WaitForEnter(terminal.s);  // the refresh before a wait; input is at its end
+    during = terminal.s.display.bytes_written - start;
     *whole_run = terminal.Finish();
   }
   return during;
@@ -85,7 +86,6 @@ BENCHMARK(BM_ScanDisplayBytes)->Arg(35)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::freopen("/dev/null", "r", stdin);  // WaitForEnter ends at once
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -110,14 +110,6 @@ std::string ReadFile(const std::string& path) {
   return out;
 }
 
-void SilenceStdout() {
-  std::fflush(stdout);
-  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  dup2(null, STDOUT_FILENO);
-  close(null);
-}
-
 InDirectory::InDirectory(const std::string& dir) : saved_fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   FUZZ_CHECK(saved_fd_ >= 0 && chdir(dir.c_str()) == 0);
 }

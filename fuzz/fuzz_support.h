@@ -31,10 +31,6 @@ void ClearDir(const std::string& dir);
 void WriteFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 
-// Standard output goes to /dev/null from here on (the console lines of the
-// code under test would flood the fuzzer's log).
-void SilenceStdout();
-
 // Changes into dir for the life of the object and back afterwards.
 class InDirectory {
  public:

@@ -30,29 +30,29 @@ constexpr uint8_t kErrorRow = 11;
 constexpr uint8_t kErrorCol = 12;
 constexpr std::size_t kErrorRoom = kUsageWidth - 2;
 
-int UsageAndWait(UsageCase why, const std::string& error = {}) {
-  ShowUsage();
+int UsageAndWait(Screen& s, UsageCase why, const std::string& error = {}) {
+  ShowUsage(s);
   const std::string alt(1, kAltColor);
   if (why == UsageCase::kNoNodelist) {
-    WriteErrorText(alt + "ERROR - Unable to locate Raw Nodelist File!", kErrorRow, 8);
-    WriteErrorText(alt + "        KELMORN should be run in your", kErrorRow + 1, 8);
-    WriteErrorText(alt + "        nodelist directory.", kErrorRow + 2, 8);
+    WriteErrorText(s, alt + "ERROR - Unable to locate Raw Nodelist File!", kErrorRow, 8);
+    WriteErrorText(s, alt + "        KELMORN should be run in your", kErrorRow + 1, 8);
+    WriteErrorText(s, alt + "        nodelist directory.", kErrorRow + 2, 8);
   } else if (why == UsageCase::kNoCostFile) {
-    WriteErrorText(alt + "ERROR - Unable to locate Cost File", kErrorRow, kErrorCol);
+    WriteErrorText(s, alt + "ERROR - Unable to locate Cost File", kErrorRow, kErrorCol);
   } else if (why == UsageCase::kBadArgument) {
     UsageErrorLine line = FitUsageError(error);
-    WriteErrorText(alt + line.text, kErrorRow, line.col, error);
+    WriteErrorText(s, alt + line.text, kErrorRow, line.col, error);
   }
-  WaitForEnter();
-  CloseWorkWindow();
-  CloseTitleBar();
-  CloseScreen();
+  WaitForEnter(s);
+  CloseWorkWindow(s);
+  CloseTitleBar(s);
+  CloseScreen(s);
   return kExitUsage;
 }
 
-int EndRun(int code) {
-  CloseTitleBar();
-  CloseScreen();
+int EndRun(Screen& s, int code) {
+  CloseTitleBar(s);
+  CloseScreen(s);
   return code;
 }
 
@@ -156,7 +156,7 @@ std::string SortFailureMessage(platform::SortStatus status) {
   return std::string("Error sorting file \"") + formats::kIndexFileName + "\": " + why;
 }
 
-int RunKelmorn(int argc, const char* const* argv) {
+int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output) {
   ZoneList zones;
   NetList nets;
   ArgTable args = CollectArgs(argc, argv);
@@ -172,83 +172,86 @@ int RunKelmorn(int argc, const char* const* argv) {
   }
   const std::string refused = SeparateSwitches(args, zones, nets);
 
-  OpenScreen();
-  OpenTitleBar(kProgramTitle, kProgramVersion, kTitleNotice);
-  if (!refused.empty()) return UsageAndWait(UsageCase::kBadArgument, refused);
-  if (args.count < 1) return UsageAndWait(UsageCase::kPlain);
+  Screen s;
+  s.display.output = output;
+  OpenScreen(s);
+  OpenTitleBar(s, kProgramTitle, kProgramVersion, kTitleNotice);
+  if (!refused.empty()) return UsageAndWait(s, UsageCase::kBadArgument, refused);
+  if (args.count < 1) return UsageAndWait(s, UsageCase::kPlain);
   const std::string cost_file_name = args.entries[0];
 
   ScanState state;
   std::string nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
   std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir);
-  if (found.empty()) return UsageAndWait(UsageCase::kNoNodelist);
+  if (found.empty()) return UsageAndWait(s, UsageCase::kNoNodelist);
   // Opened by the name found (relative where the directory is, so that a
   // current directory too deep for an absolute path still works), shown
   // expanded and upper-cased.
   const std::string nodelist_name = found;
   const std::string nodelist_path = platform::UpperCase(platform::ExpandPath(found));
 
-  if (!platform::FileExists(cost_file_name)) return UsageAndWait(UsageCase::kNoCostFile);
+  if (!platform::FileExists(cost_file_name)) return UsageAndWait(s, UsageCase::kNoCostFile);
 
   platform::DirLock lock;
   if (!LockIndexDirectory(&lock)) {
-    ShowErrorBox(kLockedMessage);
-    return EndRun(platform::kExitLocked);
+    ShowErrorBox(s, kLockedMessage);
+    return EndRun(s, platform::kExitLocked);
   }
 
   formats::CostTable costs;
-  OpenStatusBox("Reading Cost Control File", 0, 0);
+  OpenStatusBox(s, "Reading Cost Control File", 0, 0);
   formats::CostFileError cost_error = formats::ReadCostFile(cost_file_name, costs);
-  CloseStatusBox();
+  CloseStatusBox(s);
   if (cost_error.code != 0) {
-    ShowErrorBox(CostFileFailureMessage(cost_file_name, cost_error.reason));
-    return EndRun(cost_error.code);
+    ShowErrorBox(s, CostFileFailureMessage(cost_file_name, cost_error.reason));
+    return EndRun(s, cost_error.code);
   }
 
   const int64_t nodelist_size = MeasureNodelist(nodelist_name);
 
   platform::TextFile nodelist;
   if (int err = platform::OpenText(nodelist_name, &nodelist, /*lf_ends_line=*/true)) {
-    ShowErrorBox("Nodelist \"" + nodelist_path + "\" not found.");
-    return EndRun(err);
+    ShowErrorBox(s, "Nodelist \"" + nodelist_path + "\" not found.");
+    return EndRun(s, err);
   }
 
   // Built under a temporary name and put in place only once scanned and
   // sorted: until then KELMORN.DAT is the previous index, whole.
   platform::ReplacingFile index;
   if (int err = platform::CreateReplacing(formats::kIndexFileName, &index)) {
-    ShowErrorBox(std::string("Error opening file \"") + formats::kIndexFileName + "\"");
+    ShowErrorBox(s, std::string("Error opening file \"") + formats::kIndexFileName + "\"");
     platform::CloseText(nodelist);
-    return EndRun(err);
+    return EndRun(s, err);
   }
 
   IndexWriter out;
   out.file = &index.file;
   WriteIndexHeader(out, nodelist_path);
 
-  OpenWorkWindow(29, 12, 52, 12);
-  OpenProgress("Reading " + nodelist_path);
+  OpenWorkWindow(s, 29, 12, 52, 12);
+  OpenProgress(s, "Reading " + nodelist_path);
   ScanContext ctx{zones, nets, costs, out, state};
+  ctx.progress = ScreenProgress(s);
   ScanNodelist(ctx, nodelist, nodelist_size);
   FlushIndex(out);
   // Closed before the index is put in place: a failure here must leave the
   // previous KELMORN.DAT.
   platform::CloseText(nodelist);
-  CloseProgress();
-  CloseWorkWindow();
+  CloseProgress(s);
+  CloseWorkWindow(s);
 
-  OpenProgress(std::string("Sorting ") + formats::kIndexFileName);
+  OpenProgress(s, std::string("Sorting ") + formats::kIndexFileName);
   platform::SeekOrDie(index.file, 0);
   int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
-  platform::SortStatus status = SortIndex(index.file, static_cast<int32_t>(records));
-  CloseProgress();
+  platform::SortStatus status = SortIndex(index.file, static_cast<int32_t>(records), ScreenProgress(s));
+  CloseProgress(s);
   if (status == platform::kSortOk) {
     platform::CommitReplacingOrDie(index);
   } else {
     platform::AbandonReplacing(index);
-    ShowErrorBox(SortFailureMessage(status));
+    ShowErrorBox(s, SortFailureMessage(status));
   }
-  return EndRun(status != platform::kSortOk ? kExitSortFailed : kExitFinished);
+  return EndRun(s, status != platform::kSortOk ? kExitSortFailed : kExitFinished);
 }
 
 }  // namespace kelmorn

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "kelmorn/select.h"
+#include "platform/display.h"
 #include "platform/sortengine.h"
 
 namespace kelmorn {
@@ -78,8 +79,8 @@ std::string CostFileFailureMessage(const std::string& name, const std::string& r
 // The error box text for a non-zero sort status.
 std::string SortFailureMessage(platform::SortStatus status);
 
-// The whole run; gives the exit code.
-int RunKelmorn(int argc, const char* const* argv);
+// The whole run, its screen shown on output; gives the exit code.
+int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output);
 
 }  // namespace kelmorn
 

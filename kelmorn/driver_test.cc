@@ -143,19 +143,11 @@ TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
   platform::testing::WriteBytes("NODELIST.010", "Zone,2,a,b,c,1-1,\r\nHost,9,a,b,c,1-1,\r\nZone,1,a,b,c,1-1,\r\n");
   platform::testing::WriteBytes("COST.CFG", "COST 5 6\r\nEND\r\n");
   platform::testing::WriteBytes("KELMORN.DAT", "the previous index");
-  // No screen: standard output is sent away while the run takes place.
-  fflush(stdout);
-  int saved = dup(STDOUT_FILENO);
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, STDOUT_FILENO);
-  close(null);
   std::size_t budget = platform::SortMemoryBudget();
   platform::SetSortMemoryBudget(1);
   const char* argv[] = {"kelmorn", "cost.cfg"};
-  int code = RunKelmorn(2, argv);
+  int code = RunKelmorn(2, argv, platform::DisplayOutput{});  // no screen
   platform::SetSortMemoryBudget(budget);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
   EXPECT_EQ(code, kExitSortFailed);
   EXPECT_EQ(platform::testing::ReadBytes("KELMORN.DAT"), "the previous index");
   EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});

@@ -6,7 +6,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "kelmorn/screen.h"
 #include "platform/endian.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
@@ -239,26 +238,17 @@ void HandleLine(ScanContext& ctx, std::string_view line) {
     case Keyword::kOther:
       break;
   }
-  ShowZoneNet(ctx.state.zone, ctx.state.net);
+  ReportZoneNet(ctx.progress, ctx.state.zone, ctx.state.net);
   platform::TestStopPoint("scan");
 }
 
-void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* total32) {
-  int shift = 0;
-  while ((size >> shift) > INT32_MAX) ++shift;
-  int64_t c = count >> shift;
-  *count32 = c > INT32_MAX ? INT32_MAX : static_cast<int32_t>(c);
-  *total32 = static_cast<int32_t>(size >> shift);
-}
 
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
   std::string scratch;  // holds a line only when it does not lie whole in the read buffer
   while (!platform::TextEof(nodelist)) {
     int64_t advance = 0;
     std::string_view line = platform::ReadTextLineView(nodelist, &scratch, &advance);
-    int32_t count, total;
-    ProgressValues(ctx.state.offset + advance, nodelist_size, &count, &total);
-    UpdateProgress(count, total);
+    ReportAdvance(ctx.progress, ctx.state.offset + advance, nodelist_size);
     HandleLine(ctx, line);
     ctx.state.offset += advance;
   }

@@ -14,6 +14,7 @@
 
 #include "formats/cost_table.h"
 #include "formats/kelmorn_dat.h"
+#include "kelmorn/progress.h"
 #include "kelmorn/select.h"
 #include "platform/dosfile.h"
 #include "platform/textfile.h"
@@ -62,6 +63,7 @@ struct ScanContext {
   IndexWriter& out;
   ScanState& state;
   formats::CostMemo cost_memo{};  // the cost of the last phone number looked up
+  Progress progress{};             // none: the scan reports nothing
 };
 
 // Splits a line into the fields the scan reads, as views into line. A field
@@ -72,13 +74,10 @@ FieldViews SplitFieldViews(std::string_view line);
 void HandleLine(ScanContext& ctx, std::string_view line);
 
 // Reads the open nodelist to its end, appending a record for every selected
-// entry and reporting progress against nodelist_size. A nodelist over 2 GB
-// has counts and total scaled down alike so the bar still shows the share.
+// entry and reporting to ctx.progress the bytes read against nodelist_size
+// and the zone and net after each line that is neither a comment nor a node
+// line.
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size);
-
-// The 32-bit count and total the progress bar is given for a count of bytes
-// out of size bytes.
-void ProgressValues(int64_t count, int64_t size, int32_t* count32, int32_t* total32);
 
 }  // namespace kelmorn
 

@@ -52,6 +52,7 @@ class ScanTest : public ::testing::Test {
     WriteIndexHeader(out, nodelist);
     ScanState state;
     ScanContext ctx{zones_, nets_, costs_, out, state};
+    ctx.progress = progress_;
     ScanNodelist(ctx, in, static_cast<int64_t>(text.size()));
     FlushIndex(out);
     platform::CloseText(in);
@@ -66,6 +67,19 @@ class ScanTest : public ::testing::Test {
     for (std::size_t i = 0; i + kIndexRecordSize <= bytes.size(); i += kIndexRecordSize) recs.push_back(DecodeRecord(&bytes[i]));
     return recs;
   }
+
+  // What the scan reported, one line a report, when progress_ records it.
+  void RecordProgress() {
+    progress_.context = &reports_;
+    progress_.advanced = [](void* to, int64_t count, int64_t total) {
+      *static_cast<std::string*>(to) += std::to_string(count) + "/" + std::to_string(total) + "\n";
+    };
+    progress_.zone_net = [](void* to, uint8_t zone, uint16_t net) {
+      *static_cast<std::string*>(to) += "zone " + std::to_string(zone) + " net " + std::to_string(net) + "\n";
+    };
+  }
+  Progress progress_;
+  std::string reports_;
 
   platform::testing::ScratchDir scratch_{"index_test"};
   fs::path dir_ = scratch_.root;
@@ -94,6 +108,22 @@ TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {
     EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
     EXPECT_EQ(f.phone, c.phone) << c.line;
   }
+}
+
+// The bytes read after every line, and the zone and net after every line
+// that is neither a comment nor a node line.
+TEST_F(ScanTest, ReportsProgressWithoutDrawing) {
+  RecordProgress();
+  Scan(";A comment\r\nZone,2,a,b,c,1-1,\r\n,5,a,b,c,1-1,\r\nHost,120,a,b,c,1-1,\r\nPoint,1,a,b,c,1-1,\r\n");
+  EXPECT_EQ(reports_,
+            "12/87\n"
+            "31/87\n"
+            "zone 1 net 2\n"
+            "46/87\n"
+            "67/87\n"
+            "zone 1 net 120\n"
+            "87/87\n"
+            "zone 1 net 120\n");
 }
 
 TEST_F(ScanTest, WorkedExample) {
@@ -282,20 +312,6 @@ TEST(SplitFieldsTest, FieldsAnywhereInTheFirst255Characters) {
     EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
     EXPECT_EQ(f.phone, c.phone) << c.line;
   }
-}
-
-TEST(ProgressValuesTest, ScalesPastTwoGigabytes) {
-  int32_t count, total;
-  ProgressValues(50, 100, &count, &total);
-  EXPECT_EQ(count, 50);
-  EXPECT_EQ(total, 100);
-  ProgressValues(3000000000LL, 6000000000LL, &count, &total);
-  EXPECT_EQ(total, 6000000000LL >> 2);
-  EXPECT_EQ(count, 3000000000LL >> 2);
-  ProgressValues(9000000000LL, 6000000000LL, &count, &total);  // grew while read
-  EXPECT_GT(count, total);
-  ProgressValues(5, 0, &count, &total);
-  EXPECT_EQ(total, 0);
 }
 
 }  // namespace

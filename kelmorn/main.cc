@@ -2,6 +2,7 @@
 // descriptors, ending signals, temporary names) and hands the command line
 // to the driver.
 #include "kelmorn/driver.h"
+#include "platform/display.h"
 #include "platform/signals.h"
 #include "platform/sortengine.h"
 #include "platform/stdfds.h"
@@ -13,5 +14,7 @@ int main(int argc, char** argv) {
   platform::SetTempPrefix(kelmorn::kTempPrefix);
   platform::HandleEndingSignals();
   platform::SetSortMemoryBudget(platform::TestSortMemory(platform::kDefaultSortMemory));
-  return kelmorn::RunKelmorn(argc, argv);
+  platform::DisplayOutput terminal;
+  terminal.kind = platform::DisplayOutput::Kind::kThisTerminal;
+  return kelmorn::RunKelmorn(argc, argv, terminal);
 }

@@ -1,16 +1,8 @@
 #include "kelmorn/screen.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
-
-#include "kelmorn/window.h"
-#include "platform/dosfile.h"
-#include "platform/glyphs.h"
-#include "platform/tty_posix.h"
 
 namespace kelmorn {
 
@@ -24,143 +16,14 @@ constexpr uint8_t kBarChar = 219;
 constexpr int kBarCells = 50;
 constexpr char kProgressScale[] = "---10---20---30---40---50---60---70---80---90--100";
 constexpr int kErrorBoxWaitMs = 2000;
-// During progress the terminal is brought up to date at most this often.
-constexpr int64_t kRefreshIntervalNs = 33'000'000;
 
-// The terminal the model is shown on, if any.
-struct Display {
-  bool on = false;           // drawing at all
-  bool owns_terminal = false;  // took the tty (modes, signal handlers)
-  bool failed = false;       // a write failed: stop drawing
-  int out_fd = -1;
-  platform::RenderOptions options;
-  platform::ScreenModel shown;  // what the terminal shows
-  bool shown_valid = false;
-  int64_t last_refresh_ns = 0;
-  // Changes held back by the refresh rule, and calls since they were.
-  bool pending = false;
-  uint32_t calls_while_pending = 0;
-  uint64_t bytes_written = 0;
-};
-
-struct TestHooks {
-  bool output_set = false;
-  int out_fd = -1;
-  platform::RenderOptions options;
-  bool monochrome = false;
-  int in_fd = STDIN_FILENO;
-  void (*wait)(int ms) = nullptr;
-};
-
-struct ScreenState {
-  platform::ScreenModel model;
-  WindowStack stack;
-  // What the screen showed at OpenScreen.
-  bool copy_taken = false;
-  std::array<Cell, platform::kScreenCells> copy{};
-  uint8_t copy_cursor_col = 1;
-  uint8_t copy_cursor_row = 1;
-  uint16_t copy_cursor_shape = platform::kNormalCursorShape;
-  bool copy_cursor_visible = true;
-  uint8_t backdrop = 0x47;
-  // Bar cells drawn since the percent-complete window opened.
-  int bar_drawn = 0;
-  // Without a terminal: the usage screen's last line, written when the wait
-  // for Enter begins (after the driver's error lines).
-  std::string batch_prompt;
-  // On a terminal: the error lines and error-box messages shown, as plain
-  // lines for standard error once the screen is given back.
-  std::string kept_messages;
-  Display display;
-  TestHooks hooks;
-};
-
-ScreenState g;
-
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-void UpdateTerminalSize() {
-  int cols = 0, rows = 0;
-  if (g.display.owns_terminal && platform::TerminalSize(g.display.out_fd, &cols, &rows)) {
-    g.display.options.cols = cols;
-    g.display.options.rows = rows;
-  }
-}
-
-// Brings the terminal up to date with the model.
-void Refresh() {
-  Display& d = g.display;
-  if (!d.on || d.failed) return;
-  if (platform::TakeResizeFlag()) {
-    UpdateTerminalSize();
-    d.shown_valid = false;
-  }
-  d.last_refresh_ns = NowNs();
-  d.pending = false;
-  if (d.shown_valid && d.shown.version == g.model.version) return;
-  std::string out;
-  platform::RenderFrame(d.shown_valid ? &d.shown : nullptr, g.model, d.options, out);
-  if (!platform::WriteAll(d.out_fd, out)) {
-    d.failed = true;
-    return;
-  }
-  d.bytes_written += out.size();
-  d.shown = g.model;
-  d.shown_valid = true;
-}
-
-// Refresh, at most every kRefreshIntervalNs; for the many small changes of
-// the progress display.
-void RefreshSoon() {
-  Display& d = g.display;
-  if (!d.on) return;
-  if (NowNs() - d.last_refresh_ns >= kRefreshIntervalNs) {
-    Refresh();
-  } else {
-    d.pending = true;
-    d.calls_while_pending = 0;
-  }
-}
-
-// Held-back changes still reach the terminal while the calls that follow
-// change nothing; the clock is looked at only every 1024 of those calls.
-void FlushPendingNow() {
-  Display& d = g.display;
-  if ((++d.calls_while_pending & 1023) != 0) return;
-  if (NowNs() - d.last_refresh_ns >= kRefreshIntervalNs) Refresh();
-}
-
-// A text as a plain line for standard error: switch bytes dropped, every
-// character that is not printable ASCII shown as its glyph.
+// A switch text as a plain line for standard error: switch bytes dropped,
+// every character that is not printable ASCII shown as its glyph.
 std::string PlainLine(std::string_view text) {
-  bool utf8 = platform::LocaleIsUtf8(getenv("LC_ALL"), getenv("LC_CTYPE"), getenv("LANG"));
-  std::string out;
-  for (unsigned char c : text) {
-    if (c >= 1 && c <= 3) continue;
-    if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else if (utf8) {
-      out += platform::GlyphUtf8(c);
-    } else {
-      out += platform::GlyphAscii(c);
-    }
-  }
-  return out;
-}
-
-// Without a terminal the lines meant for the user go to standard error.
-void BatchLine(std::string_view text) {
-  if (g.display.on) return;
-  platform::WriteAll(STDERR_FILENO, PlainLine(text) + "\n");
-}
-
-// An error message shown on the terminal, to be written again afterwards.
-void KeepMessage(std::string_view text) {
-  if (g.display.on) g.kept_messages += PlainLine(text) + "\n";
+  std::string kept;
+  for (char c : text)
+    if (c < 1 || c > 3) kept += c;
+  return platform::PlainText(kept);
 }
 
 struct UsageLine {
@@ -180,26 +43,24 @@ constexpr UsageLine kUsageLines[] = {
     {"\x02Press \x02\x03RETURN\x03\x02 to continue", 15, 18},
 };
 
-void Wait(int ms) {
-  if (g.hooks.wait != nullptr) {
-    g.hooks.wait(ms);
-    return;
-  }
-  if (!g.display.on) return;
-  int left = ms;
-  while (left > 0) {
-    if (!platform::SleepMs(left, &left)) Refresh();
-  }
-}
-
-void OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, std::string_view top = {},
+void OpenWindow(Screen& s, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, std::string_view top = {},
                 std::string_view bottom = {}) {
-  OpenFramedWindow(g.model, g.stack, x1, y1, x2, y2, top, bottom);
+  OpenFramedWindow(s.display.model, s.stack, x1, y1, x2, y2, top, bottom);
 }
 
-void CloseWindow() {
-  CloseFramedWindow(g.model, g.stack);
-  Refresh();
+void CloseWindow(Screen& s) {
+  CloseFramedWindow(s.display.model, s.stack);
+  platform::RefreshDisplay(s.display);
+}
+
+void FillBackdrop(Screen& s) {
+  platform::ScreenModel& m = s.display.model;
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    for (int col = 1; col <= platform::kScreenCols; ++col) {
+      platform::PutCell(m, col, row, Cell{' ', s.backdrop});
+    }
+  }
+  platform::SetCursor(m, 1, 1, m.cursor_shape, m.cursor_visible);
 }
 
 std::string PadNumber(unsigned n, std::size_t width) {
@@ -210,129 +71,92 @@ std::string PadNumber(unsigned n, std::size_t width) {
 
 }  // namespace
 
-void OpenScreen() {
-  Display& d = g.display;
-  bool monochrome = false;
-  if (g.hooks.output_set) {
-    d = Display{};
-    d.on = g.hooks.out_fd >= 0;
-    d.out_fd = g.hooks.out_fd;
-    d.options = g.hooks.options;
-    monochrome = g.hooks.monochrome;
-  } else {
-    platform::TerminalProfile profile = platform::ProfileThisTerminal();
-    d = Display{};
-    if (profile.usable) {
-      d.on = true;
-      d.out_fd = STDOUT_FILENO;
-      d.options.color = profile.color;
-      d.options.glyphs = profile.glyphs;
-      d.options.cols = platform::kScreenCols;
-      d.options.rows = 24;
-      d.owns_terminal = platform::TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.alternate_screen);
-      UpdateTerminalSize();
-      monochrome = profile.color == platform::ColorMode::kMono;
-    }
-  }
-  g.stack.colors = monochrome ? kMonoWindowColors : kWindowColors;
+void OpenScreen(Screen& s) {
+  platform::StartDisplay(s.display);
+  s.stack.colors = s.display.monochrome ? kMonoWindowColors : kWindowColors;
 
-  platform::ScreenModel& m = g.model;
-  g.copy = m.cells;
-  g.copy_cursor_col = m.cursor_col;
-  g.copy_cursor_row = m.cursor_row;
-  g.copy_cursor_shape = m.cursor_shape;
-  g.copy_cursor_visible = m.cursor_visible;
-  g.copy_taken = true;
+  platform::ScreenModel& m = s.display.model;
+  s.copy = m.cells;
+  s.copy_cursor_col = m.cursor_col;
+  s.copy_cursor_row = m.cursor_row;
+  s.copy_cursor_shape = m.cursor_shape;
+  s.copy_cursor_visible = m.cursor_visible;
+  s.copy_taken = true;
 
   uint8_t start_attr = platform::CellAt(m, m.cursor_col, m.cursor_row).attr & 0x7F;
-  g.backdrop = static_cast<uint8_t>((start_attr & 0x8F) | 0x40);
-  m.text_attr = g.backdrop;
-  for (int row = 1; row <= platform::kScreenRows; ++row) {
-    for (int col = 1; col <= platform::kScreenCols; ++col) {
-      platform::PutCell(m, col, row, Cell{' ', g.backdrop});
-    }
-  }
-  platform::SetCursor(m, 1, 1, m.cursor_shape, m.cursor_visible);
-  Refresh();
+  s.backdrop = static_cast<uint8_t>((start_attr & 0x8F) | 0x40);
+  m.text_attr = s.backdrop;
+  FillBackdrop(s);
+  platform::RefreshDisplay(s.display);
 }
 
-void CloseScreen() {
-  platform::ScreenModel& m = g.model;
-  if (g.copy_taken) {
-    m.cells = g.copy;
+void CloseScreen(Screen& s) {
+  platform::ScreenModel& m = s.display.model;
+  if (s.copy_taken) {
+    m.cells = s.copy;
     ++m.version;
-    platform::SetCursor(m, g.copy_cursor_col, g.copy_cursor_row, g.copy_cursor_shape,
-                        g.copy_cursor_visible);
-    g.copy_taken = false;
+    platform::SetCursor(m, s.copy_cursor_col, s.copy_cursor_row, s.copy_cursor_shape, s.copy_cursor_visible);
+    s.copy_taken = false;
   } else {
-    for (int row = 1; row <= platform::kScreenRows; ++row) {
-      for (int col = 1; col <= platform::kScreenCols; ++col) {
-        platform::PutCell(m, col, row, Cell{' ', g.backdrop});
-      }
-    }
-    platform::SetCursor(m, 1, 1, m.cursor_shape, m.cursor_visible);
+    FillBackdrop(s);
   }
-  // Leaving the full screen gives the user's own screen back.
-  if (g.display.owns_terminal) platform::GiveBackTerminal();
-  g.display.on = false;
-  g.display.owns_terminal = false;
-  if (!g.kept_messages.empty()) platform::WriteAll(STDERR_FILENO, g.kept_messages);
-  g.kept_messages.clear();
+  platform::StopDisplay(s.display);
 }
 
-void OpenTitleBar(const std::string& title, const std::string& version, const std::string& notice) {
-  OpenWindow(2, 2, 78, 2);
+void OpenTitleBar(Screen& s, const std::string& title, const std::string& version, const std::string& notice) {
+  OpenWindow(s, 2, 2, 78, 2);
   std::string line = title;
   if (!version.empty()) line += " v" + version;
   std::size_t width = notice.size() < 77 ? 77 - notice.size() : 0;
   if (line.size() < width) line.append(width - line.size(), ' ');
   line += notice;
-  WriteWindowText(g.model, g.stack, line, 1, 1, kTitleAttr);
-  Refresh();
+  WriteWindowText(s.display.model, s.stack, line, 1, 1, kTitleAttr);
+  platform::RefreshDisplay(s.display);
 }
 
-void CloseTitleBar() { CloseWindow(); }
+void CloseTitleBar(Screen& s) { CloseWindow(s); }
 
-void OpenStatusBox(const std::string& text, uint8_t row, uint8_t col) {
+void OpenStatusBox(Screen& s, const std::string& text, uint8_t row, uint8_t col) {
   int len = static_cast<int>(text.size());
   int c = col == 0 ? (80 - len) / 2 : col;
   int r = (row < 2 || row > 23) ? 10 : row;
-  OpenWindow(static_cast<uint8_t>(c), static_cast<uint8_t>(r), static_cast<uint8_t>(c + len),
+  OpenWindow(s, static_cast<uint8_t>(c), static_cast<uint8_t>(r), static_cast<uint8_t>(c + len),
              static_cast<uint8_t>(r));
-  WriteWindowChars(g.model, g.stack, text, 1, 1);
-  Refresh();
+  WriteWindowChars(s.display.model, s.stack, text, 1, 1);
+  platform::RefreshDisplay(s.display);
 }
 
-void CloseStatusBox() { CloseWindow(); }
+void CloseStatusBox(Screen& s) { CloseWindow(s); }
 
-void OpenWorkWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
-  OpenWindow(x1, y1, x2, y2);
-  Refresh();
+void OpenWorkWindow(Screen& s, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  OpenWindow(s, x1, y1, x2, y2);
+  platform::RefreshDisplay(s.display);
 }
 
-void WriteWorkText(const std::string& text, uint8_t row, uint8_t col) {
-  WriteSwitchText(g.model, g.stack, text, row, col, Placement::kInWindow);
-  BatchLine(text);
-  RefreshSoon();
+void WriteWorkText(Screen& s, const std::string& text, uint8_t row, uint8_t col) {
+  WriteSwitchText(s.display.model, s.stack, text, row, col, Placement::kInWindow);
+  platform::BatchLine(s.display, PlainLine(text));
+  platform::RefreshSoon(s.display);
 }
 
-void WriteErrorText(const std::string& text, uint8_t row, uint8_t col, const std::string& whole) {
-  WriteSwitchText(g.model, g.stack, text, row, col, Placement::kInWindow);
-  BatchLine(whole.empty() ? text : whole);
-  KeepMessage(whole.empty() ? text : whole);
-  RefreshSoon();
+void WriteErrorText(Screen& s, const std::string& text, uint8_t row, uint8_t col, const std::string& whole) {
+  WriteSwitchText(s.display.model, s.stack, text, row, col, Placement::kInWindow);
+  const std::string line = PlainLine(whole.empty() ? text : whole);
+  platform::BatchLine(s.display, line);
+  platform::KeepMessage(s.display, line);
+  platform::RefreshSoon(s.display);
 }
 
-void CloseWorkWindow() { CloseWindow(); }
+void CloseWorkWindow(Screen& s) { CloseWindow(s); }
 
-void ShowUsage() {
-  OpenWorkWindow(10, 7, 10 + kUsageWidth - 1, 21);
+void ShowUsage(Screen& s) {
+  OpenWorkWindow(s, 10, 7, 10 + kUsageWidth - 1, 21);
   const std::size_t last = std::size(kUsageLines) - 1;
-  for (std::size_t i = 0; i < last; ++i) WriteWorkText(kUsageLines[i].text, kUsageLines[i].row, kUsageLines[i].col);
+  for (std::size_t i = 0; i < last; ++i) WriteWorkText(s, kUsageLines[i].text, kUsageLines[i].row, kUsageLines[i].col);
   const UsageLine& prompt = kUsageLines[last];
-  WriteSwitchText(g.model, g.stack, prompt.text, prompt.row, prompt.col, Placement::kInWindow);
-  if (!g.display.on) g.batch_prompt = PlainLine(prompt.text) + "\n";
-  RefreshSoon();
+  WriteSwitchText(s.display.model, s.stack, prompt.text, prompt.row, prompt.col, Placement::kInWindow);
+  if (!s.display.on) s.display.batch_prompt = PlainLine(prompt.text) + "\n";
+  platform::RefreshSoon(s.display);
 }
 
 std::string UsageText() {
@@ -358,27 +182,28 @@ std::string FitErrorMessage(const std::string& message) {
   return message.substr(0, head) + "..." + message.substr(message.size() - tail);
 }
 
-void ShowErrorBox(const std::string& message) {
+void ShowErrorBox(Screen& s, const std::string& message) {
   std::string text = FitErrorMessage(message);
   int len = static_cast<int>(text.size());
   int a = 40 - len / 2;
-  OpenWindow(static_cast<uint8_t>(a), 10, static_cast<uint8_t>(a + len + 2), 12);
-  WriteWindowChars(g.model, g.stack, text, 2, 2);
-  BatchLine(message);
-  KeepMessage(message);
-  Refresh();
-  Wait(kErrorBoxWaitMs);
-  CloseWindow();
+  OpenWindow(s, static_cast<uint8_t>(a), 10, static_cast<uint8_t>(a + len + 2), 12);
+  WriteWindowChars(s.display.model, s.stack, text, 2, 2);
+  const std::string line = PlainLine(message);
+  platform::BatchLine(s.display, line);
+  platform::KeepMessage(s.display, line);
+  platform::RefreshDisplay(s.display);
+  platform::WaitMs(s.display, kErrorBoxWaitMs);
+  CloseWindow(s);
 }
 
-void OpenProgress(const std::string& caption) {
-  OpenWindow(15, 20, 64, 21, caption, "Percent Complete");
-  WriteWindowChars(g.model, g.stack, kProgressScale, 1, 1);
-  g.bar_drawn = 0;
-  Refresh();
+void OpenProgress(Screen& s, const std::string& caption) {
+  OpenWindow(s, 15, 20, 64, 21, caption, "Percent Complete");
+  WriteWindowChars(s.display.model, s.stack, kProgressScale, 1, 1);
+  s.bar_drawn = 0;
+  platform::RefreshDisplay(s.display);
 }
 
-void UpdateProgress(int32_t count, int32_t total) {
+void UpdateProgress(Screen& s, int32_t count, int32_t total) {
   int n = kBarCells;
   if (total > 0) {
     // count x 50 is formed in 64 bits: in 32 bits it wraps for counts past
@@ -386,78 +211,61 @@ void UpdateProgress(int32_t count, int32_t total) {
     int64_t product = static_cast<int64_t>(count) * 50;
     // The bar grows only when count x 50 reaches (cells drawn + 1) x total;
     // telling that without the division keeps the common call cheap.
-    if (g.bar_drawn >= kBarCells || product < static_cast<int64_t>(g.bar_drawn + 1) * total) {
-      if (g.display.pending) [[unlikely]] FlushPendingNow();
+    if (s.bar_drawn >= kBarCells || product < static_cast<int64_t>(s.bar_drawn + 1) * total) {
+      platform::FlushPending(s.display);
       return;
     }
     n = static_cast<int>(static_cast<double>(product) / static_cast<double>(total));
   }
   // The cells up to bar_drawn already hold the bar: nothing changes.
   if (n > kBarCells) n = kBarCells;
-  if (n <= g.bar_drawn) {
-    if (g.display.pending) [[unlikely]] FlushPendingNow();
+  if (n <= s.bar_drawn) {
+    platform::FlushPending(s.display);
     return;
   }
   static const std::string kBar(kBarCells, static_cast<char>(kBarChar));
-  WriteWindowText(g.model, g.stack, std::string_view(kBar).substr(0, n - g.bar_drawn), 2,
-                  static_cast<uint8_t>(g.bar_drawn + 1), kBarAttr);
-  g.bar_drawn = n;
-  RefreshSoon();
+  WriteWindowText(s.display.model, s.stack, std::string_view(kBar).substr(0, n - s.bar_drawn), 2,
+                  static_cast<uint8_t>(s.bar_drawn + 1), kBarAttr);
+  s.bar_drawn = n;
+  platform::RefreshSoon(s.display);
 }
 
-void CloseProgress() {
-  g.bar_drawn = 0;
-  CloseWindow();
+void CloseProgress(Screen& s) {
+  s.bar_drawn = 0;
+  CloseWindow(s);
 }
 
-void ShowZoneNet(uint8_t zone, uint16_t net) {
+void ShowZoneNet(Screen& s, uint8_t zone, uint16_t net) {
   std::string text = "Zone: \x01" + PadNumber(zone, 2) + "\x01    Net: \x01" + PadNumber(net, 5) + "\x01";
-  uint64_t before = g.model.version;
-  WriteSwitchText(g.model, g.stack, text, 12, 30, Placement::kOnScreen);
-  if (g.model.version != before) {
-    RefreshSoon();
-  } else if (g.display.pending) {
-    FlushPendingNow();
+  uint64_t before = s.display.model.version;
+  WriteSwitchText(s.display.model, s.stack, text, 12, 30, Placement::kOnScreen);
+  if (s.display.model.version != before) {
+    platform::RefreshSoon(s.display);
+  } else {
+    platform::FlushPending(s.display);
   }
 }
 
-void WaitForEnter() {
-  if (!g.batch_prompt.empty()) platform::WriteAll(STDERR_FILENO, g.batch_prompt);
-  g.batch_prompt.clear();
-  Refresh();
-  for (;;) {
-    int key = platform::ReadKey(g.hooks.in_fd);
-    if (key == 13 || key == 10 || key == platform::kKeyEnd) return;
-    if (key == platform::kKeyInterrupted) Refresh();
-  }
+void ProgressValues(int64_t count, int64_t total, int32_t* count32, int32_t* total32) {
+  int shift = 0;
+  while ((total >> shift) > INT32_MAX) ++shift;
+  *total32 = static_cast<int32_t>(total >> shift);
+  int64_t c = count >> shift;
+  *count32 = c > INT32_MAX ? INT32_MAX : static_cast<int32_t>(c);
 }
 
-const platform::ScreenModel& ScreenCells() { return g.model; }
-
-void SetScreenCellsForTest(const platform::ScreenModel& screen) {
-  uint64_t version = g.model.version;
-  g.model = screen;
-  g.model.version = version + 1;
+Progress ScreenProgress(Screen& s) {
+  Progress p;
+  p.context = &s;
+  p.advanced = [](void* screen, int64_t count, int64_t total) {
+    int32_t count32, total32;
+    ProgressValues(count, total, &count32, &total32);
+    UpdateProgress(*static_cast<Screen*>(screen), count32, total32);
+  };
+  p.zone_net = [](void* screen, uint8_t zone, uint16_t net) { ShowZoneNet(*static_cast<Screen*>(screen), zone, net); };
+  return p;
 }
 
-void ResetScreenForTest() {
-  if (g.display.owns_terminal) platform::GiveBackTerminal();
-  uint64_t version = g.model.version;
-  g = ScreenState{};
-  g.model.version = version + 1;
-}
-
-void SetScreenOutputForTest(int fd, const platform::RenderOptions& options, bool monochrome) {
-  g.hooks.output_set = true;
-  g.hooks.out_fd = fd;
-  g.hooks.options = options;
-  g.hooks.monochrome = monochrome;
-}
-
-uint64_t ScreenBytesWritten() { return g.display.bytes_written; }
-
-void SetScreenInputForTest(int fd) { g.hooks.in_fd = fd; }
-
-void SetScreenWaitForTest(void (*wait)(int ms)) { g.hooks.wait = wait; }
+void WaitForEnter(Screen& s) { platform::WaitForEnterKey(s.display); }
 
 }  // namespace kelmorn

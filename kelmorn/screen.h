@@ -1,63 +1,94 @@
 // KELMORN's full-screen display: the saved and restored screen with its red
 // backdrop, the title bar, the one-line status box, the work window (usage
 // screen, scan box), the timed error box, the zone and net line and the
-// percent-complete window with its 50-cell bar. Every other part of KELMORN
-// puts things on the screen only through these operations.
+// percent-complete window with its 50-cell bar, all drawn on a Screen the
+// caller holds (its display, platform/display.h, and its window stack).
+// The other parts of KELMORN never draw: the scan and the sort pass report
+// to a Progress (progress.h), which ScreenProgress turns into the bar and
+// the zone and net line.
 //
-// Without a terminal (standard output not a terminal, TERM unset or "dumb")
-// nothing is drawn and no escape code is written: the usage lines, the
-// driver's error lines and an error box's message go to standard error as
-// plain text lines ("Press RETURN to continue" last, when the wait for Enter
-// begins), and the error box does not wait. On a terminal, the error lines
-// and error-box messages are written once more to standard error as plain
-// lines once the screen is given back, so that they stay to be read.
+// Without a terminal nothing is drawn and no escape code is written: the
+// usage lines, the driver's error lines and an error box's message go to
+// standard error as plain text lines ("Press RETURN to continue" last, when
+// the wait for Enter begins), and the error box does not wait. On a
+// terminal, the error lines and error-box messages are written once more to
+// standard error as plain lines once the screen is given back, so that they
+// stay to be read.
 #ifndef KELMORN_SCREEN_H_
 #define KELMORN_SCREEN_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "kelmorn/progress.h"
+#include "kelmorn/window.h"
 #include "platform/cells.h"
-#include "platform/render.h"
+#include "platform/display.h"
 
 namespace kelmorn {
 
-void OpenScreen();
-void CloseScreen();
+struct Screen {
+  platform::Display display;  // its model holds what the screen shows
+  WindowStack stack;
+  // What the screen showed at OpenScreen.
+  bool copy_taken = false;
+  std::array<platform::Cell, platform::kScreenCells> copy{};
+  uint8_t copy_cursor_col = 1;
+  uint8_t copy_cursor_row = 1;
+  uint16_t copy_cursor_shape = platform::kNormalCursorShape;
+  bool copy_cursor_visible = true;
+  uint8_t backdrop = 0x47;
+  // Bar cells drawn since the percent-complete window opened.
+  int bar_drawn = 0;
+};
 
-void OpenTitleBar(const std::string& title, const std::string& version, const std::string& notice);
-void CloseTitleBar();
+// Starts the display on the terminal its output names, saves what the model
+// shows and lays the backdrop over it.
+void OpenScreen(Screen& s);
+void CloseScreen(Screen& s);
 
-void OpenStatusBox(const std::string& text, uint8_t row, uint8_t col);
-void CloseStatusBox();
+void OpenTitleBar(Screen& s, const std::string& title, const std::string& version, const std::string& notice);
+void CloseTitleBar(Screen& s);
 
-void OpenWorkWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
+void OpenStatusBox(Screen& s, const std::string& text, uint8_t row, uint8_t col);
+void CloseStatusBox(Screen& s);
+
+void OpenWorkWindow(Screen& s, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 // A switch text (bytes 1, 2 and 3 change colour) relative to the interior.
-void WriteWorkText(const std::string& text, uint8_t row, uint8_t col);
+void WriteWorkText(Screen& s, const std::string& text, uint8_t row, uint8_t col);
 // WriteWorkText for an error line, which stays to be read after the
 // screen; whole, when given, is the line in full for standard error (text
 // being shortened to fit the window).
-void WriteErrorText(const std::string& text, uint8_t row, uint8_t col, const std::string& whole = {});
-void CloseWorkWindow();
+void WriteErrorText(Screen& s, const std::string& text, uint8_t row, uint8_t col, const std::string& whole = {});
+void CloseWorkWindow(Screen& s);
 
 // The interior width of the usage window, in columns.
 inline constexpr int kUsageWidth = 60;
-void ShowUsage();
+void ShowUsage(Screen& s);
 // The usage window's text as plain lines, laid out as on the screen, without
 // the "Press RETURN to continue" line.
 std::string UsageText();
 // Shows the message for 2000 ms, then removes the box again.
-void ShowErrorBox(const std::string& message);
+void ShowErrorBox(Screen& s, const std::string& message);
 
-void OpenProgress(const std::string& caption);
-void UpdateProgress(int32_t count, int32_t total);
-void CloseProgress();
+void OpenProgress(Screen& s, const std::string& caption);
+void UpdateProgress(Screen& s, int32_t count, int32_t total);
+void CloseProgress(Screen& s);
 
-void ShowZoneNet(uint8_t zone, uint16_t net);
+void ShowZoneNet(Screen& s, uint8_t zone, uint16_t net);
+
+// The progress of a step on this screen: the bar, and the zone and net line.
+Progress ScreenProgress(Screen& s);
+
+// The 32-bit count and total the progress bar is given for a count out of
+// total (a nodelist over 2 GB has both scaled down alike, so the bar still
+// shows the share).
+void ProgressValues(int64_t count, int64_t total, int32_t* count32, int32_t* total32);
 
 // Reads keys until Enter (code 13); the end of input counts as Enter.
-void WaitForEnter();
+void WaitForEnter(Screen& s);
 
 // The maker's notice at the right end of the title bar.
 inline constexpr const char* kTitleNotice = "(c) Ambrel Software";
@@ -66,24 +97,6 @@ inline constexpr const char* kTitleNotice = "(c) Ambrel Software";
 // the middle with "..." so the box fits the screen.
 inline constexpr std::size_t kErrorBoxMaxText = 74;
 std::string FitErrorMessage(const std::string& message);
-
-// For tests and benchmarks: the screen model as drawn so far, and the ways
-// in and out of the screen put under a test's control.
-const platform::ScreenModel& ScreenCells();
-// Puts what the screen shows before OpenScreen.
-void SetScreenCellsForTest(const platform::ScreenModel& screen);
-// Back to the state at program start (blank model, no windows, no terminal,
-// no hooks).
-void ResetScreenForTest();
-// Draws on fd as on a terminal of the given kind (no tty modes, no signal
-// handlers), instead of judging standard output; fd -1 means no terminal.
-void SetScreenOutputForTest(int fd, const platform::RenderOptions& options, bool monochrome);
-// Bytes written to the screen's output so far.
-uint64_t ScreenBytesWritten();
-// Keys for WaitForEnter come from fd (standard input otherwise).
-void SetScreenInputForTest(int fd);
-// Called instead of every timed wait, with the milliseconds it would last.
-void SetScreenWaitForTest(void (*wait)(int ms));
 
 }  // namespace kelmorn
 

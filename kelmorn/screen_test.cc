@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelmorn/window.h"
+#include "platform/glyphs.h"
 
 namespace kelmorn {
 namespace {
@@ -17,8 +18,6 @@ using platform::Cell;
 using platform::CellAt;
 using platform::RowChars;
 using platform::ScreenModel;
-
-const ScreenModel& S() { return ScreenCells(); }
 
 // Every cell of the rectangle holds attr.
 void ExpectAttrBlock(const ScreenModel& screen, int col1, int row1, int col2, int row2, uint8_t attr) {
@@ -40,54 +39,53 @@ ScreenModel UserScreen() {
   return screen;
 }
 
+// Each test draws on a screen of its own, shown nowhere; every timed wait
+// is recorded with what the screen showed during it.
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetScreenForTest();
-    SetScreenWaitForTest(&ScreenTest::RecordWait);
-    waits_.clear();
-    during_wait_.clear();
-  }
-  void TearDown() override { ResetScreenForTest(); }
+  ScreenTest() { NewScreen(); }
 
-  static void RecordWait(int ms) {
-    waits_.push_back(ms);
-    during_wait_.push_back(ScreenCells());
+  // A fresh screen in place of the test's one.
+  void NewScreen() {
+    s_ = Screen{};
+    s_.display.output.wait = [this](int ms) {
+      waits_.push_back(ms);
+      during_wait_.push_back(s_.display.model);
+    };
   }
+  const ScreenModel& S() const { return s_.display.model; }
 
   // KELMORN's start: the backdrop and the title bar.
   void StartScreen() {
-    OpenScreen();
-    OpenTitleBar("Ambrel Nodelist Index Builder", "1.0", kTitleNotice);
+    OpenScreen(s_);
+    OpenTitleBar(s_, "Ambrel Nodelist Index Builder", "1.0", kTitleNotice);
   }
 
-  static std::vector<int> waits_;
-  static std::vector<ScreenModel> during_wait_;
+  Screen s_;
+  std::vector<int> waits_;
+  std::vector<ScreenModel> during_wait_;
 };
-
-std::vector<int> ScreenTest::waits_;
-std::vector<ScreenModel> ScreenTest::during_wait_;
 
 TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x07, 80));
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
-  OpenScreen();
+  OpenScreen(s_);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(RowChars(S(), row), std::string(80, ' '));
     EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x47, 80));
   }
   EXPECT_EQ(S().text_attr, 0x47);
-  CloseScreen();
+  CloseScreen(s_);
 
   // The blink bit is cleared and the foreground kept.
-  ResetScreenForTest();
+  NewScreen();
   ScreenModel user = UserScreen();
   user.cursor_col = 5;
   user.cursor_row = 3;
   platform::PutCell(user, 5, 3, Cell{'x', 0x9E});
-  SetScreenCellsForTest(user);
-  OpenScreen();
+  s_.display.model = user;
+  OpenScreen(s_);
   EXPECT_EQ(CellAt(S(), 80, 25), (Cell{' ', 0x4E}));
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
@@ -110,9 +108,9 @@ TEST_F(ScreenTest, TitleBar) {
       {"", "", "", std::string(77, ' ')},
   };
   for (const Case& c : cases) {
-    ResetScreenForTest();
-    OpenScreen();
-    OpenTitleBar(c.title, c.version, c.notice);
+    NewScreen();
+    OpenScreen(s_);
+    OpenTitleBar(s_, c.title, c.version, c.notice);
     EXPECT_EQ(RowChars(S(), 2, 2, 78), c.line) << c.title;
     EXPECT_EQ(platform::RowAttrs(S(), 2, 2, 78), platform::AttrRun(0x1F, 77));
     EXPECT_EQ(CellAt(S(), 79, 2), (Cell{179, 0x13}));
@@ -130,28 +128,29 @@ TEST_F(ScreenTest, TitleBar) {
 TEST_F(ScreenTest, StatusBoxGeometry) {
   StartScreen();
   ScreenModel before = S();
-  OpenStatusBox("Reading Cost Control File", 0, 0);
-  EXPECT_EQ(RowChars(S(), 10, 26, 53), "\xB3Reading Cost Control File \xB3");
+  OpenStatusBox(s_, "Reading Cost Control File", 0, 0);
+  EXPECT_EQ(platform::RegionPicture(S(), 26, 9, 53, 11),
+            "╒══════════════════════════╕\n"
+            "│Reading Cost Control File │\n"
+            "╘══════════════════════════╛\n");
   ExpectAttrBlock(S(), 27, 10, 52, 10, 0x1E);
-  EXPECT_EQ(RowChars(S(), 9, 26, 53), "\xD5" + std::string(26, '\xCD') + "\xB8");
-  EXPECT_EQ(RowChars(S(), 11, 26, 53), "\xD4" + std::string(26, '\xCD') + "\xBE");
   ExpectAttrBlock(S(), 54, 10, 55, 11, 0x08);
   ExpectAttrBlock(S(), 28, 12, 55, 12, 0x08);
   EXPECT_EQ(CellAt(S(), 56, 10).attr, 0x47);
   EXPECT_EQ(CellAt(S(), 54, 9).attr, 0x47);
   EXPECT_EQ(CellAt(S(), 27, 12).attr, 0x47);
-  CloseStatusBox();
+  CloseStatusBox(s_);
   EXPECT_EQ(S().cells, before.cells);
 
   // Rows outside 2 to 23 become 10; a given column is used as it stands.
   for (uint8_t row : {1, 24, 0, 200}) {
-    OpenStatusBox("abc", row, 0);
+    OpenStatusBox(s_, "abc", row, 0);
     EXPECT_EQ(RowChars(S(), 10, 37, 42), "\xB3" "abc \xB3") << int(row);
-    CloseStatusBox();
+    CloseStatusBox(s_);
   }
-  OpenStatusBox("abc", 5, 10);
+  OpenStatusBox(s_, "abc", 5, 10);
   EXPECT_EQ(RowChars(S(), 5, 9, 14), "\xB3" "abc \xB3");
-  CloseStatusBox();
+  CloseStatusBox(s_);
   EXPECT_EQ(S().cells, before.cells);
 }
 
@@ -161,14 +160,17 @@ TEST_F(ScreenTest, ErrorBoxShowsForTwoSecondsAndLeavesTheScreenAsBefore) {
   std::string message(30, 'm');
   message[0] = 'M';
   message[29] = 'Z';
-  ShowErrorBox(message);
+  ShowErrorBox(s_, message);
   ASSERT_EQ(waits_, std::vector<int>{2000});
   const ScreenModel& shown = during_wait_[0];
   // Interior (25,10)-(57,12), message in 26-55 of row 11, frame (24,9)-(58,13).
-  EXPECT_EQ(RowChars(shown, 11, 24, 58), "\xB3 " + message + "  \xB3");
+  EXPECT_EQ(platform::RegionPicture(shown, 24, 9, 58, 13),
+            "╒═════════════════════════════════╕\n"
+            "│                                 │\n"
+            "│ MmmmmmmmmmmmmmmmmmmmmmmmmmmmmZ  │\n"
+            "│                                 │\n"
+            "╘═════════════════════════════════╛\n");
   ExpectAttrBlock(shown, 25, 10, 57, 12, 0x1E);
-  EXPECT_EQ(RowChars(shown, 9, 24, 58), "\xD5" + std::string(33, '\xCD') + "\xB8");
-  EXPECT_EQ(RowChars(shown, 13, 24, 58), "\xD4" + std::string(33, '\xCD') + "\xBE");
   ExpectAttrBlock(shown, 59, 10, 60, 13, 0x08);
   ExpectAttrBlock(shown, 26, 14, 60, 14, 0x08);
   EXPECT_EQ(CellAt(shown, 25, 14).attr, 0x47);
@@ -182,7 +184,7 @@ TEST_F(ScreenTest, OverlongErrorMessageIsShortenedInTheMiddle) {
   ScreenModel before = S();
   std::string path = "C:\\FIDO\\" + std::string(90, 'D') + "\\NODELIST.123";
   std::string message = "Nodelist \"" + path + "\" not found.";
-  ShowErrorBox(message);
+  ShowErrorBox(s_, message);
   ASSERT_EQ(waits_, std::vector<int>{2000});
   const ScreenModel& shown = during_wait_[0];
   std::string fitted = FitErrorMessage(message);
@@ -219,7 +221,7 @@ TEST(FitErrorMessage, KeepsTheStartAndTheFileName) {
 TEST_F(ScreenTest, ProgressWindowHeadersAndScale) {
   StartScreen();
   ScreenModel before = S();
-  OpenProgress("Sorting KELMORN.DAT");
+  OpenProgress(s_, "Sorting KELMORN.DAT");
   EXPECT_EQ(RowChars(S(), 19, 14, 65),
             "\xD5" + std::string(15, '\xCD') + "Sorting KELMORN.DAT" + std::string(16, '\xCD') + "\xB8");
   EXPECT_EQ(platform::RowAttrs(S(), 19, 30, 48), platform::AttrRun(0x3F, 19));
@@ -231,19 +233,19 @@ TEST_F(ScreenTest, ProgressWindowHeadersAndScale) {
   // Shadow: columns 66-67 of rows 20-22, row 23 from 16 to 67.
   ExpectAttrBlock(S(), 66, 20, 67, 22, 0x08);
   ExpectAttrBlock(S(), 16, 23, 67, 23, 0x08);
-  CloseProgress();
+  CloseProgress(s_);
   EXPECT_EQ(S().cells, before.cells);
 
-  OpenProgress("");
+  OpenProgress(s_, "");
   EXPECT_EQ(RowChars(S(), 19, 15, 64), std::string(50, '\xCD'));
   EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
-  CloseProgress();
+  CloseProgress(s_);
 
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += static_cast<char>('A' + i % 26);
-  OpenProgress(sixty);
+  OpenProgress(s_, sixty);
   EXPECT_EQ(RowChars(S(), 19, 14, 65), "\xD5" + sixty.substr(0, 50) + "\xB8");
-  CloseProgress();
+  CloseProgress(s_);
 }
 
 TEST_F(ScreenTest, ProgressBarCells) {
@@ -270,11 +272,11 @@ TEST_F(ScreenTest, ProgressBarCells) {
       {{{INT32_MAX - 1, INT32_MAX}}, 49},
   };
   StartScreen();
-  OpenWorkWindow(29, 12, 52, 12);
+  OpenWorkWindow(s_, 29, 12, 52, 12);
   for (const Case& c : cases) {
-    OpenProgress("Reading X");
+    OpenProgress(s_, "Reading X");
     ScreenModel opened = S();
-    for (auto [count, total] : c.calls) UpdateProgress(count, total);
+    for (auto [count, total] : c.calls) UpdateProgress(s_, count, total);
     std::string want = std::string(c.cells, '\xDB') + std::string(50 - c.cells, ' ');
     EXPECT_EQ(RowChars(S(), 21, 15, 64), want) << c.calls[0].first << "/" << c.calls[0].second;
     EXPECT_EQ(platform::RowAttrs(S(), 21, 15, 14 + c.cells), platform::AttrRun(0x04, c.cells));
@@ -285,23 +287,23 @@ TEST_F(ScreenTest, ProgressBarCells) {
         ASSERT_EQ(CellAt(S(), col, row), CellAt(opened, col, row)) << col << "," << row;
       }
     }
-    CloseProgress();
+    CloseProgress(s_);
   }
 }
 
 TEST_F(ScreenTest, ZoneAndNetLine) {
   StartScreen();
-  OpenWorkWindow(29, 12, 52, 12);
-  ShowZoneNet(1, 250);
+  OpenWorkWindow(s_, 29, 12, 52, 12);
+  ShowZoneNet(s_, 1, 250);
   EXPECT_EQ(RowChars(S(), 12, 29, 52), " Zone: 1     Net: 250   ");
   EXPECT_EQ(platform::RowAttrs(S(), 12, 30, 51),
             platform::AttrRun(0x1F, 6) + platform::AttrRun(0x1E, 2) + platform::AttrRun(0x1F, 9) + platform::AttrRun(0x1E, 5));
-  ShowZoneNet(12, 65535);
+  ShowZoneNet(s_, 12, 65535);
   EXPECT_EQ(RowChars(S(), 12, 30, 51), "Zone: 12    Net: 65535");
   // Wider numbers are not cut, and nothing clears the line first.
-  ShowZoneNet(255, 7);
+  ShowZoneNet(s_, 255, 7);
   EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 255    Net: 7    \xB3");
-  ShowZoneNet(3, 4);
+  ShowZoneNet(s_, 3, 4);
   EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 3     Net: 4     \xB3");
   EXPECT_EQ(CellAt(S(), 52, 12).attr, 0x1E);
 }
@@ -337,9 +339,9 @@ TEST_F(ScreenTest, UsageScreenLinesAndColors) {
   user.cursor_row = 20;
   user.cursor_shape = 0x0007;
   platform::PutCell(user, 12, 20, Cell{'q', 0x9C});
-  SetScreenCellsForTest(user);
+  s_.display.model = user;
   StartScreen();
-  ShowUsage();
+  ShowUsage(s_);
   ScreenModel want_interior;  // what the interior should hold: blanks in 0x1E, then the lines
   for (int row = 7; row <= 21; ++row) {
     for (int col = 10; col <= 69; ++col) platform::PutCell(want_interior, col, row, Cell{' ', 0x1E});
@@ -362,17 +364,17 @@ TEST_F(ScreenTest, UsageScreenLinesAndColors) {
   ExpectAttrBlock(S(), 11, 23, 72, 23, 0x08);
 
   // The driver's error line in the first alternate colour.
-  WriteWorkText("\x01" "ERROR - Unable to locate Cost File", 11, 12);
+  WriteWorkText(s_, "\x01" "ERROR - Unable to locate Cost File", 11, 12);
   EXPECT_EQ(RowChars(S(), 17, 21, 54), "ERROR - Unable to locate Cost File");
   EXPECT_EQ(platform::RowAttrs(S(), 17, 21, 54), platform::AttrRun(0x1E, 34));
 
-  CloseWorkWindow();
-  CloseTitleBar();
+  CloseWorkWindow(s_);
+  CloseTitleBar(s_);
   EXPECT_TRUE(S().cursor_visible);
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
   EXPECT_EQ(S().text_attr, 0x4C);  // 0x40 plus the foreground under the user's cursor
-  CloseScreen();
+  CloseScreen(s_);
   EXPECT_EQ(S().cells, user.cells);
   EXPECT_EQ(S().cursor_col, 12);
   EXPECT_EQ(S().cursor_row, 20);
@@ -384,26 +386,26 @@ TEST_F(ScreenTest, AWholeRunGivesTheScreenAndCursorBack) {
   ScreenModel user = UserScreen();
   user.cursor_col = 80;
   user.cursor_row = 25;
-  SetScreenCellsForTest(user);
+  s_.display.model = user;
   StartScreen();
   ScreenModel with_title = S();
-  OpenStatusBox("Reading Cost Control File", 0, 0);
-  CloseStatusBox();
-  OpenWorkWindow(29, 12, 52, 12);
-  OpenProgress("Reading C:\\FIDO\\NODELIST.001");
+  OpenStatusBox(s_, "Reading Cost Control File", 0, 0);
+  CloseStatusBox(s_);
+  OpenWorkWindow(s_, 29, 12, 52, 12);
+  OpenProgress(s_, "Reading C:\\FIDO\\NODELIST.001");
   for (int i = 0; i <= 1000; ++i) {
-    UpdateProgress(i, 1000);
-    if (i % 100 == 0) ShowZoneNet(1, static_cast<uint16_t>(i));
+    UpdateProgress(s_, i, 1000);
+    if (i % 100 == 0) ShowZoneNet(s_, 1, static_cast<uint16_t>(i));
   }
   EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, '\xDB'));
-  CloseProgress();
-  CloseWorkWindow();
-  OpenProgress("Sorting KELMORN.DAT");
-  UpdateProgress(3, 4);
-  CloseProgress();
+  CloseProgress(s_);
+  CloseWorkWindow(s_);
+  OpenProgress(s_, "Sorting KELMORN.DAT");
+  UpdateProgress(s_, 3, 4);
+  CloseProgress(s_);
   EXPECT_EQ(S().cells, with_title.cells);
-  CloseTitleBar();
-  CloseScreen();
+  CloseTitleBar(s_);
+  CloseScreen(s_);
   EXPECT_EQ(S().cells, user.cells);
   EXPECT_EQ(S().cursor_col, 80);
   EXPECT_EQ(S().cursor_row, 25);
@@ -413,9 +415,11 @@ TEST_F(ScreenTest, AWholeRunGivesTheScreenAndCursorBack) {
 TEST_F(ScreenTest, MonochromeDisplayUsesThePartnerColors) {
   platform::RenderOptions options;
   options.color = platform::ColorMode::kMono;
-  SetScreenOutputForTest(-1, options, /*monochrome=*/true);
+  s_.display.output.kind = platform::DisplayOutput::Kind::kFd;  // a monochrome terminal on no file
+  s_.display.output.options = options;
+  s_.display.output.monochrome = true;
   StartScreen();
-  OpenProgress("Cap");
+  OpenProgress(s_, "Cap");
   EXPECT_EQ(CellAt(S(), 15, 20).attr, 0x07);
   EXPECT_EQ(CellAt(S(), 14, 20).attr, 0x07);
   EXPECT_EQ(CellAt(S(), 39, 19).attr, 0x70);
@@ -442,16 +446,16 @@ TEST_F(ScreenTest, WaitForEnterReadsUpToEnterOrTheEndOfInput) {
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
     if (c.close) close(fds[1]);
-    SetScreenInputForTest(fds[0]);
-    WaitForEnter();
+    s_.display.output.in_fd = fds[0];
+    WaitForEnter(s_);
     if (!c.close) close(fds[1]);
     char buf[64];
     ssize_t n = read(fds[0], buf, sizeof buf);
     EXPECT_EQ(std::string(buf, n > 0 ? n : 0), c.left) << c.input;
     close(fds[0]);
   }
-  SetScreenInputForTest(-1);  // a read error counts as the end of input
-  WaitForEnter();
+  s_.display.output.in_fd = -1;  // a read error counts as the end of input
+  WaitForEnter(s_);
 }
 
 // Everything in the file from its start.
@@ -464,21 +468,11 @@ std::string FileText(std::FILE* file) {
   return out;
 }
 
-// Standard error, taken into a file for as long as it lives.
-struct StderrCapture {
+// The screen's error stream, a file for as long as it lives.
+struct ErrorStream {
   std::FILE* file = std::tmpfile();
-  int saved = dup(STDERR_FILENO);
-  StderrCapture() { dup2(fileno(file), STDERR_FILENO); }
-  ~StderrCapture() {
-    Restore();
-    std::fclose(file);
-  }
-  void Restore() {
-    if (saved < 0) return;
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    saved = -1;
-  }
+  explicit ErrorStream(Screen& s) { s.display.output.err_fd = fileno(file); }
+  ~ErrorStream() { std::fclose(file); }
   std::string Text() { return FileText(file); }
 };
 
@@ -494,23 +488,35 @@ const char kUsagePlain[] =
 // continue", which is written when the wait for Enter begins; nothing is
 // written twice.
 TEST_F(ScreenTest, BatchLinesComeInTheOrderToRead) {
-  StderrCapture err;
-  SetScreenOutputForTest(-1, platform::RenderOptions{}, false);
-  SetScreenInputForTest(-1);
+  ErrorStream err(s_);
+  s_.display.output.in_fd = -1;
   StartScreen();
-  ShowUsage();
-  WriteErrorText("\x01" "ERROR - Invalid zone list \"/ZONE=...\"", 11, 12, "ERROR - Invalid zone list \"/ZONE=ABC\"");
+  ShowUsage(s_);
+  WriteErrorText(s_, "\x01" "ERROR - Invalid zone list \"/ZONE=...\"", 11, 12, "ERROR - Invalid zone list \"/ZONE=ABC\"");
   EXPECT_EQ(err.Text(), std::string(kUsagePlain) + "ERROR - Invalid zone list \"/ZONE=ABC\"\n");
-  WaitForEnter();
-  CloseWorkWindow();
-  ShowErrorBox("Nodelist \"X\" not found.");
-  CloseTitleBar();
-  CloseScreen();
-  err.Restore();
+  WaitForEnter(s_);
+  CloseWorkWindow(s_);
+  ShowErrorBox(s_, "Nodelist \"X\" not found.");
+  CloseTitleBar(s_);
+  CloseScreen(s_);
   EXPECT_EQ(err.Text(), std::string(kUsagePlain) +
                             "ERROR - Invalid zone list \"/ZONE=ABC\"\n"
                             "Press RETURN to continue\n"
                             "Nodelist \"X\" not found.\n");
+}
+
+TEST(ProgressValuesTest, ScalesPastTwoGigabytes) {
+  int32_t count, total;
+  ProgressValues(50, 100, &count, &total);
+  EXPECT_EQ(count, 50);
+  EXPECT_EQ(total, 100);
+  ProgressValues(3000000000LL, 6000000000LL, &count, &total);
+  EXPECT_EQ(total, 6000000000LL >> 2);
+  EXPECT_EQ(count, 3000000000LL >> 2);
+  ProgressValues(9000000000LL, 6000000000LL, &count, &total);  // grew while read
+  EXPECT_GT(count, total);
+  ProgressValues(5, 0, &count, &total);
+  EXPECT_EQ(total, 0);
 }
 
 TEST(UsageText, TheUsageWindowAsPlainLines) {
@@ -533,7 +539,8 @@ class TerminalOutput : public ScreenTest {
     ScreenTest::SetUp();
     file_ = std::tmpfile();
     ASSERT_NE(file_, nullptr);
-    SetScreenOutputForTest(fileno(file_), platform::RenderOptions{}, false);
+    s_.display.output.kind = platform::DisplayOutput::Kind::kFd;
+    s_.display.output.fd = fileno(file_);
   }
   void TearDown() override {
     ScreenTest::TearDown();
@@ -545,7 +552,7 @@ class TerminalOutput : public ScreenTest {
 
 TEST_F(TerminalOutput, TextCannotDriveTheTerminal) {
   StartScreen();
-  ShowErrorBox("Nodelist \"\x1b]2;owned\x07\x1b[2J\x9b" "31m\x0d\x0a\x08\x7f\" not found.");
+  ShowErrorBox(s_, "Nodelist \"\x1b]2;owned\x07\x1b[2J\x9b" "31m\x0d\x0a\x08\x7f\" not found.");
   std::string out = Written();
   ASSERT_FALSE(out.empty());
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -565,43 +572,42 @@ TEST_F(TerminalOutput, TextCannotDriveTheTerminal) {
 
 TEST_F(TerminalOutput, OnlyChangesAreSent) {
   StartScreen();
-  OpenWorkWindow(29, 12, 52, 12);
-  OpenProgress("Reading X");
-  UpdateProgress(50, 100);
-  SetScreenInputForTest(-1);  // every wait ends at once, after its refresh
-  WaitForEnter();
-  std::size_t after_refresh = ScreenBytesWritten();
+  OpenWorkWindow(s_, 29, 12, 52, 12);
+  OpenProgress(s_, "Reading X");
+  UpdateProgress(s_, 50, 100);
+  s_.display.output.in_fd = -1;  // every wait ends at once, after its refresh
+  WaitForEnter(s_);
+  std::size_t after_refresh = s_.display.bytes_written;
   EXPECT_EQ(after_refresh, Written().size());
-  for (int i = 0; i < 1000; ++i) UpdateProgress(50, 100);
-  ShowZoneNet(0, 0);
-  ShowZoneNet(0, 0);
-  WaitForEnter();
-  std::size_t after_zone = ScreenBytesWritten();
+  for (int i = 0; i < 1000; ++i) UpdateProgress(s_, 50, 100);
+  ShowZoneNet(s_, 0, 0);
+  ShowZoneNet(s_, 0, 0);
+  WaitForEnter(s_);
+  std::size_t after_zone = s_.display.bytes_written;
   // The bar changed nothing; the zone and net line went out once.
   EXPECT_LT(after_zone - after_refresh, 120u);
   for (int i = 0; i < 1000; ++i) {
-    UpdateProgress(50, 100);
-    ShowZoneNet(0, 0);
+    UpdateProgress(s_, 50, 100);
+    ShowZoneNet(s_, 0, 0);
   }
-  WaitForEnter();
-  EXPECT_EQ(ScreenBytesWritten(), after_zone);
+  WaitForEnter(s_);
+  EXPECT_EQ(s_.display.bytes_written, after_zone);
 }
 
 // On a terminal the error lines and error-box messages are written to
 // standard error once more, in full, only when the screen is given back.
 TEST_F(TerminalOutput, MessagesStayAfterTheScreen) {
-  StderrCapture err;
-  SetScreenInputForTest(-1);
+  ErrorStream err(s_);
+  s_.display.output.in_fd = -1;
   StartScreen();
-  ShowUsage();
-  WriteErrorText("\x01" "ERROR - short...", 11, 12, "ERROR - shortened in the window");
-  WaitForEnter();
-  CloseWorkWindow();
-  ShowErrorBox("Error reading cost file \"C.CTL\": access denied");
-  CloseTitleBar();
+  ShowUsage(s_);
+  WriteErrorText(s_, "\x01" "ERROR - short...", 11, 12, "ERROR - shortened in the window");
+  WaitForEnter(s_);
+  CloseWorkWindow(s_);
+  ShowErrorBox(s_, "Error reading cost file \"C.CTL\": access denied");
+  CloseTitleBar(s_);
   EXPECT_EQ(err.Text(), "");
-  CloseScreen();
-  err.Restore();
+  CloseScreen(s_);
   EXPECT_EQ(err.Text(), "ERROR - shortened in the window\nError reading cost file \"C.CTL\": access denied\n");
 }
 

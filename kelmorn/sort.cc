@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
-#include "kelmorn/screen.h"
 #include "platform/fatal.h"
 #include "platform/sortengine.h"
 #include "platform/testhook.h"
@@ -21,13 +20,14 @@ constexpr std::size_t kOutputBlock = 16 * 1024;
 
 struct SortPass {
   platform::DosFile* index = nullptr;  // the driver's opening
+  const Progress* progress = nullptr;
   int32_t n = 0;
   int32_t fed = 0;
   int32_t collected = 0;
   std::vector<unsigned char> block;
 };
 
-int32_t Total(const SortPass& p) { return static_cast<int32_t>(2 * static_cast<int64_t>(p.n)); }
+int64_t Total(const SortPass& p) { return 2 * static_cast<int64_t>(p.n); }
 
 void FeedRecords(SortPass& p) {
   if (p.n <= 0) return;  // an index written through to a device: nothing to read back
@@ -39,7 +39,7 @@ void FeedRecords(SortPass& p) {
     std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;
     for (std::size_t i = 0; i < got; ++i) {
       ++p.fed;
-      UpdateProgress(p.fed, Total(p));
+      ReportAdvance(*p.progress, p.fed, Total(p));
       if (!platform::AcceptRecord(p.block.data() + i * kRecordLen)) {
         platform::CloseOrDie(in);
         return;
@@ -59,7 +59,7 @@ void CollectRecords(SortPass& p) {
   std::size_t in_block = 0;
   while (platform::NextRecord(p.block.data() + in_block * kRecordLen)) {
     ++p.collected;
-    UpdateProgress(p.n + p.collected, Total(p));
+    ReportAdvance(*p.progress, static_cast<int64_t>(p.n) + p.collected, Total(p));
     if (++in_block == kOutputBlock) {
       platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
       in_block = 0;
@@ -71,9 +71,10 @@ void CollectRecords(SortPass& p) {
 
 }  // namespace
 
-platform::SortStatus SortIndex(platform::DosFile& index, int32_t n) {
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress) {
   SortPass p;
   p.index = &index;
+  p.progress = &progress;
   p.n = n;
   return platform::RunSort(n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess,
                            [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "kelmorn/progress.h"
 #include "platform/dosfile.h"
 #include "platform/sortengine.h"
 
@@ -15,8 +16,9 @@ namespace kelmorn {
 
 // Sorts the n records of the index, open as index (the driver's opening,
 // positioned anywhere; read a second time through index.path) and written
-// back over it, and gives back the engine's sort status.
-platform::SortStatus SortIndex(platform::DosFile& index, int32_t n);
+// back over it, and gives back the engine's sort status. Reports to progress
+// the i-th record of n going in as i of 2n, and coming out as n + i of 2n.
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress = {});
 
 }  // namespace kelmorn
 

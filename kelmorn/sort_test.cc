@@ -83,12 +83,12 @@ class SortIndexTest : public ::testing::Test {
 
   // Writes the records as the scan leaves them and runs the pass the way the
   // driver does: its own opening positioned at the end, n from the length.
-  platform::SortStatus RunPass(const std::vector<Bytes>& records) {
+  platform::SortStatus RunPass(const std::vector<Bytes>& records, const Progress& progress = {}) {
     WriteIndex(Join(records));
     platform::DosFile index;
     EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
     platform::SeekOrDie(index, platform::SizeOrDie(index));
-    platform::SortStatus status = SortIndex(index, static_cast<int32_t>(records.size()));
+    platform::SortStatus status = SortIndex(index, static_cast<int32_t>(records.size()), progress);
     platform::CloseOrDie(index);
     return status;
   }
@@ -127,6 +127,19 @@ TEST_F(SortIndexTest, RewritesTheFileInKeyOrder) {
     EXPECT_EQ(ReadIndex(), Join(SortedByKey(c.records)));
     EXPECT_TRUE(Leftovers().empty());
   }
+}
+
+// The i-th record of n in is reported as i of 2n, the i-th out as n + i.
+TEST_F(SortIndexTest, ReportsEveryRecordInAndOut) {
+  std::vector<std::pair<int64_t, int64_t>> reports;
+  Progress progress;
+  progress.context = &reports;
+  progress.advanced = [](void* to, int64_t count, int64_t total) {
+    static_cast<std::vector<std::pair<int64_t, int64_t>>*>(to)->emplace_back(count, total);
+  };
+  EXPECT_EQ(RunPass({Header(1), Rec(2, 1, 0), Rec(1, 1, 0)}, progress), platform::kSortOk);
+  const std::vector<std::pair<int64_t, int64_t>> want = {{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}};
+  EXPECT_EQ(reports, want);
 }
 
 TEST_F(SortIndexTest, EqualKeysStayTogetherWhateverTheirOtherFields) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/glyphs.h"
+
 namespace kelmorn {
 namespace {
 
@@ -32,10 +34,10 @@ TEST(FramedWindow, DrawsFrameInteriorAndShadow) {
   WindowStack stack;
   OpenFramedWindow(screen, stack, 27, 10, 52, 10, "", "");
   // Frame (26,9)-(53,11), interior spaces in 0x1E.
-  EXPECT_EQ(RowChars(screen, 9, 26, 53),
-            "\xD5" + std::string(26, '\xCD') + "\xB8");
-  EXPECT_EQ(RowChars(screen, 10, 26, 53), "\xB3" + std::string(26, ' ') + "\xB3");
-  EXPECT_EQ(RowChars(screen, 11, 26, 53), "\xD4" + std::string(26, '\xCD') + "\xBE");
+  EXPECT_EQ(platform::RegionPicture(screen, 26, 9, 53, 11),
+            "╒══════════════════════════╕\n"
+            "│                          │\n"
+            "╘══════════════════════════╛\n");
   EXPECT_EQ(platform::RowAttrs(screen, 9, 26, 53), platform::AttrRun(0x13, 28));
   EXPECT_EQ(platform::RowAttrs(screen, 10, 27, 52), platform::AttrRun(0x1E, 26));
   EXPECT_EQ(CellAt(screen, 26, 10).attr, 0x13);

@@ -160,4 +160,13 @@ bool LocaleIsUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
   return false;
 }
 
+std::string RegionPicture(const ScreenModel& screen, int col1, int row1, int col2, int row2) {
+  std::string out;
+  for (int row = row1; row <= row2; ++row) {
+    for (int col = col1; col <= col2; ++col) out += GlyphUtf8(CellAt(screen, col, row).ch);
+    out += '\n';
+  }
+  return out;
+}
+
 }  // namespace platform

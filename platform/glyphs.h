@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cells.h"
+
 namespace platform {
 
 // The Unicode code point shown for a code page 437 character.
@@ -38,6 +40,11 @@ char GlyphAscii(uint8_t ch);
 // (the pictures of the control codes); a renderer places the cursor anew
 // after such a glyph.
 bool GlyphWidthUncertain(uint8_t ch);
+
+// The characters of columns col1 to col2 of rows row1 to row2 of the
+// screen model as UTF-8 glyphs, one line a row, each ended with a line feed:
+// a picture of that part of the frame, for tests and plain dumps.
+std::string RegionPicture(const ScreenModel& screen, int col1, int row1, int col2, int row2);
 
 // True when the locale named by the environment (LC_ALL, else LC_CTYPE,
 // else LANG; first one set and not empty) uses UTF-8.
