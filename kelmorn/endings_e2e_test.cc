@@ -21,8 +21,6 @@
 #include "platform/test_support.h"
 #include "platform/testhook.h"
 
-#ifdef KELMORN_BIN
-
 namespace kelmorn {
 namespace {
 
@@ -354,5 +352,3 @@ TEST_F(KelmornFullDisk, WhileTheScanWritesOrBeforeTheSortsRunFiles) {
 
 }  // namespace
 }  // namespace kelmorn
-
-#endif  // KELMORN_BIN

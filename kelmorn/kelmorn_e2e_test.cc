@@ -12,8 +12,6 @@
 #include "kelmorn/index.h"
 #include "platform/test_support.h"
 
-#ifdef KELMORN_BIN
-
 namespace kelmorn {
 namespace {
 
@@ -532,5 +530,3 @@ TEST_F(KelmornRun, SampleBoard) {
 
 }  // namespace
 }  // namespace kelmorn
-
-#endif  // KELMORN_BIN

@@ -14,8 +14,6 @@
 #include "platform/endian.h"
 #include "platform/test_support.h"
 
-#if defined(KELMORN_BIN) && defined(SHARED_DATA_DIR)
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -295,5 +293,3 @@ TEST_F(RealData, LineEndsOfTheCostFileDoNotMatter) {
 }
 
 }  // namespace
-
-#endif

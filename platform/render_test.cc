@@ -173,11 +173,19 @@ TEST(RenderFrame, NoControlByteOfATextIsSent) {
   }
 }
 
+// Entering takes the alternate screen (where the terminal has one), turns
+// autowrap off, hides the cursor, resets the colours and clears; leaving
+// resets the colours and undoes the rest, and without an alternate screen
+// clears what KELMORN drew.
 TEST(FullScreen, EnterAndLeave) {
-  EXPECT_EQ(EnterFullScreen(true), "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J");
-  EXPECT_EQ(EnterFullScreen(false), "\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J");
-  EXPECT_EQ(LeaveFullScreen(true), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
-  EXPECT_EQ(LeaveFullScreen(false), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H\x1b[2J");
+  const std::string alternate_on = "\x1b[?1049h", alternate_off = "\x1b[?1049l";
+  const std::string wrap_off = "\x1b[?7l", wrap_on = "\x1b[?7h";
+  const std::string cursor_off = "\x1b[?25l", cursor_on = "\x1b[?25h";
+  const std::string colors_reset = "\x1b[0m", home = "\x1b[H", clear = "\x1b[2J";
+  EXPECT_EQ(EnterFullScreen(true), alternate_on + wrap_off + cursor_off + colors_reset + clear);
+  EXPECT_EQ(EnterFullScreen(false), wrap_off + cursor_off + colors_reset + clear);
+  EXPECT_EQ(LeaveFullScreen(true), colors_reset + wrap_on + cursor_on + alternate_off);
+  EXPECT_EQ(LeaveFullScreen(false), colors_reset + wrap_on + cursor_on + home + clear);
 }
 
 }  // namespace

@@ -124,8 +124,9 @@ TEST(GiveBackTerminal, OnEveryEnd) {
       {"Runtime error", Ending::kRuntimeError, 0, 101},
       {"ignored SIGHUP", Ending::kIgnoredHangup, 0, 7},
   };
-  const std::string enter = EnterFullScreen(true);
-  const std::string leave = LeaveFullScreen(true);
+  // The alternate screen taken, autowrap and cursor off, cleared; and back.
+  const std::string enter = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
+  const std::string leave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
   for (const EndCase& c : cases) {
     int status = 0;
     std::string out = EndInChild(c, &status);

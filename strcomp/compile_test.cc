@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,14 +115,8 @@ TEST(CompileGroup, MessageGroupWithoutHeadersListsTheFirstSet) {
   dir.Write("MSTRDEF.TXT", "");
   CompileRun r = CompileIn(dir);
   EXPECT_TRUE(r.status.ok()) << r.status.error;
-  std::string listing = "  Undefined strings:\n";
-  int names = 0;
-  for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
-    if (formats::IsHighId(formats::IdentifierAt(pos).id)) continue;
-    listing += "    " + std::string(formats::IdentifierAt(pos).name) + "\n";
-    ++names;
-  }
-  EXPECT_EQ(names, 191);
+  const std::string& listing = testing::kFirstSetListing;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n') - 1, 191);
   EXPECT_EQ(r.out, GroupStart("MSTRMSG") + DefaultReading("MSTR") + listing + "\n");
   std::string data = dir.Read("MSTRMSG.DAT");
   EXPECT_EQ(data.size(), static_cast<std::size_t>(formats::kDirectorySize));
@@ -144,11 +139,8 @@ TEST(CompileGroup, SecondSetIdentifierListsTheOtherSecondSetNames) {
   dir.Write("TSTRDEF.TXT", DosLines({"*Browse_Header_Normal", "Header", "*"}));
   CompileRun r = CompileIn(dir);
   EXPECT_TRUE(r.status.ok()) << r.status.error;
-  std::string listing = "  Undefined strings:\n";
-  int names = 0;
-  for (int pos = 193; pos <= formats::kIdentifierCount; ++pos, ++names)
-    listing += "    " + std::string(formats::IdentifierAt(pos).name) + "\n";
-  EXPECT_EQ(names, 43);
+  const std::string& listing = testing::kSecondSetListingButTheFirst;
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n') - 1, 43);
   EXPECT_EQ(r.out, GroupStart("TSTRMSG") + DefaultReading("TSTR") + listing + "\n");
   EXPECT_EQ(BodyOf(dir.Read("TSTRMSG.DAT"), 1), "Header\r\n");
 }

@@ -39,10 +39,10 @@ std::string AllFirstSet() {
 
 // The listing of a message group that defines only the first-set names given.
 std::string FirstSetListingWithout(const std::vector<std::string>& defined) {
-  std::string s = "  Undefined strings:\n";
-  for (int pos = 1; pos <= 191; ++pos) {
-    std::string name(formats::IdentifierAt(pos).name);
-    if (std::find(defined.begin(), defined.end(), name) == defined.end()) s += "    " + name + "\n";
+  std::string s = testing::kFirstSetListing;
+  for (const std::string& name : defined) {
+    std::size_t at = s.find("    " + name + "\n");
+    if (at != std::string::npos) s.erase(at, name.size() + 5);
   }
   return s + "\n";
 }
