@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,7 @@ bool RegisterTempFile(std::string_view path) {
     slot.path = g_paths[i];
     std::memcpy(slot.path, path.data(), path.size());
     slot.path[path.size()] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the path before the flag
     slot.used = 1;
     if (!at_exit) {
       std::atexit(RemoveAllTempFiles);
