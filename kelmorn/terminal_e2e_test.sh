@@ -166,9 +166,15 @@ fi
 # (the shell that prints it becomes KELMORN). Afterwards: the main screen, a
 # visible cursor, autowrap on, the exit code of the signal, the previous
 # index and no temporary file.
+# (The command typed does not name the stop point: its echo on the screen
+# must not be taken for the hold's line.)
+cat >"$work/scan/run.sh" <<'SCRIPT'
+sh -c 'echo $$ >pid; exec env AMBREL_TEST_STOP=scan "$0" COST.CFG' "$1"
+echo EXIT=$?
+SCRIPT
 for sig in XFSZ PIPE USR1 USR2 ALRM VTALRM PROF XCPU TERM HUP QUIT SEGV BUS FPE ILL ABRT TRAP SYS; do
   rm -f "$work/scan/pid"
-  t send-keys -t kel "clear; cd scan && sh -c \"echo \\\$\\\$ >pid; exec env AMBREL_TEST_STOP=scan '$kelmorn' COST.CFG\"; echo EXIT=\$?; cd .." Enter
+  t send-keys -t kel "clear; cd scan && sh run.sh '$kelmorn'; cd .." Enter
   wait_for "AMBREL_TEST" || exit 1
   kill -s "$sig" "$(cat "$work/scan/pid")"
   wait_for -x "EXIT=[0-9]+" || exit 1
@@ -180,6 +186,7 @@ for sig in XFSZ PIPE USR1 USR2 ALRM VTALRM PROF XCPU TERM HUP QUIT SEGV BUS FPE 
   [ "$(cat "$work/scan/KELMORN.DAT")" = "the previous index" ] || fail "SIG$sig: the previous index changed"
   [ -z "$(ls -A "$work/scan" | grep '^\.')" ] || fail "SIG$sig: files left: $(ls -A "$work/scan")"
 done
+rm "$work/scan/run.sh" "$work/scan/pid"
 
 # --- Messages stay: a refused argument and an error box, after the screen ------
 t send-keys -t kel "clear; echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" Enter
