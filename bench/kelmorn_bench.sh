@@ -1,59 +1,106 @@
 #!/usr/bin/env bash
-# KELMORN on a synthetic nodelist of at least 100 MB, without a terminal,
-# side by side with `wc -l` on the same file as the floor.
+# KELMORN side by side with its floors, in one run, without a terminal:
+#  - a synthetic nodelist of 100 MB against `wc -l` of the same file;
+#  - with --gigabyte also one of 1 GB (made in the temporary directory and
+#    removed at the end);
+#  - a real 3 MB nodelist (nodelists/spool-fidonet-nodepatch/nodelist.362
+#    of the shared data, ../shared/data or --data DIR, where present)
+#    against the start of a trivial C++ program.
+# Medians of alternating runs (at least 5), files in the page cache, peak
+# memory from GNU time. nproc is printed; KELMORN follows the processors it
+# may run on, so `taskset -c 0,1 bench/kelmorn_bench.sh` measures 2 cores.
 #
-#   bench/kelmorn_bench.sh [build-dir] [megabytes]
+#   bench/kelmorn_bench.sh [build-dir] [--gigabyte] [--runs N] [--megabytes N] [--data DIR]
 #
-# Goals: KELMORN within 5x the time of `wc -l`; peak memory under
-# 16 MiB + 2 x the size of KELMORN.DAT.
+# Goals on at least 4 cores: KELMORN within 3x `wc -l` at 100 MB and at
+# 1 GB; peak memory within 16 MiB + 2 x the size of KELMORN.DAT.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
-mb=${2:-110}
+build=$root/build
+gigabyte=0 runs=5 mb=100 data=$root/../shared/data
+while [ $# -gt 0 ]; do
+  case $1 in
+    --gigabyte) gigabyte=1 ;;
+    --runs) runs=$2; shift ;;
+    --megabytes) mb=$2; shift ;;
+    --data) data=$2; shift ;;
+    *) build=$1 ;;
+  esac
+  shift
+done
+[ "$runs" -ge 5 ] || runs=5
+build=$(cd "$build" && pwd)
 kelmorn=$build/kelmorn/kelmorn
 [ -x "$kelmorn" ] || { echo "no kelmorn program at $kelmorn (build first)" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmorn_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cd "$work"
 
-"$root/bench/synthetic_nodelist.sh" "$mb" > NODELIST.123
-printf 'COST 50 300\r\n1-1 10\r\n1-2 20\r\n1-3 30\r\n2- 120\r\n3-1 150\r\n3-2 160\r\nEND\r\n' > COST.CFG
+echo "nproc: $(nproc)   KELMORN_THREADS: ${KELMORN_THREADS:-unset}   runs: $runs (medians)"
 
-bytes=$(stat -c %s NODELIST.123)
-lines=$(wc -l < NODELIST.123)
-echo "nodelist: $bytes bytes, $lines lines"
+# One run of a command in the current directory: "<microseconds> <peak KiB>".
+timed() {
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$work/time.out" "$@" < /dev/null > /dev/null 2> "$work/err.out"
+  t1=$(date +%s%N)
+  echo "$(((t1 - t0) / 1000)) $(tail -n 1 "$work/time.out")"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+largest() { sort -n | tail -n 1; }
 
-# Warm the page cache, then time each program three times and keep the best.
-cat NODELIST.123 > /dev/null
-best() { sort -n | head -1; }
-now() { date +%s%N; }
-wc_times=() k_times=() k_rss=() k_cpu=()
-for i in 1 2 3; do
-  t0=$(now); wc -l NODELIST.123 > /dev/null; t1=$(now)
-  wc_times+=("$(( (t1 - t0) / 1000 ))")
-  t0=$(now)
-  /usr/bin/time -f '%M %U %S' -o k.time "$kelmorn" COST.CFG < /dev/null > /dev/null 2> k.err
-  t1=$(now)
-  k_times+=("$(( (t1 - t0) / 1000 ))")
-  read -r rss user sys < k.time
-  k_rss+=("$rss")
-  k_cpu+=("$(( (t1 - t0) / 1000 )) $user $sys")
-done
-wc_best=$(printf '%s\n' "${wc_times[@]}" | best)
-k_best=$(printf '%s\n' "${k_times[@]}" | best)
-rss_max=$(printf '%s\n' "${k_rss[@]}" | sort -n | tail -1)
-index=$(stat -c %s KELMORN.DAT)
-limit_kib=$(( 16 * 1024 + 2 * index / 1024 ))
+# compare LABEL FLOOR-NAME "FLOOR COMMAND" "KELMORN COMMAND": alternating
+# runs, then the medians, the ratio and KELMORN's peak memory.
+compare() {
+  local label=$1 floor_name=$2 floor=$3 program=$4 t m
+  local floor_t=() prog_t=() prog_m=()
+  for ((i = 0; i < runs; i++)); do
+    read -r t m < <(eval "timed $floor"); floor_t+=("$t")
+    read -r t m < <(eval "timed $program"); prog_t+=("$t"); prog_m+=("$m")
+  done
+  f=$(printf '%s\n' "${floor_t[@]}" | median)
+  p=$(printf '%s\n' "${prog_t[@]}" | median)
+  peak=$(printf '%s\n' "${prog_m[@]}" | largest)
+  awk -v l="$label" -v fn="$floor_name" -v f="$f" -v p="$p" 'BEGIN {
+    printf "%-22s %-10s %8.1f ms   kelmorn %8.1f ms   %5.2fx\n", l, fn, f / 1000, p / 1000, p / f }'
+}
 
-echo "KELMORN.DAT: $index bytes, $((index / 12)) records"
-awk -v k="$k_best" -v w="$wc_best" -v b="$bytes" 'BEGIN {
-  printf "wc -l:   %.3f s (%.0f MB/s)\n", w / 1e6, b / w
-  printf "kelmorn: %.3f s (%.0f MB/s)\n", k / 1e6, b / k
-  printf "ratio:   %.1fx wc -l (goal: within 5x)\n", k / w
-}'
-echo "memory:  ${rss_max} KiB (goal: under ${limit_kib} KiB = 16 MiB + 2 x index)"
-# User and system time of the fastest run: the program's own work against
-# the kernel's (reading the nodelist, writing and re-reading the index).
-printf '%s\n' "${k_cpu[@]}" | sort -n | head -1 | awk '{ printf "cpu:     %.2f s user, %.2f s system (fastest run)\n", $2, $3 }'
+# A synthetic nodelist of $1 MiB: KELMORN against wc -l, and its memory.
+synthetic() {
+  local size_mb=$1 dir=$work/synthetic_$1
+  mkdir -p "$dir"
+  "$root/bench/synthetic_nodelist.sh" "$size_mb" > "$dir/NODELIST.123"
+  printf 'COST 50 300\r\n1-1 10\r\n1-2 20\r\n1-3 30\r\n2- 120\r\n3-1 150\r\n3-2 160\r\nEND\r\n' > "$dir/COST.CFG"
+  cd "$dir"
+  cat NODELIST.123 > /dev/null
+  local bytes lines
+  bytes=$(stat -c %s NODELIST.123)
+  lines=$(wc -l < NODELIST.123)
+  compare "nodelist ${size_mb} MiB" "wc -l" "wc -l NODELIST.123" "\"$kelmorn\" COST.CFG"
+  local index limit
+  index=$(stat -c %s KELMORN.DAT)
+  limit=$((16 * 1024 + 2 * index / 1024))
+  echo "    $bytes bytes, $lines lines, KELMORN.DAT $index bytes ($((index / 12)) records)"
+  echo "    peak memory ${peak} KiB (goal: within ${limit} KiB = 16 MiB + 2 x the index)"
+  cd "$work"
+  rm -rf "$dir"
+}
+
+synthetic "$mb"
+[ "$gigabyte" = 1 ] && synthetic 1024
+
+real=$data/nodelists/spool-fidonet-nodepatch/nodelist.362
+cost=$data/costfiles/FDNODE.CTL
+if [ -f "$real" ] && [ -f "$cost" ]; then
+  mkdir "$work/real"
+  cp "$real" "$work/real/NODELIST.362"
+  cp "$cost" "$work/real/FDNODE.CTL"
+  printf 'int main() { return 0; }\n' > "$work/trivial.cc"
+  ${CXX:-g++} -O2 "$work/trivial.cc" -o "$work/trivial"
+  cd "$work/real"
+  compare "real nodelist.362" "trivial" "\"$work/trivial\"" "\"$kelmorn\" FDNODE.CTL"
+  echo "    peak memory ${peak} KiB"
+else
+  echo "real nodelist: skipped (no $real)"
+fi

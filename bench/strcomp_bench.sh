@@ -5,13 +5,14 @@
 #   bench/strcomp_bench.sh [build-dir] [megabytes]
 #
 # Goals: peak memory under 8 MiB whatever the input size, and a run time
-# within 4x of cp's, with CR LF line ends and with LF alone. nproc is
-# reported with the figures. The generated files live in a temporary directory that
+# within 2x of cp's (medians of RUNS runs, 5 unless set, each program in turn
+# with cp of the same file), with CR LF line ends and with LF alone. nproc
+# is reported with the figures. The generated files live in a temporary directory that
 # is removed at the end.
 set -euo pipefail
 
 build=${1:-build}
-megabytes=${2:-110}
+megabytes=${2:-100}
 strcomp=$(cd "$build" && pwd)/strcomp/strcomp
 [ -x "$strcomp" ] || { echo "no strcomp in $build/strcomp (build first)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
@@ -51,29 +52,34 @@ BEGIN {
 : > MSTRDEF.TXT
 bytes=$(stat -c %s MSTRMSG.TXT)
 mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
-echo "input: $mb MB definition file, $(cat gen.log); nproc $(nproc)"
+echo "input: $mb MB definition file, $(cat gen.log); nproc $(nproc); medians of ${RUNS:-5} runs, each in turn with cp"
 
-# Runs the command three times; prints the best wall time and its peak RSS.
+runs=${RUNS:-5}
+# One run: wall seconds and peak KiB.
+once() {
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/mem.txt" "$@" > /dev/null
+  end=$(date +%s%N)
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -n 1 "$work/mem.txt")"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Runs cp of the definition file in DIR and the command in turn, $runs times
+# each; prints the median seconds of cp, of the command, and the command's
+# largest peak KiB.
 measure() {
-  local best_t="" best_m=""
-  for _ in 1 2 3; do
-    local start end t m
-    start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-    m=$(tail -n 1 mem.txt)
-    if [ -z "$best_t" ] || awk -v a="$t" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then
-      best_t=$t; best_m=$m
-    fi
+  local dir=$1 t m cp_ts=() ts=() ms=()
+  shift
+  for ((i = 0; i < runs; i++)); do
+    read -r t m < <(once cp "$dir/MSTRMSG.TXT" "$work/copy.txt"); cp_ts+=("$t")
+    rm -f "$work/copy.txt"
+    read -r t m < <(once "$@"); ts+=("$t"); ms+=("$m")
   done
-  echo "$best_t $best_m"
+  echo "$(printf '%s\n' "${cp_ts[@]}" | median) $(printf '%s\n' "${ts[@]}" | median) $(printf '%s\n' "${ms[@]}" | sort -n | tail -n 1)"
 }
 
 cat MSTRMSG.TXT > /dev/null  # into the page cache for both
-read -r cp_t cp_m < <(measure cp MSTRMSG.TXT copy.txt)
-rm -f copy.txt
-read -r sc_t sc_m < <(measure "$strcomp")
+read -r cp_t sc_t sc_m < <(measure "$work" "$strcomp")
 out=$(stat -c %s MSTRMSG.DAT)
 
 # The same definitions saved with LF line ends, as a Linux editor saves them:
@@ -83,23 +89,23 @@ mkdir lf
 tr -d '\r' < MSTRMSG.TXT > lf/MSTRMSG.TXT
 : > lf/MSTRDEF.TXT
 cat lf/MSTRMSG.TXT > /dev/null
-read -r lf_t lf_m < <(measure env -C lf "$strcomp")
+read -r lf_cp_t lf_t lf_m < <(measure "$work/lf" env -C lf "$strcomp")
 cmp -s MSTRMSG.DAT lf/MSTRMSG.DAT || { echo "the LF copy gave another data file" >&2; exit 1; }
 
 # strcomp --check over the same definitions: it notes every unknown name
 # (two thirds of the headers) on standard error, and writes no data file.
-read -r ck_t ck_m < <(measure sh -c '"$0" --check 2>/dev/null || [ $? -eq 1 ]' "$strcomp")
+read -r ck_cp_t ck_t ck_m < <(measure "$work" sh -c '"$0" --check 2>/dev/null || [ $? -eq 1 ]' "$strcomp")
 
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
 printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
-printf '%-10s %9s %9s %11s\n' cp "$cp_t" "$(rate "$cp_t")" "$cp_m"
+printf '%-10s %9s %9s\n' cp "$cp_t" "$(rate "$cp_t")"
 printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
 printf '%-10s %9s %9s %11s\n' "strcomp LF" "$lf_t" "$(rate "$lf_t")" "$lf_m"
 printf '%-10s %9s %9s %11s\n' "--check" "$ck_t" "$(rate "$ck_t")" "$ck_m"
 echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
-echo "strcomp time / cp time: ${ratio}x (goal: 4x or less)"
-lf_ratio=$(awk -v a="$lf_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
-echo "strcomp on the LF copy / cp time: ${lf_ratio}x (goal: 4x or less; the same data file)"
+echo "strcomp time / cp time: ${ratio}x (goal: 2x or less)"
+lf_ratio=$(awk -v a="$lf_t" -v b="$lf_cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
+echo "strcomp on the LF copy / cp time: ${lf_ratio}x (the same data file)"
 if [ "$sc_m" -lt 8192 ] && [ "$lf_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
 echo "strcomp peak memory: $sc_m KiB (goal: under 8192 KiB, $verdict)"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "kelmorn/chunkscan.h"
 #include "kelmorn/index.h"
 #include "formats/cost_table.h"
 #include "formats/locate.h"
@@ -11,6 +12,7 @@
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/replace.h"
+#include "platform/sortengine.h"
 #include "platform/tempfiles.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
@@ -224,16 +226,32 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     return EndRun(s, err);
   }
 
-  IndexWriter out;
-  out.file = &index.file;
-  WriteIndexHeader(out, nodelist_path);
-
+  // The nodelist is scanned into memory on all threads while its records fit
+  // the sort's memory budget; beyond that, line by line into the index file.
+  const int threads = WorkThreads();
   OpenWorkWindow(s, 29, 12, 52, 12);
   OpenProgress(s, "Reading " + nodelist_path);
-  ScanContext ctx{zones, nets, costs, out, state};
-  ctx.progress = ScreenProgress(s);
-  ScanNodelist(ctx, nodelist, nodelist_size);
-  FlushIndex(out);
+  ScannedIndex scanned;
+  ChunkScanSetup setup;
+  setup.nodelist = nodelist_name;
+  setup.size = nodelist_size;
+  setup.threads = threads;
+  setup.zones = &zones;
+  setup.nets = &nets;
+  setup.costs = &costs;
+  setup.header = formats::HeaderRecord(formats::HeaderDayNumber(nodelist_path));
+  setup.max_records = platform::SortMemoryBudget() / formats::kIndexRecordSize;
+  setup.progress = ScreenProgress(s);
+  const bool in_memory = ScanNodelistChunks(setup, &scanned) == ChunkScanResult::kDone;
+  if (!in_memory) {
+    IndexWriter out;
+    out.file = &index.file;
+    WriteIndexHeader(out, nodelist_path);
+    ScanContext ctx{zones, nets, costs, out, state};
+    ctx.progress = ScreenProgress(s);
+    ScanNodelist(ctx, nodelist, nodelist_size);
+    FlushIndex(out);
+  }
   // Closed before the index is put in place: a failure here must leave the
   // previous KELMORN.DAT.
   platform::CloseText(nodelist);
@@ -241,9 +259,14 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   CloseWorkWindow(s);
 
   OpenProgress(s, std::string("Sorting ") + formats::kIndexFileName);
-  platform::SeekOrDie(index.file, 0);
-  int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
-  platform::SortStatus status = SortIndex(index.file, static_cast<int32_t>(records), ScreenProgress(s));
+  platform::SortStatus status = platform::kSortOk;
+  if (!in_memory || !SortIndexInMemory(scanned, index.file, threads, ScreenProgress(s))) {
+    if (in_memory) WriteScannedIndex(scanned, index.file);
+    scanned.Release();
+    platform::SeekOrDie(index.file, 0);
+    int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
+    status = SortIndex(index.file, static_cast<int32_t>(records), ScreenProgress(s));
+  }
   CloseProgress(s);
   if (status == platform::kSortOk) {
     platform::CommitReplacingOrDie(index);

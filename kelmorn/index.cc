@@ -13,6 +13,10 @@
 namespace kelmorn {
 
 void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec) {
+  if (out.memory != nullptr) {
+    formats::EncodeRecord(rec, out.memory + out.written++ * formats::kIndexRecordSize);
+    return;
+  }
   if (out.buf.empty()) out.buf.resize(IndexWriter::kBufferRecords * formats::kIndexRecordSize);
   formats::EncodeRecord(rec, out.buf.data() + out.used);
   out.used += formats::kIndexRecordSize;
@@ -239,9 +243,7 @@ void HandleLine(ScanContext& ctx, std::string_view line) {
       break;
   }
   ReportZoneNet(ctx.progress, ctx.state.zone, ctx.state.net);
-  platform::TestStopPoint("scan");
 }
-
 
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
   std::string scratch;  // holds a line only when it does not lie whole in the read buffer
@@ -251,6 +253,7 @@ void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodeli
     ReportAdvance(ctx.progress, ctx.state.offset + advance, nodelist_size);
     HandleLine(ctx, line);
     ctx.state.offset += advance;
+    platform::TestStopPoint("scan");  // here, not in HandleLine: the chunked scan runs that on other threads
   }
 }
 

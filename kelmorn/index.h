@@ -23,9 +23,12 @@ namespace kelmorn {
 
 // Appends records to the open index file through a small buffer. A failed
 // write ends the run with "Runtime error 101" (at the latest at FlushIndex).
+// With memory set instead, the records go one after the other into that
+// block, which the caller has made large enough.
 struct IndexWriter {
   static constexpr std::size_t kBufferRecords = 4096;
   platform::DosFile* file = nullptr;
+  unsigned char* memory = nullptr;
   std::vector<unsigned char> buf;  // kBufferRecords records once in use
   std::size_t used = 0;            // bytes of buf filled
   int64_t written = 0;             // records appended so far

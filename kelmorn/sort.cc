@@ -1,10 +1,14 @@
 #include "kelmorn/sort.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
 #include "platform/fatal.h"
+#include "platform/pagemem.h"
+#include "platform/radixsort.h"
 #include "platform/sortengine.h"
 #include "platform/testhook.h"
 
@@ -17,6 +21,9 @@ constexpr std::size_t kRecordLen = formats::kIndexRecordSize;
 constexpr std::size_t kInputBlock = 1024;
 // The sorted records are written back this many at a time.
 constexpr std::size_t kOutputBlock = 16 * 1024;
+
+// The sorted records go to the index this many bytes at a time.
+constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
 
 struct SortPass {
   platform::DosFile* index = nullptr;  // the driver's opening
@@ -78,6 +85,44 @@ platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progre
   p.n = n;
   return platform::RunSort(n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess,
                            [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);
+}
+
+bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress) {
+  const std::size_t n = scanned.count;
+  const std::size_t bytes = n * kRecordLen;
+  platform::PageBlock a, b;
+  if (!platform::MapPages(bytes, false, &a) || !platform::MapPages(bytes, false, &b)) return false;
+  // The first half of the count goes by the sort's steps, the second by the
+  // records written.
+  const int64_t total = 2 * static_cast<int64_t>(n);
+  struct Steps {
+    ScannedIndex* scanned;
+    const Progress* progress;
+    int64_t n;
+  } steps{&scanned, &progress, static_cast<int64_t>(n)};
+  platform::RadixProgress radix;
+  radix.context = &steps;
+  radix.step = [](void* c, int done, int all) {
+    auto* s = static_cast<Steps*>(c);
+    ReportAdvance(*s->progress, s->n * done / all, 2 * s->n);
+  };
+  radix.spans_read = [](void* c) { static_cast<Steps*>(c)->scanned->Release(); };
+  const std::vector<platform::RecordSpan> spans = scanned.spans;
+  const unsigned char* sorted =
+      platform::RadixSortRecords(spans, kRecordLen, formats::kRecordKeyBytes, a.data(), b.data(), threads, radix);
+  (sorted == a.data() ? b : a).Release();
+  for (std::size_t at = 0; at < bytes;) {
+    const std::size_t piece = std::min(kWriteBlock, bytes - at);
+    platform::WriteOrDie(index, sorted + at, piece);
+    at += piece;
+    platform::TestStopPoint("collect");
+    ReportAdvance(progress, static_cast<int64_t>(n + at / kRecordLen), total);
+  }
+  return true;
+}
+
+void WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
+  for (const platform::RecordSpan& s : scanned.spans) platform::WriteOrDie(index, s.data, s.count * kRecordLen);
 }
 
 }  // namespace kelmorn

@@ -53,10 +53,13 @@ bool MatchComponent(const std::string& dir, const std::string& name, EntryKind k
   const std::string want = UpperCase(name);
   bool found = false;
   while (struct dirent* e = readdir(d)) {
-    std::string candidate = e->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (UpperCase(candidate) != want) continue;
-    std::string full = Join(dir, candidate);
+    // Most entries differ in length: they cost no copy and no upper-casing.
+    const std::string_view candidate = e->d_name;
+    if (candidate.size() != want.size() || candidate == "." || candidate == "..") continue;
+    bool same = true;
+    for (std::size_t i = 0; same && i < want.size(); ++i) same = UpperChar(candidate[i]) == want[i];
+    if (!same) continue;
+    std::string full = Join(dir, std::string(candidate));
     if (StatKind(full, kind)) {
       *out = full;
       found = true;

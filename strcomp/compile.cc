@@ -17,7 +17,7 @@ enum class Pass { kDefinition, kDefault };
 struct GroupState {
   const ConsoleLines* console = nullptr;
   std::string name;  // upper case
-  std::string line;  // the line just read
+  std::string line;  // a line the read buffer could not hold whole
   formats::SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
@@ -46,8 +46,8 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
       st.error = "Unexpected end of file.";
       return false;
     }
-    platform::ReadTextLineInto(files.source, &st.line);
-    BodyLine body = ParseBodyLine(st.line);
+    // A view into the read buffer (st.line only for a line cut by the buffer's end).
+    BodyLine body = ParseBodyLine(platform::ReadTextLineView(files.source, &st.line));
     if (body.terminator) return true;
     if (!slot) continue;
     length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
@@ -65,8 +65,7 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
 // Reads the open source file to its end; false when the compile stops.
 bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   while (!platform::TextEof(files.source)) {
-    platform::ReadTextLineInto(files.source, &st.line);
-    HeaderLine header = ParseHeaderLine(st.line);
+    HeaderLine header = ParseHeaderLine(platform::ReadTextLineView(files.source, &st.line));
     if (!header.is_header) continue;
     Definition def;
     def.position = formats::FindIdentifier(platform::UpperCase(header.text));

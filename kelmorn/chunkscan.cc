@@ -1,0 +1,317 @@
+#include "kelmorn/chunkscan.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/endian.h"
+#include "platform/fatal.h"
+#include "platform/testhook.h"
+#include "platform/textfile.h"
+
+namespace kelmorn {
+
+namespace {
+
+// The fewest bytes a line giving a record takes: ",0," (the last line needs
+// no line end); so a chunk of n bytes gives at most n / 3 + 1 records.
+constexpr std::size_t kMinRecordLine = 3;
+// A chunk tells how far it has come every so many bytes, and adds its
+// records to the shared count every so many records.
+constexpr int64_t kReportBytes = 256 * 1024;
+constexpr std::size_t kCountRecords = 4096;
+// How often the calling thread looks at the chunks while they are scanned.
+constexpr auto kLookInterval = std::chrono::milliseconds(10);
+
+uint8_t AddZones(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, a + b)); }
+
+bool SetsNet(uint8_t type) { return type == formats::kZoneEntry || type == formats::kRegionEntry || type == formats::kHostEntry; }
+
+// The state a chunk hands on to the next one once it is stitched.
+struct Carry {
+  uint8_t zone = 0;
+  uint16_t net = 0;
+  bool shown = false;  // some line up to here showed the zone and net
+  bool ended = false;  // the nodelist ended (Ctrl-Z) up to here
+  int64_t end = 0;     // where the scan stands after this chunk
+};
+
+struct ChunkWork {
+  NodelistChunk chunk;
+  platform::PageBlock block;
+  std::size_t count = 0;  // records kept
+  std::atomic<int64_t> done{0};  // bytes scanned so far
+  std::atomic<bool> scanned{false};
+  std::atomic<bool> stitched{false};
+  Carry out;  // valid once stitched
+};
+
+struct Shared {
+  const ChunkScanSetup* setup = nullptr;
+  std::vector<std::unique_ptr<ChunkWork>> chunks;
+  std::atomic<std::size_t> records{0};
+  std::atomic<bool> over_budget{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+
+void Tell(Shared& sh) {
+  std::lock_guard<std::mutex> lock(sh.mutex);
+  sh.changed.notify_all();
+}
+
+// The zone and net a chunk's lines were scanned with, made whole, and the
+// selection applied; records left out are squeezed out in place. Only the
+// two fields change, in place.
+void StitchRecords(const ChunkScanSetup& s, ChunkWork& w, const Carry& in, std::size_t before_net) {
+  const bool select = s.zones->count != 0 || s.nets->count != 0;
+  if (!select && in.zone == 0 && (before_net == 0 || in.net == 0)) return;  // nothing to change
+  unsigned char* base = w.block.data();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < w.count; ++i) {
+    unsigned char* rec = base + i * formats::kIndexRecordSize;
+    const uint8_t zone = AddZones(in.zone, rec[formats::kZoneAt]);
+    rec[formats::kZoneAt] = zone;
+    if (i < before_net) platform::Put16(rec + formats::kNetAt, in.net);
+    if (select && !(ZoneSelected(*s.zones, zone) && NetSelected(*s.nets, platform::Get16(rec + formats::kNetAt))))
+      continue;
+    if (kept != i) std::memcpy(base + kept * formats::kIndexRecordSize, rec, formats::kIndexRecordSize);
+    ++kept;
+  }
+  w.count = kept;
+}
+
+void ScanChunk(Shared& sh, std::size_t k) {
+  const ChunkScanSetup& s = *sh.setup;
+  ChunkWork& w = *sh.chunks[k];
+  const ZoneList all_zones;
+  const NetList all_nets;
+  IndexWriter writer;
+  writer.memory = w.block.data();
+  ScanState state;
+  state.offset = w.chunk.begin;
+  bool shows = false;
+  ScanContext ctx{all_zones, all_nets, *s.costs, writer, state};
+  ctx.progress = Progress{};
+  ctx.progress.context = &shows;
+  ctx.progress.zone_net = [](void* c, uint8_t, uint16_t) { *static_cast<bool*>(c) = true; };
+
+  bool ended = false;
+  platform::TextFile t;
+  if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true))
+    platform::RuntimeError(err, "cannot open " + s.nodelist);
+  platform::SeekOrDie(t.file, w.chunk.begin);
+  t.offset = w.chunk.begin;
+  std::string scratch;
+  int64_t next_report = w.chunk.begin + kReportBytes;
+  std::size_t counted = 0;
+  while (state.offset < w.chunk.end) {
+    if (platform::TextEof(t)) {
+      ended = true;
+      break;
+    }
+    int64_t advance = 0;
+    std::string_view line = platform::ReadTextLineView(t, &scratch, &advance);
+    HandleLine(ctx, line);
+    state.offset += advance;
+    if (state.offset >= next_report) {
+      w.done.store(state.offset - w.chunk.begin, std::memory_order_relaxed);
+      next_report = state.offset + kReportBytes;
+      const std::size_t fresh = static_cast<std::size_t>(writer.written) - counted;
+      if (fresh >= kCountRecords) {
+        counted += fresh;
+        if (sh.records.fetch_add(fresh) + fresh > s.max_records) sh.over_budget = true;
+        if (sh.over_budget) break;
+      }
+    }
+  }
+  platform::CloseText(t);
+  w.count = static_cast<std::size_t>(writer.written);
+  if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
+  w.done.store(state.offset - w.chunk.begin);
+  w.scanned = true;
+  Tell(sh);
+
+  // The records before the chunk's first ZONE, REGION or HOST record take
+  // the net from the chunks before.
+  std::size_t before_net = 0;
+  while (before_net < w.count && !SetsNet(w.block.data()[before_net * formats::kIndexRecordSize + formats::kTypeAt])) ++before_net;
+
+  Carry in;
+  if (k > 0) {
+    ChunkWork& prev = *sh.chunks[k - 1];
+    while (!prev.stitched.load()) prev.stitched.wait(false);
+    in = prev.out;
+  }
+  w.out.ended = in.ended || ended;
+  w.out.end = in.ended ? in.end : state.offset;
+  w.out.zone = AddZones(in.zone, state.zone);
+  w.out.net = before_net < w.count ? state.net : in.net;
+  w.out.shown = in.shown || shows;
+  if (in.ended) {
+    w.count = 0;  // past the nodelist's end
+    w.out = in;
+  }
+  w.stitched = true;
+  w.stitched.notify_all();
+  Tell(sh);
+  if (!in.ended && !sh.over_budget) StitchRecords(s, w, in, before_net);
+}
+
+// What the calling thread shows while the chunks are scanned: the bytes of
+// the chunks scanned one after the other from the start, and the part of the
+// one being scanned after them.
+int64_t ContiguousBytes(const Shared& sh) {
+  int64_t bytes = 0;
+  for (const auto& w : sh.chunks) {
+    const bool scanned = w->scanned.load();
+    const int64_t done = w->done.load(std::memory_order_relaxed);
+    bytes += done;
+    if (!scanned || done < w->chunk.end - w->chunk.begin) break;  // being scanned, or the nodelist ended in it
+  }
+  return bytes;
+}
+
+void Report(const Shared& sh, int64_t* shown_bytes, int* shown_carry) {
+  const Progress& p = sh.setup->progress;
+  int64_t bytes = ContiguousBytes(sh);
+  if (bytes > *shown_bytes) ReportAdvance(p, bytes, sh.setup->size);
+  *shown_bytes = std::max(bytes, *shown_bytes);
+  int stitched = 0;
+  while (stitched < static_cast<int>(sh.chunks.size()) && sh.chunks[stitched]->stitched.load()) ++stitched;
+  if (stitched > *shown_carry) {
+    *shown_carry = stitched;
+    const Carry& c = sh.chunks[stitched - 1]->out;
+    if (c.shown) ReportZoneNet(p, c.zone, c.net);
+  }
+}
+
+}  // namespace
+
+int WorkThreads() {
+  if (const char* env = std::getenv("KELMORN_THREADS")) {
+    char* end = nullptr;
+    long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
+  }
+  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#if defined(CPU_COUNT)
+  // Held to the processors this process may run on (taskset, a container's share).
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    n = std::min(n, CPU_COUNT(&allowed));
+#endif
+  return n;
+}
+
+int ChunkCount(int64_t size, int threads, int64_t min_bytes) {
+  int64_t by_size = std::max<int64_t>(1, size / std::max<int64_t>(min_bytes, 1));
+  return static_cast<int>(std::min<int64_t>(std::max(threads, 1), by_size));
+}
+
+std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts) {
+  std::vector<NodelistChunk> chunks;
+  if (size <= 0) return chunks;
+  parts = std::max(parts, 1);
+  std::vector<int64_t> starts{0};
+  char window[4096];
+  for (int k = 1; k < parts; ++k) {
+    // The first position from here on that follows a line end.
+    int64_t at = std::max(size * k / parts, starts.back() + 1);
+    int64_t found = size;
+    for (int64_t pos = at - 1; pos < size && found == size;) {
+      ssize_t got = pread(nodelist.fd, window, sizeof window, pos);
+      if (got <= 0) break;
+      for (ssize_t i = 0; i < got; ++i) {
+        if (window[i] == '\n') {
+          found = pos + i + 1;
+          break;
+        }
+        if (window[i] == '\r') {
+          char next = 0;
+          bool more = i + 1 < got ? (next = window[i + 1], true) : pread(nodelist.fd, &next, 1, pos + i + 1) == 1;
+          found = pos + i + 1 + (more && next == '\n' ? 1 : 0);
+          break;
+        }
+      }
+      pos += got;
+    }
+    if (found >= size) break;
+    if (found > starts.back()) starts.push_back(found);
+  }
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    chunks.push_back({starts[i], i + 1 < starts.size() ? starts[i + 1] : size});
+  return chunks;
+}
+
+void ScannedIndex::Release() {
+  spans.clear();
+  blocks.clear();
+  count = 0;
+}
+
+ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* out) {
+  out->Release();
+  Shared sh;
+  sh.setup = &setup;
+  platform::DosFile f;
+  if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeError(err, "cannot open " + setup.nodelist);
+  // Cut by its size as it stands now; setup.size is only the progress total.
+  const int64_t size = platform::SizeOrDie(f);
+  std::vector<NodelistChunk> chunks = SplitNodelist(f, size, ChunkCount(size, setup.threads, setup.min_chunk_bytes));
+  platform::CloseOrDie(f);
+  if (chunks.empty()) chunks.push_back({0, 0});
+  for (std::size_t k = 0; k < chunks.size(); ++k) {
+    auto w = std::make_unique<ChunkWork>();
+    w->chunk = chunks[k];
+    std::size_t capacity = static_cast<std::size_t>(w->chunk.end - w->chunk.begin) / kMinRecordLine + 2;
+    if (!platform::MapPages(capacity * formats::kIndexRecordSize, /*reserve_only=*/true, &w->block))
+      return ChunkScanResult::kNoMemory;
+    sh.chunks.push_back(std::move(w));
+  }
+
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] { ScanChunk(sh, k); });
+  int64_t shown_bytes = 0;
+  int shown_carry = 0;
+  {
+    std::unique_lock<std::mutex> lock(sh.mutex);
+    while (!sh.chunks.back()->stitched.load()) {
+      sh.changed.wait_for(lock, kLookInterval);
+      lock.unlock();
+      Report(sh, &shown_bytes, &shown_carry);
+      platform::TestStopPoint("scan");
+      lock.lock();
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  if (sh.over_budget) return ChunkScanResult::kOverBudget;
+  Report(sh, &shown_bytes, &shown_carry);
+
+  const Carry& last = sh.chunks.back()->out;
+  const Progress& p = setup.progress;
+  if (last.end > 0) ReportAdvance(p, last.end, setup.size);
+  if (last.shown) ReportZoneNet(p, last.zone, last.net);
+  platform::TestStopPoint("scan");  // on this thread, the one that draws
+
+  formats::EncodeRecord(setup.header, out->header);
+  out->spans.push_back({out->header, 1});
+  out->count = 1;
+  for (auto& w : sh.chunks) {
+    if (w->count > 0) out->spans.push_back({w->block.data(), w->count});
+    out->count += w->count;
+    out->blocks.push_back(std::move(w->block));
+  }
+  return ChunkScanResult::kDone;
+}
+
+}  // namespace kelmorn

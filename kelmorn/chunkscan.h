@@ -1,0 +1,87 @@
+// The nodelist scan split among threads. The nodelist is cut into chunks
+// that start just after a line end; each chunk is scanned on a thread of its
+// own, by the same line handling as the whole-file scan, into memory, with
+// no selection and from a zero scan state. What carries over a chunk's start
+// is stitched on afterwards: the zone (the ZONE lines before the chunk, held
+// at 255, added to the chunk's own count), and the net of the last ZONE,
+// REGION or HOST line before the chunk for the records before the chunk's
+// first such line; then the selection is applied. Line offsets count from
+// the file's start in every chunk. The records come out exactly as the
+// whole-file scan writes them, in nodelist order.
+#ifndef KELMORN_CHUNKSCAN_H_
+#define KELMORN_CHUNKSCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formats/cost_table.h"
+#include "kelmorn/index.h"
+#include "kelmorn/progress.h"
+#include "kelmorn/select.h"
+#include "platform/pagemem.h"
+#include "platform/radixsort.h"
+
+namespace kelmorn {
+
+// The threads KELMORN works with: the number in the environment variable
+// KELMORN_THREADS when it holds one from 1 up, otherwise the machine's
+// hardware threads (at least 1), no more than the processors the process
+// may run on.
+int WorkThreads();
+
+struct NodelistChunk {
+  int64_t begin = 0;
+  int64_t end = 0;  // the next chunk's begin, or the file's size
+};
+
+// Cuts the first size bytes of the open nodelist into at most parts chunks
+// of about equal size, each but the first starting just after a line end (a
+// line feed, or a carriage return that no line feed follows). Every chunk
+// holds at least one byte; an empty file gives none.
+std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts);
+
+// The chunks worth scanning apart for a nodelist of size bytes with threads
+// to spare: one per thread, none smaller than min_bytes.
+inline constexpr int64_t kMinChunkBytes = int64_t{1} << 20;
+int ChunkCount(int64_t size, int threads, int64_t min_bytes = kMinChunkBytes);
+
+// What ScanNodelistChunks is given.
+struct ChunkScanSetup {
+  std::string nodelist;  // the name to open it by
+  int64_t size = 0;      // the progress total (the nodelist is cut by the size it has)
+  int threads = 1;
+  int64_t min_chunk_bytes = kMinChunkBytes;
+  const ZoneList* zones = nullptr;
+  const NetList* nets = nullptr;
+  const formats::CostTable* costs = nullptr;
+  formats::IndexRecord header;            // comes first, before every chunk's records
+  std::size_t max_records = 0;   // records held at most before giving up
+  Progress progress;             // called from the calling thread only
+};
+
+// The scanned records: spans into the chunks' memory, header first.
+struct ScannedIndex {
+  std::vector<platform::RecordSpan> spans;
+  std::size_t count = 0;  // records in all spans
+  std::vector<platform::PageBlock> blocks;
+  unsigned char header[formats::kIndexRecordSize] = {};
+  void Release();  // frees the chunks' memory; the spans are gone with it
+};
+
+enum class ChunkScanResult {
+  kDone,
+  kOverBudget,  // more than max_records records: nothing is kept
+  kNoMemory,    // the chunks' memory could not be had: nothing is kept
+};
+
+// Scans the nodelist as the whole-file scan does, into *out. Reports the
+// contiguous part of the nodelist scanned so far, growing only, and the zone
+// and net shown after the last line of that part that shows them; at the
+// end the same last values as the whole-file scan.
+ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* out);
+
+}  // namespace kelmorn
+
+#endif  // KELMORN_CHUNKSCAN_H_

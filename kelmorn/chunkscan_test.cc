@@ -1,0 +1,225 @@
+// The chunked scan against the whole-file scan on the same nodelists: the
+// same records in the same order, the same last progress and zone and net,
+// for every way of cutting the nodelist into chunks.
+#include "kelmorn/chunkscan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dosfile.h"
+#include "platform/test_support.h"
+#include "platform/textfile.h"
+
+namespace kelmorn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a scan reported through its progress interface.
+struct Seen {
+  std::vector<int64_t> bytes;
+  int zone_nets = 0;
+  int zone = -1;
+  int net = -1;
+};
+
+Progress Recorder(Seen* seen) {
+  Progress p;
+  p.context = seen;
+  p.advanced = [](void* c, int64_t count, int64_t) { static_cast<Seen*>(c)->bytes.push_back(count); };
+  p.zone_net = [](void* c, uint8_t zone, uint16_t net) {
+    auto* s = static_cast<Seen*>(c);
+    ++s->zone_nets;
+    s->zone = zone;
+    s->net = net;
+  };
+  return p;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  static const char digits[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    out += digits[c >> 4];
+    out += digits[c & 15];
+    out += (i % 12 == 11) ? '\n' : ' ';
+  }
+  return out;
+}
+
+class ChunkScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string costs = "COST 50 300\r\n1-1 10\r\n2- 120\r\n3-2 160\r\nEND\r\n";
+    formats::ParseCostBytes(costs.data(), costs.size(), costs_);
+  }
+
+  std::string Write(const std::string& text) {
+    std::string path = (scratch_.root / "NODELIST.123").string();
+    platform::testing::WriteBytes(path, text);
+    return path;
+  }
+
+  // The index as the whole-file scan writes it, header first, unsorted.
+  std::string WholeFileScan(const std::string& text, Seen* seen) {
+    std::string path = Write(text);
+    platform::TextFile in;
+    EXPECT_EQ(platform::OpenText(path, &in, true), 0);
+    platform::DosFile file;
+    EXPECT_EQ(platform::CreateFile((scratch_.root / "KELMORN.DAT").string(), &file), 0);
+    IndexWriter out;
+    out.file = &file;
+    WriteIndexHeader(out, path);
+    ScanState state;
+    ScanContext ctx{zones_, nets_, costs_, out, state};
+    ctx.progress = Recorder(seen);
+    ScanNodelist(ctx, in, static_cast<int64_t>(text.size()));
+    FlushIndex(out);
+    platform::CloseText(in);
+    platform::CloseOrDie(file);
+    return scratch_.Read("KELMORN.DAT");
+  }
+
+  std::string ChunkedScan(const std::string& text, int parts, Seen* seen) {
+    std::string path = Write(text);
+    ChunkScanSetup setup;
+    setup.nodelist = path;
+    setup.size = static_cast<int64_t>(text.size());
+    setup.threads = parts;
+    setup.min_chunk_bytes = 1;
+    setup.zones = &zones_;
+    setup.nets = &nets_;
+    setup.costs = &costs_;
+    setup.header.Cost = formats::HeaderDayNumber(path);
+    setup.max_records = 1 << 20;
+    setup.progress = Recorder(seen);
+    ScannedIndex index;
+    EXPECT_EQ(ScanNodelistChunks(setup, &index), ChunkScanResult::kDone);
+    std::string bytes;
+    std::size_t count = 0;
+    for (const platform::RecordSpan& s : index.spans) {
+      bytes.append(reinterpret_cast<const char*>(s.data), s.count * formats::kIndexRecordSize);
+      count += s.count;
+    }
+    EXPECT_EQ(count, index.count);
+    return bytes;
+  }
+
+  // The chunked scan at every chunk count up to max_parts gives what the
+  // whole-file scan gives.
+  void ExpectSameAtEveryCut(const std::string& text, int max_parts) {
+    Seen whole;
+    const std::string expected = WholeFileScan(text, &whole);
+    for (int parts = 1; parts <= max_parts; ++parts) {
+      SCOPED_TRACE("chunks: " + std::to_string(parts));
+      Seen chunked;
+      ASSERT_EQ(Hex(ChunkedScan(text, parts, &chunked)), Hex(expected));
+      ASSERT_EQ(chunked.zone_nets > 0, whole.zone_nets > 0);
+      EXPECT_EQ(chunked.zone, whole.zone);
+      EXPECT_EQ(chunked.net, whole.net);
+      if (!whole.bytes.empty()) {
+        ASSERT_FALSE(chunked.bytes.empty());
+        EXPECT_EQ(chunked.bytes.back(), whole.bytes.back());
+      }
+      for (std::size_t i = 1; i < chunked.bytes.size(); ++i) EXPECT_GE(chunked.bytes[i], chunked.bytes[i - 1]);
+    }
+  }
+
+  platform::testing::ScratchDir scratch_{"chunkscan_test"};
+  ZoneList zones_;
+  NetList nets_;
+  formats::CostTable costs_;
+};
+
+// A nodelist with what a cut can get wrong: entries before the first ZONE
+// line, long runs of node lines without a ZONE, REGION or HOST line, a ZONE
+// line whose number fails, line ends of every kind, lines past 255
+// characters, keywords the scan does not know, and, at the end, more than
+// 255 ZONE lines.
+std::string EdgeNodelist() {
+  std::string t;
+  t += ";A test nodelist\r\n";
+  t += ",7,Before,Zone,Sysop,1-100-555,9600\r\n";
+  t += "Hub,8,Before,Zone,Sysop,2-100-555,9600\n";
+  t += "Zone,1,Gate,Here,Coord,1-800-555,9600,CM\r\n";
+  t += "Host,120,Net,There,Coord,1-212-555,9600\r\n";
+  for (int i = 1; i <= 60; ++i) {
+    const char* kinds[] = {"", "Pvt", "Hold", "Down", "Hub", "hub", "PVT"};
+    t += std::string(kinds[i % 7]) + "," + std::to_string(i) + ",Node,City,Sysop," + (i % 3 ? "1-1" : "3-2") +
+         "-555," + std::to_string(i) + (i % 5 == 0 ? "\n" : i % 11 == 0 ? "\r" : "\r\n");
+  }
+  t += "Zone,abc,Bad,Zone,Coord,1-800,9600\r\n";
+  t += ",61,After,Bad,Zone,2-555,9600\r\n";
+  t += "Region,17,Reg,Where,Coord,2-17-555,9600\r\r\n";
+  t += "Point,1,Unknown,Keyword,Sysop,2-555,9600\r\n";
+  t += "," + std::string(300, '9') + ",Long,Number,Sysop,2-555\r\n";
+  t += ",5,Long,Line,Sysop,1-1-555," + std::string(400, 'x') + "\r\n";
+  t += "\r\n\n\r";
+  t += "Zone,2,Gate,Here,Coord,2-800-555,9600,CM\r\n";
+  for (int i = 1; i <= 40; ++i) t += ",1" + std::to_string(i) + ",Node,City,Sysop,2-555," + std::to_string(i) + "\r\n";
+  t += "Host,65535,Net,Top,Coord,2-555,9600\r\n,1,N,C,S,2-555,\r\n";
+  for (int z = 3; z <= 300; ++z) {
+    t += "Zone," + std::to_string(z) + ",Gate,Here,Coord," + std::to_string(z) + "-800,9600\r\n";
+    t += ",1,Node,City,Sysop,1-1-555,9600\r\n";
+  }
+  t += ";end\r\n";
+  return t;
+}
+
+TEST_F(ChunkScanTest, EdgeCasesAtEveryCut) { ExpectSameAtEveryCut(EdgeNodelist(), 60); }
+
+TEST_F(ChunkScanTest, CtrlZEndsTheNodelistInAnyChunk) {
+  std::string t = EdgeNodelist();
+  t.insert(t.size() / 3, "\x1a");
+  t += "Zone,900,After,The,End,1-1,9600\r\n";
+  ExpectSameAtEveryCut(t, 40);
+  ExpectSameAtEveryCut(t.substr(0, t.size() / 3) + "\r\n\x1aZone,5,Z,Z,Z,Z,\r\n", 20);
+}
+
+TEST_F(ChunkScanTest, SelectionsSeeTheStitchedZoneAndNet) {
+  AddZoneSwitch(zones_, "/ZONE=2,5,255");
+  ExpectSameAtEveryCut(EdgeNodelist(), 30);
+  AddNetSwitch(nets_, "/NET=120,65535,1-3");
+  ExpectSameAtEveryCut(EdgeNodelist(), 30);
+  zones_ = ZoneList{};
+  ExpectSameAtEveryCut(EdgeNodelist(), 30);
+}
+
+TEST_F(ChunkScanTest, SmallAndEmptyNodelists) {
+  const std::string cases[] = {"", "\x1a", ";only a comment", ",1,a,b,c,1-1,", "Zone,2,", "\r\n\r\n", "\r", "\n"};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(Hex(text));
+    ExpectSameAtEveryCut(text, 4);
+  }
+}
+
+TEST(SplitNodelistTest, ChunksStartAfterLineEnds) {
+  platform::testing::ScratchDir dir{"split_test"};
+  const std::string text = "ab\r\ncd\ref\ngh\r\r\nij";
+  dir.Write("N", text);
+  platform::DosFile f;
+  ASSERT_EQ(platform::OpenForRead((dir.root / "N").string(), &f), 0);
+  for (int parts = 1; parts <= 30; ++parts) {
+    std::vector<NodelistChunk> chunks = SplitNodelist(f, static_cast<int64_t>(text.size()), parts);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_LE(static_cast<int>(chunks.size()), parts);
+    EXPECT_EQ(chunks.front().begin, 0);
+    EXPECT_EQ(chunks.back().end, static_cast<int64_t>(text.size()));
+    for (std::size_t i = 1; i < chunks.size(); ++i) {
+      int64_t b = chunks[i].begin;
+      EXPECT_EQ(chunks[i - 1].end, b);
+      char before = text[b - 1];
+      EXPECT_TRUE(before == '\n' || (before == '\r' && text[b] != '\n')) << "chunk at " << b;
+    }
+  }
+  platform::CloseOrDie(f);
+  EXPECT_EQ(ChunkCount(10 << 20, 4), 4);
+  EXPECT_EQ(ChunkCount(3 << 20, 15), 3);
+  EXPECT_EQ(ChunkCount(100, 15), 1);
+}
+
+}  // namespace
+}  // namespace kelmorn

@@ -1,0 +1,112 @@
+// KELMORN.DAT does not depend on the threads: the built program at 1, 2 and
+// many threads (KELMORN_THREADS), and past the sort's memory budget (line by
+// line into the index file, then the sort engine), gives the same file byte
+// for byte, on the real nodelists and on a nodelist of edge cases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+#include "platform/testhook.h"
+
+#ifdef KELMORN_BIN
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using platform::testing::ReadBytes;
+using platform::testing::RunResult;
+
+class ThreadsRun : public ::testing::Test {
+ protected:
+  RunResult Run(const std::vector<std::string>& args, const std::string& threads,
+                const std::string& sort_memory = "") {
+    std::vector<std::string> argv = {KELMORN_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    platform::testing::RunOptions options;
+    options.env = {{"PATH", "/usr/bin:/bin"}, {"KELMORN_THREADS", threads}};
+    if (!sort_memory.empty()) options.env.push_back({platform::kTestSortMemoryVariable, sort_memory});
+    options.stdout_path = "/dev/null";
+    return platform::testing::RunProgram(argv, dir_.root, options);
+  }
+
+  // The index at every thread count, and from a pipe, against the one-thread run.
+  void ExpectSameIndex(const std::string& name, const std::string& text, const std::vector<std::string>& args) {
+    fs::remove(dir_ / name);
+    dir_.Write(name, text);
+    ASSERT_EQ(Run(args, "1").exit_code, 0);
+    const std::string one = ReadBytes(dir_ / "KELMORN.DAT");
+    ASSERT_GE(one.size(), 12u);
+    for (const char* threads : {"2", "3", "15", "64"}) {
+      SCOPED_TRACE(std::string("threads: ") + threads);
+      fs::remove(dir_ / "KELMORN.DAT");
+      ASSERT_EQ(Run(args, threads).exit_code, 0);
+      EXPECT_TRUE(ReadBytes(dir_ / "KELMORN.DAT") == one);
+    }
+    // With a sort budget smaller than the records: line by line into the
+    // index file, then the sort engine with its run files.
+    SCOPED_TRACE("past the memory budget");
+    fs::remove(dir_ / "KELMORN.DAT");
+    RunResult r = Run(args, "4", std::to_string(one.size() / 3));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(ReadBytes(dir_ / "KELMORN.DAT") == one);
+  }
+
+  platform::testing::ScratchDir dir_{"kelmorn_threads"};
+};
+
+// Some megabytes of nodelist for several chunks: sections of a few hundred
+// lines that mix line ends, keep long runs of node lines without a ZONE,
+// REGION or HOST line, put entries before the first ZONE line, pass 255
+// ZONE lines, hold lines past 255 characters and numbers that fail.
+std::string EdgeNodelist() {
+  std::string t = ",3,Before,Any,Zone,1-1-555,9600\r\n";
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+  for (int section = 0; t.size() < (5u << 20); ++section) {
+    if (section % 9 == 0) t += "Zone," + std::to_string(section % 700) + ",Gate,Place,Coord,2-800,9600\r\n";
+    if (section % 13 == 5) t += "Zone,bad,Gate,Place,Coord,2-800,9600\r\n";
+    if (section % 4 == 1) t += "Region," + std::to_string(section) + ",Reg,Place,Coord,3-2-555,9600\n";
+    if (section % 3 == 0) t += "Host," + std::to_string(section * 7 % 65536) + ",Host,Place,Coord,1-1-555,9600\r\n";
+    for (int i = 0; i < 250; ++i) {
+      const char* kinds[] = {"", "Hub", "Pvt", "Hold", "Down", "Point", ""};
+      t += std::string(kinds[(i + section) % 7]) + "," + std::to_string((i * 37 + section) % 70000) +
+           ",System,City,Sysop," + ((i % 3) ? "1-1" : "2-") + "-555-" + std::to_string(i) + ",9600";
+      if (i % 97 == 0) t += std::string(300, 'x');
+      t += ends[(i + section) % 4];
+      if (i % 50 == 0) t += ";comment\r\n\r\n";
+    }
+  }
+  return t + "\x1a" + "Zone,999,After,The,End,1-1,9600\r\n";
+}
+
+TEST_F(ThreadsRun, EdgeCaseNodelist) {
+  dir_.Write("COST.CFG", "COST 50 300\r\n1-1 10\r\n2- 120\r\n3-2 160\r\nEND\r\n");
+  const std::string text = EdgeNodelist();
+  ExpectSameIndex("NODELIST.123", text, {"COST.CFG"});
+  ExpectSameIndex("NODELIST.123", text, {"COST.CFG", "/ZONE=3,5-9,255", "/NET=14,21-400"});
+}
+
+TEST_F(ThreadsRun, RealNodelists) {
+  const fs::path data = SHARED_DATA_DIR;
+  if (!fs::is_directory(data / "nodelists") || !fs::exists(data / "costfiles" / "FDNODE.CTL"))
+    GTEST_SKIP() << "the real nodelists and cost tables are not here (" << data.string() << ")";
+  fs::copy_file(data / "costfiles" / "FDNODE.CTL", dir_ / "FDNODE.CTL");
+  for (const auto& e : fs::recursive_directory_iterator(data / "nodelists")) {
+    if (!e.is_regular_file()) continue;
+    std::string ext = e.path().extension().string();
+    if (ext.size() != 4) continue;
+    SCOPED_TRACE(e.path().string());
+    const std::string text = ReadBytes(e.path());
+    const std::string name = "NODELIST" + ext;
+    ExpectSameIndex(name, text, {"FDNODE.CTL"});
+    ExpectSameIndex(name, text + "\x1a", {"FDNODE.CTL", "/ZONE=1,2", "/NET=5020,2-4000"});
+    fs::remove(dir_ / name);
+  }
+}
+
+}  // namespace
+
+#endif  // KELMORN_BIN

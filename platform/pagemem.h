@@ -1,0 +1,42 @@
+// Large blocks of memory straight from the system (anonymous mappings),
+// given back to it whole when the block goes: a block freed in the middle
+// of a run lowers the process's memory at once, which a block from the heap
+// does not promise. A block may be only reserved: its pages then take
+// memory only once they are written.
+#ifndef PLATFORM_PAGEMEM_H_
+#define PLATFORM_PAGEMEM_H_
+
+#include <cstddef>
+
+namespace platform {
+
+class PageBlock {
+ public:
+  PageBlock() = default;
+  PageBlock(PageBlock&& other) noexcept;
+  PageBlock& operator=(PageBlock&& other) noexcept;
+  PageBlock(const PageBlock&) = delete;
+  PageBlock& operator=(const PageBlock&) = delete;
+  ~PageBlock();
+
+  unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // Gives the memory back now; the block is empty afterwards.
+  void Release();
+
+ private:
+  friend bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
+  unsigned char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Maps bytes of zeroed memory into *block; false when the system refuses.
+// reserve_only: no swap space is set aside for it (MAP_NORESERVE), for a
+// block sized for the worst case of which only a part is written; any other
+// block of some megabytes is asked for in huge pages where the system has
+// them, as it is meant to be written whole.
+bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
+
+}  // namespace platform
+
+#endif  // PLATFORM_PAGEMEM_H_
