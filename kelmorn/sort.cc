@@ -1,7 +1,6 @@
 #include "kelmorn/sort.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstddef>
 #include <vector>
 
