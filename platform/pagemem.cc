@@ -6,10 +6,6 @@
 
 namespace platform {
 
-namespace {
-constexpr std::size_t kHugeBlock = std::size_t{4} << 20;
-}
-
 PageBlock::PageBlock(PageBlock&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
 
@@ -36,11 +32,6 @@ bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block) {
   int flags = MAP_PRIVATE | MAP_ANONYMOUS | (reserve_only ? MAP_NORESERVE : 0);
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (p == MAP_FAILED) return false;
-#if defined(MADV_HUGEPAGE)
-  // A block that is written whole costs a page fault every 2 MiB instead of
-  // every 4 KiB where the system has huge pages; only a hint.
-  if (!reserve_only && bytes >= kHugeBlock) madvise(p, bytes, MADV_HUGEPAGE);
-#endif
   block->data_ = static_cast<unsigned char*>(p);
   block->size_ = bytes;
   return true;

@@ -32,9 +32,7 @@ class PageBlock {
 
 // Maps bytes of zeroed memory into *block; false when the system refuses.
 // reserve_only: no swap space is set aside for it (MAP_NORESERVE), for a
-// block sized for the worst case of which only a part is written; any other
-// block of some megabytes is asked for in huge pages where the system has
-// them, as it is meant to be written whole.
+// block sized for the worst case of which only a part is written.
 bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
 
 }  // namespace platform
