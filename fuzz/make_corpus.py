@@ -68,6 +68,7 @@ write('status_locate', 'sample', status_input(dir_field, [b'NODELIST.045', b'NOD
 write('status_locate', 'year_wrap', status_input(b'\x09NODELIST/', [b'nodelist.365', b'NODELIST.003', b'Nodelist.2']))
 write('status_locate', 'backslash', status_input(b'\x0a.\\nodelist', [b'NODELIST.366', b'NODELIST.367', b'NODELIST']))
 write('status_locate', 'missing_dir', status_input(b'\x05nodes', [b'NODELIST.100']))
+write('status_locate', 'nul_in_dir', status_input(b'\x0anodelist\0x', [b'NODELIST.045']))
 write('status_locate', 'short_file', status_input(status[:1100], [b'NODELIST.045'], whole=True))
 
 # The group compiler: pieces of the sample definition files.

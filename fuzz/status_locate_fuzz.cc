@@ -4,7 +4,8 @@
 // the bytes are the record from the nodelist directory's length byte on
 // (the rest of the record zero); with it they are the whole file. The
 // directory read must be "./" or the record's text naming a directory that
-// exists; the nodelist chosen there must carry the day of one of the names.
+// exists (a text holding a NUL names none); the nodelist chosen there must
+// carry the day of one of the names.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -113,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string dir = formats::ReadNodelistDir(formats::StatusSearch{});
   FUZZ_CHECK(dir == formats::kDefaultNodelistDir || (have && dir == rec.NodelistDir && platform::DirExists(dir)));
+  // A directory text holding a NUL names no directory (not the text cut there).
+  if (have && rec.NodelistDir.find('\0') != std::string::npos) FUZZ_CHECK(dir == formats::kDefaultNodelistDir);
   // The search reads a directory; only those of the scratch board are ours,
   // and only the nodelist directory holds files of a nodelist's name.
   const std::string real_dir = RealDir(dir);
