@@ -103,10 +103,13 @@ struct Message {
   std::set<int> codes;
 };
 
-// A failed run writes a documented message; a "Runtime error N" line has
-// the exit code N.
+// A failed run writes a documented message, with the reason of the
+// failure; a "Runtime error N" line has the exit code N.
 void ExpectDocumentedEnd(const RunResult& r, const std::vector<Message>& messages) {
   const std::string& err = r.err;
+  // Every file of the run is there: a failure is never told as a missing one.
+  EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
+  EXPECT_EQ(err.find("file not found"), std::string::npos) << err;
   if (err.find("Runtime error ") != std::string::npos) {
     EXPECT_NE(err.find("Runtime error " + std::to_string(r.exit_code) + ": "), std::string::npos) << err;
     return;

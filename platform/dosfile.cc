@@ -169,7 +169,15 @@ int OpenForRead(std::string_view name, DosFile* f) {
   int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Fail(IoOp::kOpen);
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    // A disk error, not a missing file: its own number and reason.
+    int code = Fail(IoOp::kOpen);
+    int err = errno;
+    close(fd);
+    errno = err;
+    return code;
+  }
+  if (!S_ISREG(st.st_mode)) {
     close(fd);
     return kFileNotFound;
   }
