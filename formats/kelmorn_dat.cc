@@ -59,9 +59,4 @@ bool RecordLess(const void* x, const void* y) {
   return platform::Get16(a + kNodeAt) < platform::Get16(b + kNodeAt);
 }
 
-uint64_t RecordKey(const void* record) {
-  const auto* r = static_cast<const unsigned char*>(record);
-  return KeyOf(r[kZoneAt], platform::Get16(r + kNetAt), platform::Get16(r + kNodeAt));
-}
-
 }  // namespace formats

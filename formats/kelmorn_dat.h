@@ -82,8 +82,6 @@ inline uint64_t KeyOf(const IndexRecord& r) { return KeyOf(r.Zone, r.Net, r.Node
 // The order of two encoded records: Zone, then Net, then Node, each
 // unsigned. Type, LineOffset and Cost take no part.
 bool RecordLess(const void* x, const void* y);
-// The same order as KeyOf, from an encoded record.
-uint64_t RecordKey(const void* record);
 // The same key as the record's own bytes, most significant first, for the
 // sort engine to read: Zone, Net high and low, Node high and low.
 inline constexpr platform::SortKeyBytes kRecordKeyBytes{

@@ -72,6 +72,13 @@ TEST(KelmornDatTest, KindsByCode) {
   EXPECT_EQ(EntryTypeName(255), "");
 }
 
+// The number the sort engine forms from an encoded record's key bytes.
+uint64_t KeyFromBytes(const Bytes& b) {
+  uint64_t k = 0;
+  for (int j = 0; j < kRecordKeyBytes.count; ++j) k = (k << 8) | b[kRecordKeyBytes.at[j]];
+  return k;
+}
+
 TEST(KelmornDatTest, OrdersByZoneNetNodeUnsigned) {
   struct Case {
     const char* name;
@@ -95,22 +102,19 @@ TEST(KelmornDatTest, OrdersByZoneNetNodeUnsigned) {
     SCOPED_TRACE(c.name);
     Bytes x = Encoded(c.x), y = Encoded(c.y);
     EXPECT_EQ(RecordLess(x.data(), y.data()), c.less);
-    EXPECT_EQ(RecordKey(x.data()) < RecordKey(y.data()), c.less);
+    EXPECT_EQ(KeyFromBytes(x) < KeyFromBytes(y), c.less);
     EXPECT_EQ(KeyOf(c.x) < KeyOf(c.y), c.less);
   }
 }
 
-// The key bytes the sort engine reads form the same number as RecordKey.
+// The key bytes the sort engine reads form the same number as KeyOf.
 TEST(KelmornDatTest, KeyBytesGiveTheRecordKey) {
   std::mt19937 rng(7);
   for (int i = 0; i < 1000; ++i) {
     IndexRecord r{static_cast<uint8_t>(rng()), static_cast<uint16_t>(rng()), static_cast<uint16_t>(rng()),
                   static_cast<uint8_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint16_t>(rng())};
     Bytes b = Encoded(r);
-    uint64_t k = 0;
-    for (int j = 0; j < kRecordKeyBytes.count; ++j) k = (k << 8) | b[kRecordKeyBytes.at[j]];
-    ASSERT_EQ(k, RecordKey(b.data()));
-    ASSERT_EQ(k, KeyOf(r));
+    ASSERT_EQ(KeyFromBytes(b), KeyOf(r));
   }
 }
 

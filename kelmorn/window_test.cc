@@ -149,7 +149,8 @@ TEST(FramedWindow, HeadersAreCentredAndCut) {
   ScreenModel screen;
   WindowStack stack;
   OpenFramedWindow(screen, stack, 15, 20, 64, 21, "", "");
-  EXPECT_EQ(RowChars(screen, 19, 15, 64), std::string(50, '\xCD'));
+  EXPECT_EQ(platform::RegionPicture(screen, 14, 19, 65, 19),
+            "╒══════════════════════════════════════════════════╕\n");
   EXPECT_EQ(platform::RowAttrs(screen, 19, 14, 65), platform::AttrRun(0x13, 52));
 }
 
@@ -166,10 +167,14 @@ TEST(WindowText, WritesRelativeToTheInteriorAndCuts) {
   WindowStack stack;
   OpenFramedWindow(screen, stack, 10, 5, 19, 7, "", "");  // ten cells wide
   WriteWindowText(screen, stack, "ABCDEFGHIJKLMN", 1, 3, 0x4E);
-  EXPECT_EQ(RowChars(screen, 5, 10, 20), "  ABCDEFGH\xB3");
   EXPECT_EQ(platform::RowAttrs(screen, 5, 12, 20), platform::AttrRun(0x4E, 8) + "13 ");
   WriteWindowChars(screen, stack, "xyz", 2, 9);
-  EXPECT_EQ(RowChars(screen, 6, 18, 20), "xy\xB3");
+  EXPECT_EQ(platform::RegionPicture(screen, 9, 4, 20, 8),
+            "╒══════════╕\n"
+            "│  ABCDEFGH│\n"
+            "│        xy│\n"
+            "│          │\n"
+            "╘══════════╛\n");
   EXPECT_EQ(platform::RowAttrs(screen, 6, 18, 19), platform::AttrRun(0x1E, 2));
   // Below the interior or right of it: nothing at all.
   ScreenModel kept = screen;
