@@ -1,5 +1,7 @@
 #include "formats/locate.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -19,17 +21,23 @@ StatusSearch ProgramStatusSearch() {
 
 namespace {
 
-// The path of the first Status.Dat found, or "" when there is none.
+// A regular file of exactly that name: one stat, no directory listed.
+bool ExactFileExists(const std::string& path) {
+  struct stat st;
+  return stat(platform::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The path of the first Status.Dat found: the name as written is tried in
+// every place first, so that a directory is listed for the name in another
+// letter case only when no place holds it as written.
 std::string FindStatusFile(const StatusSearch& where) {
-  if (platform::FileExists(kStatusFileName)) return kStatusFileName;
-  if (!where.program_dir.empty()) {
-    std::string p = platform::JoinDir(where.program_dir, kStatusFileName);
+  std::vector<std::string> places{kStatusFileName};
+  if (!where.program_dir.empty()) places.push_back(platform::JoinDir(where.program_dir, kStatusFileName));
+  for (const std::string& dir : where.path_dirs) places.push_back(platform::JoinDir(dir, kStatusFileName));
+  for (const std::string& p : places)
+    if (ExactFileExists(p)) return p;
+  for (const std::string& p : places)
     if (platform::FileExists(p)) return p;
-  }
-  for (const std::string& dir : where.path_dirs) {
-    std::string p = platform::JoinDir(dir, kStatusFileName);
-    if (platform::FileExists(p)) return p;
-  }
   return "";
 }
 

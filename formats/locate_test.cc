@@ -141,5 +141,18 @@ TEST_F(LocateTest, StatusDatBesideTheProgramThenAlongThePath) {
   EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/a").string());
 }
 
+TEST_F(LocateTest, TheNameAsWrittenIsFoundBeforeAnyOtherLetterCase) {
+  fs::create_directories("p1");
+  fs::create_directories("p2");
+  fs::create_directories("nodes/a");
+  fs::create_directories("nodes/b");
+  StatusSearch where;
+  where.path_dirs = {(dir_ / "p1").string(), (dir_ / "p2").string()};
+  WriteStatus("p1/STATUS.DAT", (dir_ / "nodes/a").string());
+  EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/a").string());  // in another case, where nothing else is
+  WriteStatus("p2/Status.Dat", (dir_ / "nodes/b").string());
+  EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/b").string());  // as written, further along the PATH
+}
+
 }  // namespace
 }  // namespace formats
