@@ -167,6 +167,33 @@ void ScanChunk(Shared& sh, std::size_t k) {
   if (!in.ended && !sh.over_budget) StitchRecords(s, w, in, before_net);
 }
 
+// A Runtime error on a scanning thread gives the terminal back while the
+// calling thread may be drawing: the clean-up waits for a drawing under way
+// and stops every later one before it runs.
+std::mutex g_draw_lock;
+bool g_ending = false;
+void (*g_outer_cleanup)() = nullptr;
+
+void EndDrawingThenCleanUp() {
+  {
+    std::lock_guard<std::mutex> lock(g_draw_lock);
+    g_ending = true;
+  }
+  if (g_outer_cleanup) g_outer_cleanup();
+}
+
+struct DrawingGuard {
+  DrawingGuard() {
+    g_ending = false;
+    g_outer_cleanup = platform::ExitCleanup();
+    platform::SetExitCleanup(EndDrawingThenCleanUp);
+  }
+  ~DrawingGuard() {
+    // Put back unless a clean-up has run (and so has been taken off) meanwhile.
+    if (platform::ExitCleanup() == EndDrawingThenCleanUp) platform::SetExitCleanup(g_outer_cleanup);
+  }
+};
+
 // What the calling thread shows while the chunks are scanned: the bytes of
 // the chunks scanned one after the other from the start, and the part of the
 // one being scanned after them.
@@ -182,6 +209,8 @@ int64_t ContiguousBytes(const Shared& sh) {
 }
 
 void Report(const Shared& sh, int64_t* shown_bytes, int* shown_carry) {
+  std::lock_guard<std::mutex> drawing(g_draw_lock);
+  if (g_ending) return;
   const Progress& p = sh.setup->progress;
   int64_t bytes = ContiguousBytes(sh);
   if (bytes > *shown_bytes) ReportAdvance(p, bytes, sh.setup->size);
@@ -279,6 +308,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
     sh.chunks.push_back(std::move(w));
   }
 
+  DrawingGuard guard;
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] { ScanChunk(sh, k); });
   int64_t shown_bytes = 0;

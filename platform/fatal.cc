@@ -17,6 +17,8 @@ void (*g_exit_hook)(int) = nullptr;
 
 void SetExitCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
 
+void (*ExitCleanup())() { return g_cleanup; }
+
 void RunExitCleanup() {
   void (*cleanup)() = g_cleanup;
   g_cleanup = nullptr;

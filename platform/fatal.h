@@ -14,6 +14,8 @@ namespace platform {
 // Registers a function that Fatal-style exits call before writing their line
 // (at most one; a later call replaces it). Used to restore the terminal.
 void SetExitCleanup(void (*cleanup)());
+// The function registered now, or nullptr.
+void (*ExitCleanup())();
 
 // Runs the registered clean-up once (also safe to call from normal exits).
 void RunExitCleanup();
