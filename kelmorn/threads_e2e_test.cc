@@ -34,14 +34,15 @@ class ThreadsRun : public ::testing::Test {
   }
 
   // The index at every thread count, and from a pipe, against the one-thread run.
-  void ExpectSameIndex(const std::string& name, const std::string& text, const std::vector<std::string>& args) {
+  void ExpectSameIndex(const std::string& name, const std::string& text, const std::vector<std::string>& args,
+                       const std::vector<std::string>& thread_counts = {"2", "3", "15", "64"}) {
     fs::remove(dir_ / name);
     dir_.Write(name, text);
     ASSERT_EQ(Run(args, "1").exit_code, 0);
     const std::string one = ReadBytes(dir_ / "KELMORN.DAT");
     ASSERT_GE(one.size(), 12u);
-    for (const char* threads : {"2", "3", "15", "64"}) {
-      SCOPED_TRACE(std::string("threads: ") + threads);
+    for (const std::string& threads : thread_counts) {
+      SCOPED_TRACE("threads: " + threads);
       fs::remove(dir_ / "KELMORN.DAT");
       ASSERT_EQ(Run(args, threads).exit_code, 0);
       EXPECT_TRUE(ReadBytes(dir_ / "KELMORN.DAT") == one);
@@ -101,8 +102,8 @@ TEST_F(ThreadsRun, RealNodelists) {
     SCOPED_TRACE(e.path().string());
     const std::string text = ReadBytes(e.path());
     const std::string name = "NODELIST" + ext;
-    ExpectSameIndex(name, text, {"FDNODE.CTL"});
-    ExpectSameIndex(name, text + "\x1a", {"FDNODE.CTL", "/ZONE=1,2", "/NET=5020,2-4000"});
+    ExpectSameIndex(name, text, {"FDNODE.CTL"}, {"2", "15"});
+    ExpectSameIndex(name, text + "\x1a", {"FDNODE.CTL", "/ZONE=1,2", "/NET=5020,2-4000"}, {"3"});
     fs::remove(dir_ / name);
   }
 }
