@@ -76,7 +76,7 @@ int CandidateDay(const std::string& name) {
 
 int ChooseNewestDay(std::vector<int> days) {
   std::sort(days.begin(), days.end());
-  while (days.size() > 1 && days.back() - days.front() > 305) days.pop_back();
+  while (days.size() > 1 && days.back() - days.front() > kNewestWindowDays) days.pop_back();
   return days.back();
 }
 

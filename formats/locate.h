@@ -53,8 +53,13 @@ std::string FindNewestNodelist(const std::string& base, const std::string& dir);
 // three digits, upper-cased as a whole.
 std::string NodelistPath(const std::string& base, const std::string& dir, int day);
 
+// How far above the smallest day number a candidate may lie and still be
+// chosen: a larger distance is taken for the turn of the year.
+inline constexpr int kNewestWindowDays = 305;
+
 // Picks among candidate day numbers: the largest once every number more than
-// 305 above the smallest has been dropped. days must not be empty.
+// kNewestWindowDays above the smallest has been dropped. days must not be
+// empty.
 int ChooseNewestDay(std::vector<int> days);
 
 // A candidate file found in a directory: its day number and its name as it

@@ -20,6 +20,7 @@ enum ExitCode : int {
   kExitGap = 12,         // a difference file is for a list that is not there
   kExitCrcFails = 13,    // a new list's CRC does not match its first line
   kExitBadArchive = 14,  // an archive is damaged or refused
+  kExitAmbiguous = 15,   // the lists span too many days to tell the newest
   kExitLocked = platform::kExitLocked,  // another run held the directory's lock
 };
 
@@ -36,6 +37,7 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {kExitGap, "a gap in the chain: a difference file is for a list that is not there"},
     {kExitCrcFails, "a new list's CRC does not match its first line; it is not written"},
     {kExitBadArchive, "an archive is damaged or refused"},
+    {kExitAmbiguous, "the lists span more than 305 days: the newest cannot be told; remove old lists (--keep)"},
     {kExitLocked, "another nodeupdate run works in the directory"},
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/locate.h"
 #include "nodeupdate/exitcodes.h"
 #include "nodeupdate/listfile.h"
 #include "nodeupdate/test_lists.h"
@@ -143,6 +144,65 @@ TEST_F(NodeupdateTest, TheYearWrapsWithTheLocatorsWindow) {
   EXPECT_NE(r.out.find("NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines"), std::string::npos) << r.out;
   EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
   EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+}
+
+// Lists piled up over more than the locator's window: the newest cannot be
+// told, and a newer file that the window passes over is never taken for
+// "current". Nothing is written or removed.
+TEST_F(NodeupdateTest, ListsSpanningMoreThanTheWindowAreReported) {
+  struct Case {
+    const char* what;
+    int first, last, step;            // the lists present
+    std::vector<std::string> extra;   // other files, written as difference files
+    std::string chosen, newer;        // the list taken, the files named as newer
+  };
+  const std::vector<Case> cases = {
+      {"a difference file past the window", 3, 304, 7, {"NODEDIFF.311"}, "NODELIST.304", "NODEDIFF.311"},
+      {"an archive past the window", 3, 304, 7, {"NODEDIFF.Z11"}, "NODELIST.304", "NODEDIFF.Z11"},
+      {"lists alone past the window", 3, 360, 7, {}, "NODELIST.304", "NODELIST.311 NODELIST.318"},
+      {"the turn of the year with lists piled up", 297, 360, 7, {"NODEDIFF.003"}, "NODELIST.360", "NODEDIFF.003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir{"nodeupdate_window"};
+    std::string last;
+    for (int day = c.first; day <= c.last; day += c.step) {
+      last = MakeList(day, Body(day));
+      dir.Write(formats::NodelistPath(formats::kNodelistBaseName, "", day), last);
+    }
+    for (const std::string& name : c.extra) {
+      std::string diff = MakeDiff(last, MakeList(formats::CandidateDay(name), Body(0)));
+      dir.Write(name, name.find(".Z") != std::string::npos
+                          ? MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.311", diff}})
+                          : diff);
+    }
+    const std::vector<std::string> before = dir.Names();
+    RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--keep", "2"}, dir.root);
+    EXPECT_EQ(r.exit_code, kExitAmbiguous) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("the newest list cannot be told: the lists span more than 305 days, " + c.chosen +
+                         " is taken as the newest, and these are newer: " + c.newer),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the lists: " + formats::NodelistPath(formats::kNodelistBaseName, "", c.first) + " "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--keep N"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Names(), before);
+  }
+}
+
+// The turn of the year with the few lists --keep leaves still goes on.
+TEST_F(NodeupdateTest, TheYearWrapsWithKeptLists) {
+  std::string l355 = MakeList(355, Body(1)), l362 = MakeList(362, Body(2)), l003 = MakeList(3, Body(3));
+  dir_.Write("NODELIST.355", l355);
+  dir_.Write("NODELIST.362", l362);
+  dir_.Write("NODEDIFF.003", MakeDiff(l362, l003));
+  RunResult r = Run({"--dir", ".", "--keep", "2"});
+  ASSERT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_NE(r.out.find("NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 6 lines"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.Read("NODELIST.003"), l003);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.003", "NODELIST.003", "NODELIST.362"}));
 }
 
 // The CRC, in five digits, of the lines from first to last.

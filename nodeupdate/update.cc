@@ -54,6 +54,10 @@ bool BecomesNewest(int day, std::vector<int> days) {
   return formats::ChooseNewestDay(days) == day;
 }
 
+// True when a list of day is newer than one of than, the two alone compared
+// (the window then tells only the turn of the year).
+bool NewerThan(int day, int than) { return day != than && formats::ChooseNewestDay({than, day}) == day; }
+
 // The names in dir that match pattern, as the directory gives them.
 std::vector<std::string> ListNames(const std::string& dir, const std::string& pattern) {
   std::vector<std::string> names;
@@ -126,6 +130,42 @@ const Source* NextStep(const std::vector<Source>& sources, const Chain& chain) {
     }
   }
   return list ? list : diff;
+}
+
+// The lists and sources newer than the chain's newest list, each of them
+// compared with it alone, that the choice among all the lists passes over:
+// when there is any, the lists span more than the window and the newest
+// cannot be told.
+std::vector<std::string> PassedOver(const DirectoryFiles& files, const Chain& chain) {
+  std::vector<std::string> names;
+  for (int day : chain.days)
+    if (NewerThan(day, chain.day)) names.push_back(ListName(day));
+  for (const Source& src : files.sources) {
+    int day = EffectiveDay(src, chain);
+    if (day != 0 && NewerThan(day, chain.day) && !BecomesNewest(day, chain.days))
+      names.push_back(platform::UpperCase(src.name));
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// Reports that the newest list cannot be told.
+int ReportAmbiguous(const Chain& chain, const std::vector<std::string>& newer, bool check, std::FILE* err) {
+  std::vector<int> days = chain.days;
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  std::string lists;
+  for (int day : days) lists += (lists.empty() ? "" : " ") + ListName(day);
+  std::string newer_text;
+  for (const std::string& name : newer) newer_text += (newer_text.empty() ? "" : " ") + name;
+  ErrorLine(err, "the newest list cannot be told: the lists span more than " +
+                     platform::NumberText(formats::kNewestWindowDays) + " days, " + chain.name +
+                     " is taken as the newest, and these are newer: " + newer_text);
+  ErrorLine(err, "the lists: " + lists);
+  ErrorLine(err, "remove the old lists by hand, then run with --keep N to keep only the N newest; " + chain.name +
+                     (check ? " would stay the newest list; nothing written (--check)" : " stays the newest list"));
+  return kExitAmbiguous;
 }
 
 // The chain's newest list as one text, read from disk or joined from its
@@ -327,6 +367,8 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
     ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
     return kExitNoNodelist;
   }
+  if (std::vector<std::string> newer = PassedOver(files, chain); chain.day != 0 && !newer.empty())
+    return ReportAmbiguous(chain, newer, o.check, err);
   int steps = 0;
   while (const Source* src = NextStep(files.sources, chain)) {
     int code = ApplyStep(o, *src, chain, out, err);
@@ -338,6 +380,8 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
     }
     ++steps;
   }
+  if (std::vector<std::string> newer = PassedOver(files, chain); chain.day != 0 && !newer.empty())
+    return ReportAmbiguous(chain, newer, o.check, err);
   if (steps == 0) Line(out, chain.name + " is current");
   if (o.keep > 0) KeepNewest(o, files, chain, out);
   if (o.check) Line(out, "nothing written (--check)");
