@@ -52,16 +52,30 @@ std::string CheckMember(struct archive_entry* entry, std::size_t max_member, Arc
 }
 
 // Reads the current member's data into m->bytes; "" when it was read whole.
-std::string ReadMemberData(struct archive* a, std::size_t max_member, ArchiveMember* m) {
+// *total counts the data of all members read so far.
+std::string ReadMemberData(struct archive* a, std::size_t max_member, std::size_t max_total, std::size_t* total,
+                           ArchiveMember* m) {
   char buf[65536];
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf, sizeof buf);
     if (n == 0) return "";
     if (n < 0) return archive_error_string(a) ? archive_error_string(a) : "the data cannot be read";
     if (m->bytes.size() + static_cast<std::size_t>(n) > max_member) return TooLarge(m->name, max_member);
+    if (*total + static_cast<std::size_t>(n) > max_total)
+      return "the members together are larger than " + platform::NumberText(static_cast<long long>(max_total)) +
+             " bytes";
+    *total += static_cast<std::size_t>(n);
     m->bytes.append(buf, static_cast<std::size_t>(n));
   }
 }
+
+// Reads the archive: every member's header, and the data of the member
+// numbered data_of (all of them when it is kAllData, none when kNoData).
+constexpr std::size_t kAllData = static_cast<std::size_t>(-1);
+constexpr std::size_t kNoData = static_cast<std::size_t>(-2);
+
+ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::size_t max_member,
+                            std::size_t max_total);
 
 }  // namespace
 
@@ -75,7 +89,37 @@ int ArchiveDayDigits(std::string_view name, std::string_view base) {
   return (d1 - '0') * 10 + (d2 - '0');
 }
 
-ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member) {
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member, std::size_t max_total) {
+  return ReadMembers(bytes, with_data ? kAllData : kNoData, max_member, max_total);
+}
+
+std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int digits, bool with_data,
+                              ArchiveMember* member, std::size_t max_member) {
+  ArchiveContents contents = ReadMembers(bytes, kNoData, max_member, max_member);
+  if (!contents.error.empty()) return contents.error;
+  const std::string b(base);
+  std::size_t picked = kNoData;
+  for (std::size_t i = 0; i < contents.members.size(); ++i) {
+    if (contents.members[i].base != b) continue;
+    if (picked != kNoData) return "it holds more than one " + b + ".nnn";
+    picked = i;
+  }
+  if (picked == kNoData) return "it holds no " + b + ".nnn";
+  if (contents.members[picked].day % 100 != digits)
+    return "it holds " + platform::UpperCase(contents.members[picked].name) +
+           ", whose day does not end in its name's two digits";
+  if (with_data) {
+    contents = ReadMembers(bytes, picked, max_member, max_member);
+    if (!contents.error.empty()) return contents.error;
+  }
+  *member = std::move(contents.members[picked]);
+  return "";
+}
+
+namespace {
+
+ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::size_t max_member,
+                            std::size_t max_total) {
   ArchiveContents out;
   ArchivePtr a(archive_read_new(), archive_read_free);
   if (!a) {
@@ -96,6 +140,7 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t 
     out.error = std::string("not an archive of a kind nodeupdate reads (") + kArchiveKinds + ")";
     return out;
   }
+  std::size_t total = 0;
   for (;;) {
     struct archive_entry* entry = nullptr;
     int r = archive_read_next_header(a.get(), &entry);
@@ -110,7 +155,8 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t 
     }
     ArchiveMember m;
     out.error = CheckMember(entry, max_member, &m);
-    if (out.error.empty() && with_data) out.error = ReadMemberData(a.get(), max_member, &m);
+    if (out.error.empty() && (data_of == kAllData || data_of == out.members.size()))
+      out.error = ReadMemberData(a.get(), max_member, max_total, &total, &m);
     if (!out.error.empty()) break;
     out.members.push_back(std::move(m));
   }
@@ -118,5 +164,7 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t 
   if (!out.error.empty()) out.members.clear();
   return out;
 }
+
+}  // namespace
 
 }  // namespace nodeupdate

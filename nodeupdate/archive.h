@@ -20,6 +20,8 @@ namespace nodeupdate {
 inline constexpr std::size_t kMaxMemberBytes = std::size_t{64} << 20;
 // The most members an archive may hold.
 inline constexpr std::size_t kMaxMembers = 16;
+// The most data of all members together that one read of an archive keeps.
+inline constexpr std::size_t kMaxDataBytes = kMaxMemberBytes;
 
 // The name of an archive of base: base, ".", a letter and two digits.
 // Gives the two digits' value, or -1 when the name is not one.
@@ -39,8 +41,19 @@ struct ArchiveContents {
 
 // Reads the archive held in bytes: the members' names always, their
 // contents too when with_data is true (otherwise a member's data is passed
-// over unread). A member larger than max_member bytes refuses the archive.
-ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member = kMaxMemberBytes);
+// over unread). A member larger than max_member bytes refuses the archive,
+// and so do members larger than max_total bytes together.
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member = kMaxMemberBytes,
+                            std::size_t max_total = kMaxDataBytes);
+
+// The one member of an archive that the archive stands for: base.nnn with
+// nnn ending in digits (the archive name's two digits). The member is chosen
+// by the names alone, and an archive with none or more than one such member
+// is refused before any member's data is read; with with_data only the
+// chosen member's data is read then (at most max_member bytes). Gives "" or
+// why the archive is refused.
+std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int digits, bool with_data,
+                              ArchiveMember* member, std::size_t max_member = kMaxMemberBytes);
 
 // The kinds of archive this build reads, for messages and --help.
 inline constexpr char kArchiveKinds[] = "ZIP, LHA (LZH), RAR, 7-Zip, CAB";

@@ -88,6 +88,35 @@ TEST(ReadArchiveTest, TooManyMembers) {
   EXPECT_NE(ReadArchive(MakeArchive(ARCHIVE_FORMAT_ZIP, members), false).error.find("more than"), std::string::npos);
 }
 
+// An archive of many members of the largest size each (zeros, packed small):
+// the member is chosen by the names before any data is read, only its data
+// is read, and no read keeps more than the total.
+TEST(ReadArchiveMemberTest, ChosenByNamesAndOnlyItsDataRead) {
+  constexpr std::size_t kLimit = std::size_t{1} << 20;
+  const std::string big(kLimit, '\0');
+  std::vector<TestMember> diffs, lists_and_diff;
+  for (int day = 1; day <= static_cast<int>(kMaxMembers); ++day) {
+    diffs.push_back({"NODEDIFF." + formats::DayExtension(day), big});
+    lists_and_diff.push_back({(day == 3 ? "NODEDIFF." : "NODELIST.") + formats::DayExtension(day), big});
+  }
+  const std::string bomb = MakeArchive(ARCHIVE_FORMAT_ZIP, diffs);
+  const std::string one = MakeArchive(ARCHIVE_FORMAT_ZIP, lists_and_diff);
+  ASSERT_LT(bomb.size() + one.size(), kLimit);  // small on disk, large unpacked
+
+  ArchiveMember m;
+  EXPECT_EQ(ReadArchiveMember(bomb, "NODEDIFF", 3, true, &m, kLimit), "it holds more than one NODEDIFF.nnn");
+  EXPECT_EQ(ReadArchiveMember(one, "NODEDIFF", 3, true, &m, kLimit), "");
+  EXPECT_EQ(m.name, "NODEDIFF.003");
+  EXPECT_EQ(m.bytes, big);
+  EXPECT_EQ(ReadArchiveMember(one, "NODEDIFF", 4, true, &m, kLimit),
+            "it holds NODEDIFF.003, whose day does not end in its name's two digits");
+  EXPECT_EQ(ReadArchiveMember(one, "NODELIST", 3, false, &m, kLimit), "it holds more than one NODELIST.nnn");
+  // Reading every member's data stops at the total.
+  for (const std::string* zip : {&bomb, &one})
+    EXPECT_NE(ReadArchive(*zip, true, kLimit, kLimit).error.find("the members together are larger than 1048576"),
+              std::string::npos);
+}
+
 // Cut anywhere, an archive is refused; with any one byte changed it is
 // refused or gives its member exactly (a byte of a time stamp, say), never
 // other contents: the packers' own CRCs are checked.

@@ -71,33 +71,13 @@ std::vector<std::string> ListNames(const std::string& dir, const std::string& pa
   return names;
 }
 
-// The one member of an archive that the archive stands for: base.nnn with
-// nnn ending in the archive's two digits. "" or why there is none.
-std::string PickMember(ArchiveContents& contents, const std::string& base, int digits, ArchiveMember** picked) {
-  *picked = nullptr;
-  for (ArchiveMember& m : contents.members) {
-    if (m.base != base) continue;
-    if (*picked) return "it holds more than one " + base + ".nnn";
-    *picked = &m;
-  }
-  if (!*picked) return "it holds no " + base + ".nnn";
-  if ((*picked)->day % 100 != digits)
-    return "it holds " + platform::UpperCase((*picked)->name) + ", whose day does not end in its name's two digits";
-  return "";
-}
-
 // Reads an archive's member (its names only, or its data too).
-std::string ReadArchiveMember(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
+std::string ReadArchiveFile(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
   HeldText archive;
   std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive);
   if (!why.empty()) return why;
-  ArchiveContents contents = ReadArchive(archive.text, with_data);
-  if (!contents.error.empty()) return contents.error;
-  ArchiveMember* picked = nullptr;
   const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
-  why = PickMember(contents, base, src.digits, &picked);
-  if (why.empty()) *member = std::move(*picked);
-  return why;
+  return nodeupdate::ReadArchiveMember(archive.text, base, src.digits, with_data, member);
 }
 
 // For an archive whose members cannot be read: the first day after `after`
@@ -200,7 +180,7 @@ int ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::F
   const std::string label = platform::UpperCase(src.name);
   if (src.archived) {
     ArchiveMember member;
-    std::string why = src.error.empty() ? ReadArchiveMember(o.dir, src, true, &member) : src.error;
+    std::string why = src.error.empty() ? ReadArchiveFile(o.dir, src, true, &member) : src.error;
     if (!why.empty()) {
       ErrorLine(err, label + " is refused: " + why);
       return kExitBadArchive;
@@ -341,7 +321,7 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
       if (digits < 0) continue;
       Source src{std::string_view(base) == formats::kNodelistBaseName, true, 0, digits, name, ""};
       ArchiveMember member;
-      src.error = ReadArchiveMember(dir, src, false, &member);
+      src.error = ReadArchiveFile(dir, src, false, &member);
       if (src.error.empty()) src.day = member.day;
       files.sources.push_back(src);
     }
