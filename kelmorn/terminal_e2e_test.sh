@@ -16,12 +16,13 @@ kelmorn=$program
 
 start_shell
 t send-keys -t kel "echo BEFORE-THE-RUN" Enter
-wait_for "BEFORE-THE-RUN" || exit 1
+wait_for -x "BEFORE-THE-RUN" || exit 1
 sleep 0.2
 before=$(pane_text | sed '/^$/d' | sed '$d')  # without the prompt line
 
 # --- The usage screen --------------------------------------------------------
-t send-keys -t kel "'$kelmorn'; echo EXIT=\$?" Enter
+t send-keys -t kel "'$kelmorn'; echo EXIT=\$?; echo \"END-\"usage" Enter
+last_step=usage
 wait_for "to continue" || exit 1
 sleep 0.3
 text=$(pane_text)
@@ -97,7 +98,7 @@ settled '[ "$(pane_colors)" = "$colors" ]' || fail "the screen after growing bac
 
 # Enter ends the run with exit code 1 and gives back the shell's screen.
 t send-keys -t kel Enter
-wait_for -x "EXIT=[0-9]+" || exit 1
+step_end || exit 1
 after=$(pane_text)
 grep -q "^EXIT=1$" <<<"$after" || fail "exit code after Enter: $(grep EXIT= <<<"$after")"
 after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
@@ -105,8 +106,9 @@ after_head=$(sed '/^$/d' <<<"$after" | head -n "$(wc -l <<<"$before")")
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after the usage screen"
 
 # --- Ctrl-Z: the shell's screen while stopped, the full screen again on fg ----
-t send-keys -t kel "clear; echo BEFORE-THE-STOP" Enter
-wait_for "BEFORE-THE-STOP" || exit 1
+step stop "echo BEFORE-THE-STOP" || exit 1
+wait_for -x "BEFORE-THE-STOP" || exit 1
+step_end || exit 1
 t send-keys -t kel "'$kelmorn'" Enter
 wait_for "to continue" || exit 1
 sleep 0.3
@@ -115,10 +117,11 @@ t send-keys -t kel C-z
 wait_for "Stopped" || exit 1
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor while stopped"
 grep -q "^BEFORE-THE-STOP$" <<<"$(pane_text)" || fail "the shell screen did not come back on Ctrl-Z"
-t send-keys -t kel "fg; echo EXIT=\$?" Enter
+t send-keys -t kel "fg; echo EXIT=\$?; echo \"END-\"fg" Enter
+last_step=fg
 settled '[ "$(pane_colors)" = "$usage" ]' || fail "the usage screen did not come back after fg"
 t send-keys -t kel Enter
-wait_for -x "EXIT=[0-9]+" || exit 1
+step_end || exit 1
 grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code after Ctrl-Z and fg: $(pane_text | grep EXIT=)"
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after fg and Enter"
 
@@ -134,11 +137,11 @@ printf 'COST 50 300\r\nEND\r\n' >"$work/scan/COST.CFG"
 printf 'the previous index' >"$work/scan/KELMORN.DAT"
 # The shell traps SIGINT (so that it goes on to print the exit code); KELMORN
 # gets the signal with its default action, as from any prompt.
-t send-keys -t kel "clear; cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT; AMBREL_TEST_STOP=scan '$kelmorn' COST.CFG; echo EXIT=\\\$?\"; cd .." Enter
+step scan "cd scan && echo BEFORE-THE-SCAN && sh -c \"trap : INT; AMBREL_TEST_STOP=scan '$kelmorn' COST.CFG; echo EXIT=\\\$?\"; cd .." || exit 1
 wait_for "Percent Complete" || exit 1
 wait_for "AMBREL_TEST" || exit 1  # the hold's line, where the cursor stood
 t send-keys -t kel C-c
-wait_for -x "EXIT=[0-9]+" || exit 1
+step_end || exit 1
 after=$(pane_text)
 grep -q "^EXIT=130$" <<<"$after" || fail "exit code after Ctrl-C: $(grep EXIT= <<<"$after")"
 grep -q "^BEFORE-THE-SCAN$" <<<"$after" || fail "the shell screen did not come back after Ctrl-C"
@@ -153,8 +156,8 @@ if [ -e /dev/full ]; then
   printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n' >"$work/full/NODELIST.001"
   printf 'COST 50 300\r\nEND\r\n' >"$work/full/COST.CFG"
   ln -s /dev/full "$work/full/KELMORN.DAT"
-  t send-keys -t kel "clear; cd full; '$kelmorn' COST.CFG; echo EXIT=\$?; cd .." Enter
-  wait_for -x "EXIT=[0-9]+" || exit 1
+  step full "cd full; '$kelmorn' COST.CFG; echo EXIT=\$?; cd .." || exit 1
+  step_end || exit 1
   after=$(pane_text)
   grep -q "^EXIT=101$" <<<"$after" || fail "exit code of the Runtime error: $(grep EXIT= <<<"$after")"
   grep -q "^Runtime error 101" <<<"$after" || fail "the Runtime error line is not on the shell screen"
@@ -174,10 +177,11 @@ echo EXIT=$?
 SCRIPT
 for sig in XFSZ PIPE USR1 USR2 ALRM VTALRM PROF XCPU TERM HUP QUIT SEGV BUS FPE ILL ABRT TRAP SYS; do
   rm -f "$work/scan/pid"
-  t send-keys -t kel "clear; cd scan && sh run.sh '$kelmorn'; cd .." Enter
+  step "$sig" "cd scan && sh run.sh '$kelmorn'; cd .." || exit 1
   wait_for "AMBREL_TEST" || exit 1
+  wait_file "$work/scan/pid" || exit 1
   kill -s "$sig" "$(cat "$work/scan/pid")"
-  wait_for -x "EXIT=[0-9]+" || exit 1
+  step_end || exit 1
   want=$((128 + $(kill -l "$sig")))
   grep -q "^EXIT=$want$" <<<"$(pane_text)" || fail "SIG$sig: exit code $(pane_text | grep EXIT=), not $want"
   [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag} #{wrap_flag}')" = "0 1 1" ] ||
@@ -189,13 +193,13 @@ done
 rm "$work/scan/run.sh" "$work/scan/pid"
 
 # --- Messages stay: a refused argument and an error box, after the screen ------
-t send-keys -t kel "clear; echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" Enter
+step refusal "echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" || exit 1
 wait_for "to continue" || exit 1
 sleep 0.3
 row=$(pane_text | sed -n 17p)
 [ "${row:20:37}" = 'ERROR - Invalid zone list "/ZONE=ABC"' ] || fail "refusal line in the usage window: [$row]"
 t send-keys -t kel Enter
-wait_for -x "EXIT=[0-9]+" || exit 1
+step_end || exit 1
 after=$(pane_text)
 grep -q "^EXIT=1$" <<<"$after" || fail "exit code of a refused list: $(grep EXIT= <<<"$after")"
 grep -A1 "^BEFORE-THE-REFUSAL$" <<<"$after" | grep -qxF 'ERROR - Invalid zone list "/ZONE=ABC"' ||
@@ -203,9 +207,9 @@ grep -A1 "^BEFORE-THE-REFUSAL$" <<<"$after" | grep -qxF 'ERROR - Invalid zone li
 if [ -r /proc/self/mem ]; then
   mkdir "$work/box"
   printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n' >"$work/box/NODELIST.001"
-  t send-keys -t kel "clear; cd box; echo BEFORE-THE-BOX; '$kelmorn' /proc/self/mem; echo EXIT=\$?; cd .." Enter
+  step box "cd box; echo BEFORE-THE-BOX; '$kelmorn' /proc/self/mem; echo EXIT=\$?; cd .." || exit 1
   wait_for 'Error reading cost file "/PROC/SELF/MEM": disk read error' || exit 1
-  wait_for -x "EXIT=[0-9]+" || exit 1
+  step_end || exit 1
   after=$(pane_text)
   grep -q "^EXIT=100$" <<<"$after" || fail "exit code of an unreadable cost file: $(grep EXIT= <<<"$after")"
   grep -A1 "^BEFORE-THE-BOX$" <<<"$after" | grep -qxF 'Error reading cost file "/PROC/SELF/MEM": disk read error' ||
@@ -214,8 +218,8 @@ if [ -r /proc/self/mem ]; then
 fi
 
 # --- Output redirected: no escape codes ----------------------------------------
-t send-keys -t kel "clear; '$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" Enter
-wait_for -x "EXIT=[0-9]+" || exit 1
+step redirected "'$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" || exit 1
+step_end || exit 1
 grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code with output redirected"
 if grep -q $'\e' "$work/out.txt" "$work/err.txt"; then fail "an escape code was written with output redirected"; fi
 grep -q "SYNTAX" "$work/err.txt" || fail "the usage lines did not go to standard error"

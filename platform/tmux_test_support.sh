@@ -45,6 +45,40 @@ wait_for() {
   return 1
 }
 
+# Steps whose screens could be mistaken for each other: step NAME COMMAND
+# types "clear; COMMAND; echo END-NAME" and returns once the line the step
+# before ended with has left the screen (cleared, or behind a program's full
+# screen), so that nothing the earlier step left is read as this one's;
+# step_end waits for this step's END line. The quotes keep the typed line
+# from ever holding the marker's text.
+last_step=
+step() {
+  local name=$1 i
+  t send-keys -t "$pane" "clear; $2; echo \"END-\"$name" Enter
+  local previous=$last_step
+  last_step=$name
+  [ -z "$previous" ] && return 0
+  for i in $(seq 1 400); do
+    pane_text | grep -qxF -- "END-$previous" || return 0
+    sleep 0.05
+  done
+  fail "the screen of step $previous was never cleared"
+  return 1
+}
+step_end() { wait_for -x "END-$last_step"; }
+
+# Waits up to 20 s until the file holds something (a process number that a
+# step's run writes, after the step removed the old file).
+wait_file() {
+  local i
+  for i in $(seq 1 400); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "$1 was never written"
+  return 1
+}
+
 # A plain shell in an 80 x 25 pane, in a UTF-8 locale, in the scratch directory.
 start_shell() {
   t -f /dev/null new-session -d -s "$pane" -x 80 -y 25 \

@@ -25,11 +25,12 @@ start_shell
 
 for sig in INT TERM HUP QUIT PIPE XFSZ USR1 USR2 ALRM VTALRM PROF XCPU SEGV BUS FPE ILL ABRT TRAP SYS; do
   rm -f "$work/pid"
-  t send-keys -t str "clear; sh run.sh '$strcomp'" Enter
+  step "$sig" "sh run.sh '$strcomp'" || exit 1
   wait_for "AMBREL_TEST_STOP definitions" || exit 1
   grep -qF $'\e[93m*** Ambrel 1.0 String Compiler ***' <<<"$(pane_colors)" || fail "SIG$sig: the console lines are not yellow"
+  wait_file "$work/pid" || exit 1
   kill -s "$sig" "$(cat "$work/pid")"
-  wait_for -x "EXIT=[0-9]+" || exit 1
+  step_end || exit 1
   want=$((128 + $(kill -l "$sig")))
   grep -q "^EXIT=$want$" <<<"$(pane_text)" || fail "SIG$sig: exit code $(pane_text | grep EXIT=), not $want"
   # The last colour set before the shell's line is the normal one again (the
