@@ -11,10 +11,7 @@ namespace nodelookup {
 
 namespace {
 
-std::string Reason(int dos_error) {
-  if (errno != 0) return std::strerror(errno);
-  return "DOS error " + std::to_string(dos_error);
-}
+std::string Reason(const std::string& path) { return platform::OpenFailureText(path, errno); }
 
 std::string Number(long long n) { return std::to_string(n); }
 
@@ -62,19 +59,19 @@ std::string DefaultNodelistPath(const formats::IndexFile& index) {
 int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning) {
   s->index_path = options.index.empty() ? std::string(formats::kIndexFileName) : options.index;
   errno = 0;
-  if (int err = formats::OpenIndex(s->index_path, &s->index)) {
-    *error = "cannot open " + s->index_path + ": " + Reason(err);
+  if (formats::OpenIndex(s->index_path, &s->index) != 0) {
+    *error = "cannot open " + s->index_path + ": " + Reason(s->index_path);
     return kExitError;
   }
   if (s->index.count == 0 || s->index.trailing != 0) {
     *error = s->index_path + " is no index: " + Number(s->index.count * static_cast<int64_t>(formats::kIndexRecordSize) + s->index.trailing) +
              " bytes, not a whole number of records";
-    return kExitError;
+    return kExitNotFound;  // something wrong, though readable
   }
   s->nodelist_path = options.nodelist.empty() ? DefaultNodelistPath(s->index) : options.nodelist;
   errno = 0;
-  if (int err = platform::OpenForRead(s->nodelist_path, &s->nodelist)) {
-    std::string why = "cannot open " + s->nodelist_path + ": " + Reason(err);
+  if (platform::OpenForRead(s->nodelist_path, &s->nodelist) != 0) {
+    std::string why = "cannot open " + s->nodelist_path + ": " + Reason(s->nodelist_path);
     if (!options.nodelist.empty()) {
       *error = why;
       return kExitError;

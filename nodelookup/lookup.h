@@ -25,9 +25,10 @@ struct Session {
   bool has_nodelist = false;
 };
 
-// Opens the index and the nodelist. Gives kExitOk, or kExitError with
-// *error set when the index (or a nodelist named with --nodelist) cannot be
-// opened or is no index. A nodelist of the index's day that is missing
+// Opens the index and the nodelist. Gives kExitOk; kExitError with *error
+// set when the index (or a nodelist named with --nodelist) cannot be opened;
+// kExitNotFound with *error set when the index is damaged (empty, or not a
+// whole number of records). A nodelist of the index's day that is missing
 // leaves has_nodelist false and *warning set.
 int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
 void CloseSession(Session& s);

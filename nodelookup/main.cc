@@ -24,9 +24,9 @@ int Finish(int code) {
 int RunOnIndex(const Options& options) {
   Session s;
   std::string error, warning;
-  if (OpenSession(options, &s, &error, &warning) != kExitOk) {
+  if (int code = OpenSession(options, &s, &error, &warning); code != kExitOk) {
     std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return kExitError;
+    return code;
   }
   int code = kExitOk;
   if (options.mode == Mode::kVerify) {

@@ -2,6 +2,7 @@
 // a real nodelist in a scratch directory, and the built nodelookup answers
 // from it; answers are checked against the nodelist's own text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -233,11 +234,22 @@ TEST_F(NodelookupRun, ExitCodesAndMessages) {
       {{"--verify", "1:120"}, 2, "unexpected argument 1:120"},
       {{"--index", "NONE.DAT", "1:120"}, 2, "cannot open NONE.DAT"},
       {{"--nodelist", "NONE.045", "1:120"}, 2, "cannot open NONE.045"},
+      {{"--index", "/dev/zero", "1:120"}, 2, "cannot open /dev/zero: not a regular file"},
+      {{"--index", "FIFO.DAT", "1:120"}, 2, "cannot open FIFO.DAT: not a regular file"},
+      {{"--nodelist", "/dev/zero", "1:120"}, 2, "cannot open /dev/zero: not a regular file"},
+      {{"--cost", "/dev/zero", "1-555"}, 2, "cannot open /dev/zero: not a regular file"},
+      {{"--cost", "NONE.CFG", "1-555"}, 2, "cannot open NONE.CFG: No such file or directory"},
+      {{"--verify", "--index", "SHORT.DAT"}, 1, "SHORT.DAT is no index: 30 bytes, not a whole number of records"},
+      {{"--verify", "--index", "EMPTY.DAT"}, 1, "EMPTY.DAT is no index: 0 bytes"},
+      {{"--index", "SHORT.DAT", "1:120"}, 1, "SHORT.DAT is no index"},
       {{"--verify"}, 0, ""},
       {{"--stats"}, 0, ""},
       {{"--help"}, 0, ""},
       {{"--version"}, 0, ""},
   };
+  ASSERT_EQ(mkfifo((work_ / "FIFO.DAT").c_str(), 0644), 0);
+  WriteBytes(work_ / "SHORT.DAT", ReadBytes(work_ / formats::kIndexFileName).substr(0, 30));
+  WriteBytes(work_ / "EMPTY.DAT", "");
   for (const Case& c : cases) {
     RunResult r = Lookup(c.args);
     std::string args;
@@ -271,6 +283,9 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   r = Lookup({"--verify"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("cannot be checked without its nodelist"), std::string::npos) << r.err;
+  r = Lookup({"--stats"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("(NODELIST/NODELIST.045 is missing)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(NodelookupRun, ColorOnlyOnATerminalWithoutNoColor) {

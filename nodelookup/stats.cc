@@ -9,6 +9,7 @@
 #include "formats/cost_table.h"
 #include "formats/index_reader.h"
 #include "nodelookup/report.h"
+#include "platform/dosfile.h"
 
 namespace nodelookup {
 
@@ -17,8 +18,8 @@ namespace {
 std::string Number(long long n) { return std::to_string(n); }
 
 void WriteStatsText(const IndexStats& st, const Session& s) {
-  std::printf("%s: %lld records, nodelist day %u (%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
-              st.day, s.nodelist_path.c_str());
+  std::printf("%s: %lld records, nodelist day %u (%s%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
+              st.day, s.nodelist_path.c_str(), s.has_nodelist ? "" : " is missing");
   std::vector<Row> rows = {{{"Kind"}, {"Records", Color::kNone, true}}};
   for (int t = 0; t < formats::kEntryTypeCount; ++t)
     rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {Number(st.kinds[t]), Color::kNone, true}});
@@ -103,7 +104,8 @@ int RunStats(const Options& options, Session& s) {
 
 int RunCostCheck(const Options& options) {
   if (!platform::FileExists(options.cost_file)) {
-    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, options.cost_file.c_str(), std::strerror(ENOENT));
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, options.cost_file.c_str(),
+                 platform::OpenFailureText(options.cost_file, ENOENT).c_str());
     return kExitError;
   }
   auto table = std::make_unique<formats::CostTable>();

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/fatal.h"
@@ -127,6 +129,13 @@ bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
 bool FileExists(std::string_view path) {
   std::string real;
   return !path.empty() && ResolvePath(path, EntryKind::kRegularFile, &real);
+}
+
+std::string OpenFailureText(std::string_view path, int err) {
+  std::string real;
+  if (!path.empty() && ResolvePath(path, EntryKind::kAny, &real) && !ResolvePath(path, EntryKind::kRegularFile, &real))
+    return "not a regular file";
+  return std::strerror(err != 0 ? err : ENOENT);
 }
 
 bool DirExists(std::string_view path) {

@@ -30,6 +30,12 @@ bool ResolvePath(std::string_view path, EntryKind kind, std::string* real);
 // A regular file of that name exists: the only kind of file read. A device,
 // a FIFO or a socket counts as absent.
 bool FileExists(std::string_view path);
+// Why a file to be read could not be opened, for a message: "not a regular
+// file" for an existing entry of that name that is none (a device, a FIFO, a
+// socket, a directory), otherwise the system's text for err (for ENOENT when
+// err is 0).
+std::string OpenFailureText(std::string_view path, int err);
+
 // A directory of that name exists.
 bool DirExists(std::string_view path);
 

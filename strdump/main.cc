@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,13 +27,7 @@ bool ReadWholeFile(const std::string& name, std::string* data) {
   platform::DosFile f;
   errno = 0;
   if (platform::OpenForRead(name, &f) != 0) {
-    // Only regular files are opened.
-    int err = errno;
-    std::string real;
-    std::error_code ec;
-    bool other = platform::ResolvePath(name, platform::EntryKind::kAny, &real) &&
-                 !std::filesystem::is_regular_file(real, ec);
-    std::string why = other ? "not a regular file" : std::strerror(err != 0 ? err : ENOENT);
+    std::string why = platform::OpenFailureText(name, errno);
     Err("strdump: cannot open " + name + ": " + why);
     return false;
   }
