@@ -14,9 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/string_ids.h"
+
 namespace formats {
 
-inline constexpr uint16_t kSlotCount = 235;
+// The directory holds a slot for each row of the identifier table (the two
+// sets share slots 1 to 44, so slots 192 to 235 stay empty).
+inline constexpr uint16_t kSlotCount = kIdentifierCount;
 inline constexpr int kSlotCountSize = 2;
 inline constexpr int kSlotEntrySize = 7;
 inline constexpr int kDirectorySize = kSlotCountSize + kSlotCount * kSlotEntrySize;  // 1647

@@ -222,11 +222,14 @@ int CreateFile(std::string_view name, DosFile* f) {
   return 0;
 }
 
-int64_t ReadUpTo(int fd, void* p, std::size_t n) {
+// Reads until n bytes, the end or a failure, asking again after a signal:
+// from the file's position when pos is negative, otherwise at pos.
+static int64_t ReadFully(int fd, int64_t pos, void* buf, std::size_t n) {
   std::size_t done = 0;
-  char* at = static_cast<char*>(p);
+  char* p = static_cast<char*>(buf);
   while (done < n) {
-    ssize_t got = read(fd, at + done, n - done);
+    ssize_t got = pos < 0 ? read(fd, p + done, n - done)
+                          : pread(fd, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -236,6 +239,8 @@ int64_t ReadUpTo(int fd, void* p, std::size_t n) {
   }
   return static_cast<int64_t>(done);
 }
+
+int64_t ReadUpTo(int fd, void* p, std::size_t n) { return ReadFully(fd, -1, p, n); }
 
 std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
   int64_t got = ReadUpTo(f.fd, buf, n);
@@ -244,18 +249,11 @@ std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
 }
 
 int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n) {
-  std::size_t done = 0;
-  char* p = static_cast<char*>(buf);
-  while (done < n) {
-    ssize_t got = pread(f.fd, p + done, n - done, static_cast<off_t>(pos + static_cast<int64_t>(done)));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  if (pos < 0) {
+    errno = EINVAL;
+    return -1;
   }
-  return static_cast<int64_t>(done);
+  return ReadFully(f.fd, pos, buf, n);
 }
 
 bool MapReadOnly(const DosFile& f, std::size_t size, MappedFile* m) {
