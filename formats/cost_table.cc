@@ -65,8 +65,14 @@ bool HandleBlockLine(std::string_view raw, CostTable& table) {
   return true;
 }
 
+// The first word after leading blanks is COST (any case), followed by a
+// blank or the line end (the comment, cut already, ends it too).
 bool IsCostLine(std::string_view line) {
-  return line.size() >= 4 && UpperCase(line.substr(0, 4)) == "COST";
+  std::size_t start = line.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return false;
+  std::string_view word = line.substr(start);
+  if (word.size() < 4 || UpperCase(word.substr(0, 4)) != "COST") return false;
+  return word.size() == 4 || kBlanks.find(word[4]) != std::string_view::npos;
 }
 
 // A line, its comment cut, as the reader stands inside or outside a block.

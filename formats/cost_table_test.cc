@@ -45,6 +45,10 @@ TEST(CostTest, CostLineSetsTheDefaults) {
       {"COST\t35\t350", 35, 350},  // tabs separate too
       {"COST \t 7 \t 9 \t", 7, 9},
       {"COST 70000 -1", 4464, -1},  // low 16 bits
+      {"\tCOST 20 230", 20, 230},     // indented by blanks
+      {" COST 20 230", 20, 230},
+      {" \t cost\t20 230", 20, 230},
+      {"COST;20 230", 50, 300},  // COST then a comment: a COST line, no numbers
   };
   for (const Case& c : cases) {
     CostTable t = Parse(std::string(c.line) + "\r\nEND\r\n");
@@ -54,8 +58,16 @@ TEST(CostTest, CostLineSetsTheDefaults) {
   }
 }
 
+TEST(CostTest, AnIndentedCostLineOpensTheBlock) {
+  CostTable t = Parse("\t COST 20 230\r\n1-212 30\r\n  END\r\n");
+  EXPECT_EQ(t.DefaultOneDash, 20);
+  EXPECT_EQ(t.DefaultOther, 230);
+  EXPECT_EQ(Entries(t), (std::vector<std::pair<std::string, int>>{{"1-212", 30}}));
+}
+
 TEST(CostTest, WithoutACostLineTheFallBacksAre50And300) {
-  for (const char* text : {"", "1-212 30\r\nEND\r\n", "; COST 1 2\r\n", " COST 1 2\r\n"}) {
+  for (const char* text : {"", "1-212 30\r\nEND\r\n", "; COST 1 2\r\n", "COSTS 20 230\r\n1-212 30\r\nEND\r\n",
+                           "COSTLY 20 230\r\n", " costs 1 2\r\n", "XCOST 1 2\r\n", "COST-20 230\r\n"}) {
     CostTable t;
     t.DefaultOneDash = 7;
     t.DefaultOther = 8;
@@ -119,8 +131,8 @@ TEST(CostTest, LineEnds) {
   // A line keeps its first 255 characters: a cost past them is lost.
   CostTable longline = Parse("COST 1 2\r\n1-2" + std::string(252, ' ') + "7\r\n44-" + std::string(251, ' ') + "5\r\n");
   EXPECT_EQ(Entries(longline), (std::vector<std::pair<std::string, int>>{{"44-", 5}}));
-  // A leading blank keeps a COST line from starting a block.
-  EXPECT_EQ(Parse(" COST 1 2\r\n1-2 3\r\nEND\r\n").Count, 0);
+  // Leading blanks do not keep a COST line from starting a block.
+  EXPECT_EQ(Parse(" COST 1 2\r\n1-2 3\r\nEND\r\n").Count, 1);
   // Two blocks: the second COST line wins, entries of both count.
   CostTable two = Parse("COST 1 2\r\nA 1\r\nEND\r\nCOST 3 4\r\nB 2\r\nEND\r\n");
   EXPECT_EQ(two.DefaultOneDash, 3);
