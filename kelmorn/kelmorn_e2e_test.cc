@@ -352,17 +352,8 @@ TEST_F(KelmornRun, ACostFileThatCannotBeRead) {
   WriteBytes(W("COST.CFG"), kPlainCosts);
   fs::permissions(W("COST.CFG"), fs::perms::none);
   std::vector<std::string> argv = {KELMORN_BIN, "COST.CFG"};
-  if (geteuid() == 0) {
-    // Root reads any file: run as nobody, who may use the directory.
-    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "runs as root and has no setpriv to drop privileges";
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-    fs::permissions(root_, fs::perms::all);
-    fs::permissions(work_, fs::perms::all);
-    std::vector<std::string> probe = argv;
-    probe.back() = "--version";
-    if (platform::testing::RunProgram(probe, work_).exit_code != 0)
-      GTEST_SKIP() << "the user nobody cannot run " << KELMORN_BIN;
-  }
+  const std::string cannot = platform::testing::DropRootFor(&argv, {root_, work_});
+  if (!cannot.empty()) GTEST_SKIP() << cannot;
   platform::testing::RunOptions options;
   options.env = {{"PATH", "/usr/bin:/bin"}};
   RunResult r = platform::testing::RunProgram(argv, work_, options);

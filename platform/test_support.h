@@ -295,6 +295,25 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const fs::path
   return FinishProgram(p);
 }
 
+// For a test that needs a normal user's permissions (a file whose bits
+// forbid reading) while the tests may run as root, who reads any file: as
+// root, argv (argv[0] the program's path) becomes a run as the user nobody
+// and the directories are opened to everyone. Gives "" when the run can go
+// ahead, otherwise why it cannot, for a skip.
+inline std::string DropRootFor(std::vector<std::string>* argv, const std::vector<fs::path>& dirs) {
+  if (geteuid() != 0) return "";
+  const char* setpriv = "/usr/bin/setpriv";
+  if (!fs::exists(setpriv)) return "runs as root and has no setpriv to drop privileges";
+  for (const fs::path& d : dirs) fs::permissions(d, fs::perms::all);
+  const std::string program = argv->front();
+  argv->insert(argv->begin(), {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
+  std::vector<std::string> probe(argv->begin(), argv->begin() + 5);
+  probe.push_back("--version");
+  if (RunProgram(probe, dirs.empty() ? fs::path("/") : dirs.back()).exit_code != 0)
+    return "the user nobody cannot run " + program;
+  return "";
+}
+
 struct PtyRun {
   int status = -1;     // as waitpid gives it
   int exit_code = -1;  // see ExitCodeOf

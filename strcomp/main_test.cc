@@ -265,11 +265,13 @@ TEST(Strcomp, FullDisk) {
 }
 
 TEST(Strcomp, DefinitionFileThatCannotBeOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root: permission bits do not stop reading";
   ScratchDir dir;
   dir.Write("MSTRCLR.TXT", DosLines({"*CHAT_BELL", "Bell", "*"}));
   fs::permissions(dir / "MSTRCLR.TXT", fs::perms::none);
-  testing::RunResult r = RunStrcomp(dir);
+  std::vector<std::string> argv = {STRCOMP_BIN};
+  const std::string cannot = platform::testing::DropRootFor(&argv, {dir.root});
+  if (!cannot.empty()) GTEST_SKIP() << cannot;
+  testing::RunResult r = platform::testing::RunProgram(argv, dir.root);
   EXPECT_EQ(r.exit_code, 5);
   EXPECT_EQ(r.out, kBanner + GroupStart("MSTRCLR"));
   EXPECT_EQ(r.err, "Runtime error 5: cannot open MSTRCLR.TXT: Permission denied\n");
