@@ -74,8 +74,7 @@ int64_t MeasureNodelist(const std::string& path) {
 // One run at a time in the index's directory (the current one); once it is
 // ours, the temporaries that a run killed outright left there go.
 bool LockIndexDirectory(platform::DirLock* lock) {
-  if (platform::LockDirectory("", kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy)
-    return false;
+  if (!platform::LockDirectoryOrDie("", kLockFileName, platform::kLockWaitMs, lock)) return false;
   platform::RemoveStaleTempFiles("");
   return true;
 }

@@ -23,7 +23,7 @@ namespace {
 bool StartRun(const std::string& dir, platform::DirLock* lock) {
   platform::SetTempPrefix(kTempPrefix);
   platform::HandleEndingSignals();
-  if (platform::LockDirectory(dir, kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy) {
+  if (!platform::LockDirectoryOrDie(dir, kLockFileName, platform::kLockWaitMs, lock)) {
     std::fprintf(stderr, "nodeupdate: another nodeupdate run is working in %s (%s)\n", dir.c_str(), kLockFileName);
     return false;
   }

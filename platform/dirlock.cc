@@ -9,14 +9,24 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/dosfile.h"
 #include "platform/dosfind.h"
+#include "platform/fatal.h"
 #include "platform/tempfiles.h"
 
 namespace platform {
 
 namespace {
 constexpr int kPollMs = 20;
-}
+
+// Failures to make the lock file that leave the run without a lock: a
+// directory it may not write to (where its outputs fail on their own).
+bool CannotMake(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+// Failures of flock that say the file system has no locks.
+bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
+
+}  // namespace
 
 void DirLock::Unlock() {
   if (fd < 0) return;
@@ -27,7 +37,16 @@ void DirLock::Unlock() {
 
 LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock) {
   lock->Unlock();
-  const std::string path = JoinDir(dir, lock_name);
+  // The directory as named on disk, whatever the case it is given in; a
+  // missing one takes no lock (the run fails on the directory itself).
+  std::string real_dir;
+  if (!dir.empty()) {
+    if (int err = ResolveEntry(dir, EntryKind::kDirectory, &real_dir)) {
+      errno = err;
+      return err == ENOENT ? LockResult::kNoLockFile : LockResult::kFailed;
+    }
+  }
+  const std::string path = JoinDir(real_dir, lock_name);
   using Clock = std::chrono::steady_clock;
   const Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
@@ -38,13 +57,21 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
       made = false;
       fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
-    if (fd < 0) return LockResult::kNoLockFile;
+    if (fd < 0 && !made && errno == ENOENT) continue;  // removed by the holder just now
+    if (fd < 0) return CannotMake(errno) ? LockResult::kNoLockFile : LockResult::kFailed;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before may have removed the file just before it let go:
       // then the lock is on a file no one else will find, and is taken anew.
       struct stat held, named;
-      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
+      const bool named_there = fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0;
+      if (!named_there && errno != ENOENT) {
+        int err = errno;
+        close(fd);
+        if (made) unlink(path.c_str());
+        errno = err;
+        return LockResult::kFailed;
+      }
+      if (named_there && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
         if (!RegisterTempFile(path)) {
           close(fd);
           return LockResult::kNoLockFile;
@@ -61,11 +88,25 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
     if (err != EWOULDBLOCK && err != EINTR) {
       // The file system cannot lock it (no lock support): no lock, and no file left.
       if (made) unlink(path.c_str());
-      return LockResult::kNoLockFile;
+      errno = err;
+      return CannotLock(err) ? LockResult::kNoLockFile : LockResult::kFailed;
     }
     if (Clock::now() >= give_up) return LockResult::kBusy;
     poll(nullptr, 0, kPollMs);
   }
+}
+
+bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock) {
+  switch (LockDirectory(dir, lock_name, wait_ms, lock)) {
+    case LockResult::kBusy:
+      return false;
+    case LockResult::kFailed:
+      RuntimeErrorErrno(errno, IoOp::kOpen, "cannot lock " + JoinDir(dir, lock_name));
+    case LockResult::kLocked:
+    case LockResult::kNoLockFile:
+      break;
+  }
+  return true;
 }
 
 }  // namespace platform

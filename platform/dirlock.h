@@ -22,7 +22,9 @@ inline constexpr int kExitLocked = 75;
 enum class LockResult {
   kLocked,      // the lock is held until the process ends
   kBusy,        // another run held it for the whole wait
-  kNoLockFile,  // the lock file cannot be made (a read-only directory) or locked: no lock
+  kNoLockFile,  // the lock file cannot be made (a read-only directory) or the file
+                // system cannot lock: the run goes on without a lock
+  kFailed,      // the lock file failed otherwise (a disk error): errno tells why
 };
 
 // A lock held: let go (and its file removed) when it goes, or when the
@@ -40,6 +42,12 @@ struct DirLock {
 // Locks the file lock_name in dir ("" for the current directory), created
 // when missing, waiting up to wait_ms for another holder to let go.
 LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
+
+// LockDirectory for a program that needs no answer but the lock: a failed
+// lock file (kFailed) ends the run with "Runtime error N: cannot lock
+// <path>: <reason>". True when the lock is held or the run goes on without
+// one, false when another run held it for the whole wait.
+bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
 
 }  // namespace platform
 

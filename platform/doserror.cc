@@ -39,8 +39,9 @@ int DosErrorFromErrno(int err, IoOp op) {
     case IoOp::kClose:
       return kDiskWriteError;
     case IoOp::kOpen:
+      return err == EIO ? kDiskReadError : kAccessDenied;
     case IoOp::kCreate:
-      return kAccessDenied;
+      return err == EIO ? kDiskWriteError : kAccessDenied;
     default:
       return err == EIO ? kDiskReadError : kAccessDenied;
   }

@@ -18,20 +18,27 @@ namespace platform {
 
 namespace {
 
-bool StatKind(const std::string& p, EntryKind kind) {
+// Whether the entry p is of that kind: 0, ENOENT when it is missing or of
+// another kind, or the errno of a look that failed otherwise (EIO, EACCES).
+int StatKind(const std::string& p, EntryKind kind) {
   struct stat st;
-  if (stat(p.c_str(), &st) != 0) return false;
+  if (stat(p.c_str(), &st) != 0) return errno == ENOTDIR ? ENOENT : errno;
+  bool right = false;
   switch (kind) {
     case EntryKind::kAny:
-      return true;
+      right = true;
+      break;
     case EntryKind::kFile:
-      return !S_ISDIR(st.st_mode);
+      right = !S_ISDIR(st.st_mode);
+      break;
     case EntryKind::kRegularFile:
-      return S_ISREG(st.st_mode);
+      right = S_ISREG(st.st_mode);
+      break;
     case EntryKind::kDirectory:
-      return S_ISDIR(st.st_mode);
+      right = S_ISDIR(st.st_mode);
+      break;
   }
-  return false;
+  return right ? 0 : ENOENT;
 }
 
 std::string Join(const std::string& dir, const std::string& name) {
@@ -41,19 +48,22 @@ std::string Join(const std::string& dir, const std::string& name) {
 }
 
 // Finds name in dir (real path, "" for the current directory) without regard
-// to case; an exact match first.
-bool MatchComponent(const std::string& dir, const std::string& name, EntryKind kind,
-                    std::string* out) {
+// to case; an exact match first. 0, ENOENT for none, or the errno of a look
+// that failed.
+int MatchComponent(const std::string& dir, const std::string& name, EntryKind kind, std::string* out) {
   std::string exact = Join(dir, name);
-  if (StatKind(exact, kind)) {
+  int err = StatKind(exact, kind);
+  if (err == 0) {
     *out = exact;
-    return true;
+    return 0;
   }
-  if (name == "." || name == "..") return false;
+  if (err != ENOENT) return err;
+  if (name == "." || name == "..") return ENOENT;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+  if (!d) return errno == ENOTDIR ? ENOENT : errno;
   const std::string want = UpperCase(name);
-  bool found = false;
+  err = ENOENT;
+  errno = 0;
   while (struct dirent* e = readdir(d)) {
     // Most entries differ in length: they cost no copy and no upper-casing.
     const std::string_view candidate = e->d_name;
@@ -62,14 +72,22 @@ bool MatchComponent(const std::string& dir, const std::string& name, EntryKind k
     for (std::size_t i = 0; same && i < want.size(); ++i) same = UpperChar(candidate[i]) == want[i];
     if (!same) continue;
     std::string full = Join(dir, std::string(candidate));
-    if (StatKind(full, kind)) {
+    int look = StatKind(full, kind);
+    if (look == 0) {
       *out = full;
-      found = true;
+      err = 0;
       break;
     }
+    if (look != ENOENT) {
+      err = look;
+      break;
+    }
+    errno = 0;
   }
+  // readdir gives nullptr with errno set when the directory cannot be read on.
+  if (err == ENOENT && errno != 0) err = errno;
   closedir(d);
-  return found;
+  return err;
 }
 
 // Splits a native path into its leading "/" (if any) and components.
@@ -104,31 +122,37 @@ std::string NativePath(std::string_view dos_path) {
   return out;
 }
 
-bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
+int ResolveEntry(std::string_view path, EntryKind kind, std::string* real) {
   // A name holding a NUL names nothing (the system would read it cut short).
-  if (path.find('\0') != std::string_view::npos) return false;
+  if (path.find('\0') != std::string_view::npos) return ENOENT;
   std::string root;
   std::vector<std::string> parts = Components(NativePath(path), &root);
   if (parts.empty()) {
-    if (root.empty()) return false;
-    if (kind == EntryKind::kFile) return false;
+    if (root.empty()) return ENOENT;
+    if (kind == EntryKind::kFile) return ENOENT;
     *real = root;
-    return true;
+    return 0;
   }
   std::string cur = root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     bool last = i + 1 == parts.size();
     std::string next;
-    if (!MatchComponent(cur, parts[i], last ? kind : EntryKind::kDirectory, &next)) return false;
+    if (int err = MatchComponent(cur, parts[i], last ? kind : EntryKind::kDirectory, &next)) return err;
     cur = next;
   }
   *real = cur;
-  return true;
+  return 0;
+}
+
+bool ResolvePath(std::string_view path, EntryKind kind, std::string* real) {
+  int err = ResolveEntry(path, kind, real);
+  errno = err;
+  return err == 0;
 }
 
 bool FileExists(std::string_view path) {
   std::string real;
-  return !path.empty() && ResolvePath(path, EntryKind::kRegularFile, &real);
+  return !path.empty() && ResolveEntry(path, EntryKind::kRegularFile, &real) != ENOENT;
 }
 
 std::string OpenFailureText(std::string_view path, int err) {
@@ -140,7 +164,7 @@ std::string OpenFailureText(std::string_view path, int err) {
 
 bool DirExists(std::string_view path) {
   std::string real;
-  return !path.empty() && ResolvePath(path, EntryKind::kDirectory, &real);
+  return !path.empty() && ResolveEntry(path, EntryKind::kDirectory, &real) != ENOENT;
 }
 
 std::string NameForCreate(std::string_view path) {
@@ -165,12 +189,20 @@ bool IsReadOnly(const std::string& real_path) {
 
 int OpenForRead(std::string_view name, DosFile* f) {
   std::string real;
-  if (!ResolvePath(name, EntryKind::kRegularFile, &real)) {
+  if (int err = ResolveEntry(name, EntryKind::kRegularFile, &real)) {
+    // A look that failed (a disk error, a directory it may not read) is
+    // told as itself, not as a missing file.
+    errno = err;
+    if (err != ENOENT) return Fail(IoOp::kOpen);
     std::string dir = NativePath(name);
     std::size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0 &&
-        !ResolvePath(dir.substr(0, slash), EntryKind::kDirectory, &real))
-      return kPathNotFound;
+    if (slash != std::string::npos && slash > 0) {
+      err = ResolveEntry(dir.substr(0, slash), EntryKind::kDirectory, &real);
+      errno = err;
+      if (err != 0 && err != ENOENT) return Fail(IoOp::kOpen);
+      if (err == ENOENT) return kPathNotFound;
+    }
+    errno = ENOENT;
     return kFileNotFound;
   }
   // Not blocking, and checked again once open: the name may have become a
@@ -197,7 +229,10 @@ int OpenForRead(std::string_view name, DosFile* f) {
 
 int OpenForUpdate(std::string_view name, DosFile* f) {
   std::string real;
-  if (!ResolvePath(name, EntryKind::kFile, &real)) return kFileNotFound;
+  if (int err = ResolveEntry(name, EntryKind::kFile, &real)) {
+    errno = err;
+    return err == ENOENT ? kFileNotFound : Fail(IoOp::kOpen);
+  }
   if (IsReadOnly(real)) return kAccessDenied;
   int fd = open(real.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return Fail(IoOp::kOpen);
@@ -308,7 +343,11 @@ void CloseOrDie(DosFile& f) {
   if (f.fd < 0) return;
   int fd = f.fd;
   f.fd = -1;
-  if (close(fd) != 0 && errno != EINTR) RuntimeErrorErrno(errno, IoOp::kClose, "cannot close " + f.path);
+  // A file only read loses nothing it was to keep: its failed close is a
+  // read error, not a write error.
+  const int flags = fcntl(fd, F_GETFL);
+  const IoOp op = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? IoOp::kRead : IoOp::kClose;
+  if (close(fd) != 0 && errno != EINTR) RuntimeErrorErrno(errno, op, "cannot close " + f.path);
 }
 
 void CloseQuiet(DosFile& f) {

@@ -24,11 +24,17 @@ enum class EntryKind { kAny, kFile, kRegularFile, kDirectory };
 // The real path of an existing entry whose components match path without
 // regard to case. kFile never matches a directory, kRegularFile only a
 // regular file (no device, FIFO or socket), kDirectory only a directory.
-// Returns false when there is none, and always for a path holding a NUL.
+// Returns 0, ENOENT when there is none (always for a path holding a NUL),
+// or the errno of a look along the path that failed otherwise (EIO, EACCES),
+// which is no proof that the entry is missing.
+int ResolveEntry(std::string_view path, EntryKind kind, std::string* real);
+// ResolveEntry as a yes or no, with errno set to its answer.
 bool ResolvePath(std::string_view path, EntryKind kind, std::string* real);
 
 // A regular file of that name exists: the only kind of file read. A device,
-// a FIFO or a socket counts as absent.
+// a FIFO or a socket counts as absent. A look that failed (a disk error)
+// proves nothing missing: it gives true, and opening the file then tells
+// the failure.
 bool FileExists(std::string_view path);
 // Why a file to be read could not be opened, for a message: "not a regular
 // file" for an existing entry of that name that is none (a device, a FIFO, a
@@ -36,7 +42,7 @@ bool FileExists(std::string_view path);
 // err is 0).
 std::string OpenFailureText(std::string_view path, int err);
 
-// A directory of that name exists.
+// A directory of that name exists (true too when the look failed).
 bool DirExists(std::string_view path);
 
 // The path to create for path: the real name of an existing non-directory of

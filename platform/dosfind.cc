@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -77,9 +78,13 @@ int FindFirst(std::string_view pattern, uint8_t wanted, SearchRec* rec) {
   rec->mask = slash == std::string::npos ? native : native.substr(slash + 1);
   rec->wanted = wanted;
   rec->dir.clear();
-  if (!dir.empty() && !ResolvePath(dir, EntryKind::kDirectory, &rec->dir)) return kPathNotFound;
+  if (!dir.empty()) {
+    // A directory that a failed look could not find is not told as missing.
+    if (int err = ResolveEntry(dir, EntryKind::kDirectory, &rec->dir))
+      return err == ENOENT ? kPathNotFound : DosErrorFromErrno(err, IoOp::kOpen);
+  }
   DIR* d = opendir(rec->dir.empty() ? "." : rec->dir.c_str());
-  if (!d) return kPathNotFound;
+  if (!d) return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : DosErrorFromErrno(errno, IoOp::kOpen);
   rec->handle = d;
   int err = FindNext(rec);
   if (err != 0) FindClose(rec);

@@ -51,6 +51,14 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// Gives the temporary its permission bits; false on a failure, with errno
+// telling why. A file system that keeps no such bits (FAT: EPERM, or no
+// support at all) is no failure: its files have none to lose.
+bool SetMode(int fd, mode_t mode) {
+  if (fchmod(fd, mode) == 0) return true;
+  return errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP;
+}
+
 }  // namespace
 
 int CreateReplacing(std::string_view name, ReplacingFile* out) {
@@ -74,11 +82,19 @@ int CreateReplacing(std::string_view name, ReplacingFile* out) {
   int fd = CreateTempFile(DirPart(target), BaseName(target) + "-", &temp);
   if (fd < 0) return FromErrno(errno);
   const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-  fchmod(fd, mode);
-  if (exists && st.st_gid != getegid()) {
+  bool moded = SetMode(fd, mode);
+  if (moded && exists && st.st_gid != getegid()) {
     // Allowed only to the owner of a group it belongs to (or to root); the
     // group then also changes the meaning of the bits, so set them again.
-    if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) fchmod(fd, mode);
+    if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0) moded = SetMode(fd, mode);
+  }
+  if (!moded) {
+    // An output that would not have its permission bits is no output.
+    int err = errno;
+    close(fd);
+    RemoveTempFile(temp);
+    errno = err;
+    return FromErrno(err);
   }
   out->file.fd = fd;
   out->file.path = temp;

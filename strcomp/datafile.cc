@@ -45,7 +45,7 @@ void CreateDataFile(std::string_view name, DataFile* f) {
   f->size = 0;
   errno = 0;
   int err = platform::CreateReplacing(name, &f->output);
-  if (err != 0) OpenFailed(err, "cannot create " + f->name);
+  if (err != 0) platform::RuntimeError(err, "cannot create " + f->name, ReasonFor(err, errno, platform::IoOp::kCreate));
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(formats::SlotDirectory{}, image);
   platform::WriteOrDie(f->output.file, image, sizeof image);

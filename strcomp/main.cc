@@ -33,7 +33,7 @@ void StartProcess() {
 // that a run killed outright left there go. False when another run held the
 // lock for the whole wait.
 bool LockDirectory(platform::DirLock* lock) {
-  if (platform::LockDirectory("", kLockFileName, platform::kLockWaitMs, lock) == platform::LockResult::kBusy) {
+  if (!platform::LockDirectoryOrDie("", kLockFileName, platform::kLockWaitMs, lock)) {
     std::fprintf(stderr, "STRCOMP: another STRCOMP run is working in this directory (%s)\n", kLockFileName);
     return false;
   }
