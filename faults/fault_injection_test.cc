@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,29 +97,38 @@ void ExpectSameTree(const std::vector<std::string>& before, const fs::path& dir,
   if (!left.empty()) fs::remove(dir / left);
 }
 
-// A documented message of a failed run, and the exit codes it comes with
-// (empty: the DOS error number of the failure, any but 0).
+// A documented message of a failed run, and the exit codes it comes with.
 struct Message {
   std::string text;
   std::set<int> codes;
 };
 
+// The DOS error numbers a failed operation may give: a disk read or write
+// error for EIO (as the operation read or wrote), a write error for a full
+// disk; never "file not found", "path not found" or "access denied", since
+// every file of the run is there and may be used.
+std::set<int> DiskErrorCodes(int err) {
+  if (err == ENOSPC) return {101};
+  return {100, 101};
+}
+
 // A failed run writes a documented message, with the reason of the
-// failure; a "Runtime error N" line has the exit code N.
-void ExpectDocumentedEnd(const RunResult& r, const std::vector<Message>& messages) {
+// failure; a "Runtime error N" line has the exit code N, the number of the
+// failure.
+void ExpectDocumentedEnd(const RunResult& r, int errno_given, const std::vector<Message>& messages) {
   const std::string& err = r.err;
   // Every file of the run is there: a failure is never told as a missing one.
   EXPECT_EQ(err.find("No such file"), std::string::npos) << err;
   EXPECT_EQ(err.find("file not found"), std::string::npos) << err;
   if (err.find("Runtime error ") != std::string::npos) {
     EXPECT_NE(err.find("Runtime error " + std::to_string(r.exit_code) + ": "), std::string::npos) << err;
+    EXPECT_TRUE(DiskErrorCodes(errno_given).count(r.exit_code)) << "exit code " << r.exit_code << " with " << err;
+    EXPECT_NE(err.find(std::strerror(errno_given)), std::string::npos) << err;
     return;
   }
   for (const Message& m : messages) {
     if (err.find(m.text) == std::string::npos) continue;
-    if (!m.codes.empty()) {
-      EXPECT_TRUE(m.codes.count(r.exit_code)) << "exit code " << r.exit_code << " with " << err;
-    }
+    EXPECT_TRUE(m.codes.count(r.exit_code)) << "exit code " << r.exit_code << " with " << err;
     return;
   }
   ADD_FAILURE() << "exit code " << r.exit_code << " without a documented message: " << err;
@@ -163,15 +173,18 @@ TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
   ASSERT_GT(operations, 20);
   std::cout << "KELMORN: " << operations << " file operations, each failed in turn\n";
 
-  const std::vector<Message> messages = {
-      {"ERROR - ", {1}},                  // the usage screen: no nodelist, no cost file
-      {"Error reading cost file", {}},    // its DOS error number
-      {"\" not found.", {}},               // the nodelist
-      {"Error opening file \"KELMORN.DAT\"", {}},
-      {"Error sorting file", {90}},
-      {"Another KELMORN run", {75}},
-  };
   for (int err : kErrnos) {
+    // Each box with the DOS error number of the failed operation: the
+    // nodelist, for one, is there, and its box tells the failure by its
+    // exit code (100 for a disk read error), never 2.
+    const std::set<int> disk = DiskErrorCodes(err);
+    const std::vector<Message> messages = {
+        {"ERROR - ", {1}},  // the usage screen: no nodelist, no cost file
+        {"Error reading cost file", disk},
+        {"\" not found.", disk},
+        {"Error opening file \"KELMORN.DAT\"", disk},
+        {"Error sorting file", {90}},
+    };
     for (long k = 1; k <= operations; ++k) {
       platform::testing::WriteBytes(index, previous);
       const std::vector<std::string> before = Tree(board);
@@ -183,7 +196,7 @@ TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
         EXPECT_EQ(ReadBytes(index), fresh);
       } else {
         EXPECT_EQ(ReadBytes(index), previous);
-        ExpectDocumentedEnd(run.result, messages);
+        ExpectDocumentedEnd(run.result, err, messages);
       }
       ExpectSameTree(before, board, run.fault);
     }
@@ -219,7 +232,7 @@ TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {
   ASSERT_GT(operations, 20);
   std::cout << "STRCOMP: " << operations << " file operations, each failed in turn\n";
 
-  const std::vector<Message> messages = {{"another STRCOMP run", {75}}};
+  const std::vector<Message> messages = {};
   for (int err : kErrnos) {
     for (long k = 1; k <= operations; ++k) {
       put_previous();
@@ -238,7 +251,7 @@ TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {
           EXPECT_TRUE(now == previous[i] || now == fresh[i]) << outputs[i];
         }
       }
-      if (run.result.exit_code != 0) ExpectDocumentedEnd(run.result, messages);
+      if (run.result.exit_code != 0) ExpectDocumentedEnd(run.result, err, messages);
       ExpectSameTree(before, dir, run.fault);
     }
   }

@@ -108,7 +108,7 @@ void ScanChunk(Shared& sh, std::size_t k) {
   bool ended = false;
   platform::TextFile t;
   if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true))
-    platform::RuntimeError(err, "cannot open " + s.nodelist);
+    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + s.nodelist);
   platform::SeekOrDie(t.file, w.chunk.begin);
   t.offset = w.chunk.begin;
   std::string scratch;
@@ -293,7 +293,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   Shared sh;
   sh.setup = &setup;
   platform::DosFile f;
-  if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeError(err, "cannot open " + setup.nodelist);
+  if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + setup.nodelist);
   // Cut by its size as it stands now; setup.size is only the progress total.
   const int64_t size = platform::SizeOrDie(f);
   std::vector<NodelistChunk> chunks = SplitNodelist(f, size, ChunkCount(size, setup.threads, setup.min_chunk_bytes));

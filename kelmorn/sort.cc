@@ -39,7 +39,7 @@ void FeedRecords(SortPass& p) {
   if (p.n <= 0) return;  // an index written through to a device: nothing to read back
   platform::DosFile in;
   int rc = platform::OpenForRead(p.index->path, &in);
-  if (rc != 0) platform::RuntimeError(rc, "cannot open " + p.index->path);
+  if (rc != 0) platform::RuntimeErrorCode(rc, platform::IoOp::kOpen, "cannot open " + p.index->path);
   p.block.resize(kInputBlock * kRecordLen);
   for (;;) {
     std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;

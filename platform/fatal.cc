@@ -48,4 +48,28 @@ void RuntimeErrorErrno(int err, IoOp op, const std::string& what) {
   RuntimeError(DosErrorFromErrno(err, op), what, std::strerror(err));
 }
 
+std::string ReasonFor(int code, int err, IoOp op) {
+  if (err != 0 && DosErrorFromErrno(err, op) == code) return std::strerror(err);
+  switch (code) {
+    case kFileNotFound:
+    case kPathNotFound:
+      return std::strerror(ENOENT);
+    case kTooManyOpenFiles:
+      return std::strerror(EMFILE);
+    case kAccessDenied:
+      return std::strerror(EACCES);
+    case kDiskReadError:
+      return std::strerror(EIO);
+    case kDiskWriteError:
+      return std::strerror(ENOSPC);
+    default:
+      return "error " + std::to_string(code);
+  }
+}
+
+void RuntimeErrorCode(int code, IoOp op, const std::string& what) {
+  const int err = errno;
+  RuntimeError(code, what, ReasonFor(code, err, op));
+}
+
 }  // namespace platform

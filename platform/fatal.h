@@ -33,6 +33,16 @@ void SetExitRunHook(void (*hook)(int code));
 // RuntimeError for a failed call whose errno is err.
 [[noreturn]] void RuntimeErrorErrno(int err, IoOp op, const std::string& what);
 
+// The reason told for a failure given as the DOS error number code: the
+// system's wording of err where err gives that number for op (a disk error
+// is not told as a missing file), otherwise the wording of the errno that
+// stands for the number.
+std::string ReasonFor(int code, int err, IoOp op);
+
+// RuntimeError for a failure an Open or Create function gave as code, with
+// errno still telling why.
+[[noreturn]] void RuntimeErrorCode(int code, IoOp op, const std::string& what);
+
 }  // namespace platform
 
 #endif  // PLATFORM_FATAL_H_

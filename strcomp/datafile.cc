@@ -11,32 +11,9 @@ namespace {
 
 constexpr std::size_t kPendingLimit = 64 * 1024;
 
-// The system's wording for a DOS error number.
-std::string ReasonFor(int code, int err, platform::IoOp op) {
-  if (err != 0 && platform::DosErrorFromErrno(err, op) == code) return std::strerror(err);
-  switch (code) {
-    case platform::kFileNotFound:
-    case platform::kPathNotFound:
-      return std::strerror(ENOENT);
-    case platform::kTooManyOpenFiles:
-      return std::strerror(EMFILE);
-    case platform::kAccessDenied:
-      return std::strerror(EACCES);
-    case platform::kDiskReadError:
-      return std::strerror(EIO);
-    case platform::kDiskWriteError:
-      return std::strerror(ENOSPC);
-    default:
-      return "error " + std::to_string(code);
-  }
-}
-
 }  // namespace
 
-void OpenFailed(int code, const std::string& what) {
-  int err = errno;
-  platform::RuntimeError(code, what, ReasonFor(code, err, platform::IoOp::kOpen));
-}
+void OpenFailed(int code, const std::string& what) { platform::RuntimeErrorCode(code, platform::IoOp::kOpen, what); }
 
 void CreateDataFile(std::string_view name, DataFile* f) {
   f->name = std::string(name);
@@ -45,7 +22,7 @@ void CreateDataFile(std::string_view name, DataFile* f) {
   f->size = 0;
   errno = 0;
   int err = platform::CreateReplacing(name, &f->output);
-  if (err != 0) platform::RuntimeError(err, "cannot create " + f->name, ReasonFor(err, errno, platform::IoOp::kCreate));
+  if (err != 0) platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + f->name);
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(formats::SlotDirectory{}, image);
   platform::WriteOrDie(f->output.file, image, sizeof image);
