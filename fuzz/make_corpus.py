@@ -120,3 +120,42 @@ write('window_render', 'edges', op_open(0, 0, 255, 255, b'x' * 40, b'y') + op_op
 # A cursor below a 20-row terminal's last row, then back inside it.
 write('window_render', 'cursor_back', bytes([5, 0, 24, 7, 1]) + op_render(0, 80, 20) + op_render(0, 80, 20)
       + bytes([5, 2, 9, 7, 1]) + op_render(0, 80, 20))
+
+# The index reader and the index check: a small index with its nodelist.
+
+
+def record(zone, net, node, kind, offset, cost):
+    return struct.pack('<BHHBIH', zone, net, node, kind, offset, cost)
+
+
+def index_input(records, list_text):
+    index = b''.join(records)
+    return struct.pack('<H', len(index)) + index + list_text
+
+
+small_list = (b';A Nodelist for day 1 : 00000\r\nZone,2,Z,L,S,1-1,9600,CM\r\nHost,120,H,L,S,1-2,9600,\r\n'
+              b',5,N,L,S,1-3,9600,\r\nZone,1,Y,L,S,1-4,9600,\r\n,7,M,L,S,1-5,9600,\r\n')
+at = [0]
+for line in small_list.splitlines(keepends=True):
+    at.append(at[-1] + len(line))
+small_records = [record(0, 0, 0, 0, 0, 1), record(1, 2, 0, 0, at[1], 0), record(1, 120, 0, 2, at[2], 10),
+                 record(1, 120, 5, 4, at[3], 10), record(2, 1, 0, 0, at[4], 0), record(2, 1, 7, 4, at[5], 20)]
+write('index_reader', 'small', index_input(small_records, small_list))
+write('index_reader', 'unsorted', index_input(small_records[:1] + small_records[:0:-1], small_list))
+write('index_reader', 'trailing', index_input(small_records[:3], b'') + b'\x01\x02\x03')
+write('index_reader', 'empty', struct.pack('<H', 0) + small_list)
+write('index_reader', 'same_keys', index_input([record(0, 0, 0, 0, 0, 1)] + [record(1, 1, 0, 0, 0, 0)] * 3, b'Zone,1,\r\n'))
+
+# The string data file: a directory start (the rest zero) and the bodies.
+
+
+def string_input(group, entries, bodies):
+    head = struct.pack('<H', 235) + b''.join(struct.pack('<IHB', *e) for e in entries)
+    return bytes([0x80 | group, len(head)]) + head + bodies
+
+
+write('string_data', 'two_slots', string_input(0, [(1647, 5, 0), (1652, 7, 1)], b'Hello\x1b[1mX\r\n'))
+write('string_data', 'second_set', string_input(2, [(0, 0, 0), (1647, 3, 0)], b'abc'))
+write('string_data', 'faults', string_input(1, [(1640, 9, 2), (1647, 60000, 0), (-5 & 0xffffffff, 1, 0)], b'xy'))
+write('string_data', 'short', bytes([3]) + struct.pack('<H', 235) + b'\0' * 40)
+write('string_data', 'bad_count', bytes([0x80, 2]) + struct.pack('<H', 7))
