@@ -53,6 +53,15 @@ TEST(DirLock, ALockFileLeftByAKilledRunIsSimplyLockedAgain) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+TEST(DirLock, TheDirectoryIsFoundWithoutRegardToCase) {
+  testing::ScratchDir dir("dirlock_test");
+  fs::create_directory(dir / "nodelist");
+  DirLock lock;
+  ASSERT_EQ(LockDirectory((dir / "NODELIST").string(), ".TEST.LCK", 0, &lock), LockResult::kLocked);
+  EXPECT_TRUE(fs::exists(dir / "nodelist" / ".TEST.LCK"));
+  EXPECT_EQ(LockInChild(dir / "NodeList", 0), static_cast<int>(LockResult::kBusy));
+}
+
 TEST(DirLock, NoLockWhereNoFileCanBeMade) {
   DirLock lock;
   EXPECT_EQ(LockDirectory("/nonexistent/dir", ".TEST.LCK", 0, &lock), LockResult::kNoLockFile);
