@@ -179,7 +179,9 @@ TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
     // exit code (100 for a disk read error), never 2.
     const std::set<int> disk = DiskErrorCodes(err);
     const std::vector<Message> messages = {
-        {"ERROR - ", {1}},  // the usage screen: no nodelist, no cost file
+        // The usage screen: a Status.Dat that cannot be read gives the
+        // default nodelist directory, which holds none here.
+        {"ERROR - ", {1}},
         {"Error reading cost file", disk},
         {"\" not found.", disk},
         {"Error opening file \"KELMORN.DAT\"", disk},

@@ -7,6 +7,7 @@
 
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
+#include "platform/fatal.h"
 #include "platform/text.h"
 
 namespace formats {
@@ -89,6 +90,10 @@ std::vector<DayFile> ListCandidates(const std::string& base, const std::string& 
     err = platform::FindNext(&rec);
   }
   platform::FindClose(&rec);
+  // A directory that could not be looked through is not told as one
+  // without nodelists.
+  if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
+    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
   return found;
 }
 

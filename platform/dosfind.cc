@@ -16,8 +16,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kNoMoreFiles = 18;
-
 bool GlobMatch(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0;
   std::size_t star = std::string_view::npos, resume = 0;
@@ -39,9 +37,15 @@ bool GlobMatch(std::string_view p, std::string_view n) {
   return pi == p.size();
 }
 
-uint8_t AttrOf(const std::string& full, const std::string& name, int64_t* size) {
+// The entry's attributes; 0xFF when it is gone or a dangling link, or when
+// the look failed (then *err holds why).
+uint8_t AttrOf(const std::string& full, const std::string& name, int64_t* size, int* err) {
   struct stat st;
-  if (stat(full.c_str(), &st) != 0) return 0xFF;  // gone or a dangling link
+  *err = 0;
+  if (stat(full.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) *err = errno;
+    return 0xFF;
+  }
   uint8_t attr = 0;
   if (S_ISDIR(st.st_mode)) {
     attr |= kAttrDirectory;
@@ -100,7 +104,9 @@ int FindNext(SearchRec* rec) {
     if (!MatchPattern(rec->mask, name)) continue;
     std::string full = JoinDir(rec->dir, name);
     int64_t size = 0;
-    uint8_t attr = AttrOf(full, name, &size);
+    int err = 0;
+    uint8_t attr = AttrOf(full, name, &size, &err);
+    if (err != 0) return DosErrorFromErrno(err, IoOp::kOpen);
     if (attr == 0xFF || !Listed(attr, rec->wanted)) continue;
     rec->name = name;
     rec->attr = attr;

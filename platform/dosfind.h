@@ -26,6 +26,9 @@ enum FileAttr : uint8_t {
 // Every attribute of a plain file: normal, read-only, hidden, system.
 inline constexpr uint8_t kAnyFile = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
+// FindFirst's and FindNext's answer at the end of the list.
+inline constexpr int kNoMoreFiles = 18;
+
 struct SearchRec {
   std::string name;  // the name as it stands in the directory
   uint8_t attr = 0;
@@ -46,9 +49,11 @@ bool MatchPattern(std::string_view pattern, std::string_view name);
 // name starting with "."), system and directory entries only when wanted
 // holds their bit; volume labels never. Returns 0 and fills rec with the
 // first match, otherwise a DOS error number (18: no more files, 3: the
-// directory does not exist). After a 0, call FindClose when done.
+// directory does not exist; the number of a failed look, such as 100 for a
+// disk read error, otherwise). After a 0, call FindClose when done.
 int FindFirst(std::string_view pattern, uint8_t wanted, SearchRec* rec);
-// The next match, or 18 at the end of the list.
+// The next match, 18 at the end of the list, or the number of a look that
+// failed.
 int FindNext(SearchRec* rec);
 void FindClose(SearchRec* rec);
 
