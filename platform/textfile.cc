@@ -21,6 +21,8 @@ bool Fill(TextFile& t) {
   if (t.physical_end) return false;
   t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
   t.pos = 0;
+  const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
+  t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;
   if (t.len == 0) {
     t.physical_end = true;
     return false;
@@ -47,6 +49,18 @@ const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
   for (; p < end; ++p)
     if (*p == '\r' || *p == kCtrlZ || *p == lf) return p;
   return end;
+}
+
+// FindLineStop from p to the buffer's end. The Ctrl-Z found when the buffer
+// was filled bounds the search, so that where one byte alone ends a line (a
+// carriage return, or a line feed in a file without carriage returns) the
+// search is a memchr.
+const char* LineStop(const TextFile& t, const char* p) {
+  const char* end = t.buf.data() + t.len;
+  const char* limit = t.buf.data() + t.ctrl_z;
+  if (p > limit || (t.lf_ends_line && !t.no_cr)) return FindLineStop(p, end, t.lf_ends_line);
+  const void* stop = std::memchr(p, t.lf_ends_line ? '\n' : '\r', static_cast<std::size_t>(limit - p));
+  return stop ? static_cast<const char*>(stop) : limit;
 }
 
 // The first carriage return or Ctrl-Z in [p, end), or end.
@@ -90,7 +104,7 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
       break;
     }
     // Take a run of ordinary bytes at once, up to the next byte that stops it.
-    const char* end = FindLineStop(t.buf.data() + t.pos, t.buf.data() + t.len, t.lf_ends_line);
+    const char* end = LineStop(t, t.buf.data() + t.pos);
     std::size_t run = static_cast<std::size_t>(end - t.buf.data());
     std::size_t n = run - t.pos;
     if (line.size() < kShortStringMax) {
@@ -103,21 +117,29 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
   if (consumed) *consumed = t.offset - start;
 }
 
+bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed) {
+  if (t.pos >= t.len) return false;
+  const char* begin = t.buf.data() + t.pos;
+  const char* end = t.buf.data() + t.len;
+  const char* stop = LineStop(t, begin);
+  // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
+  // carriage return last in the buffer is left to the general way.
+  if (stop + 1 >= end || *stop == kCtrlZ) return false;
+  std::size_t n = static_cast<std::size_t>(stop - begin);
+  std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
+  t.pos += n + ending;
+  t.offset += static_cast<int64_t>(n + ending);
+  *consumed = n + ending;
+  *line = std::string_view(begin, n < kShortStringMax ? n : kShortStringMax);
+  return true;
+}
+
 std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed) {
-  if (t.pos < t.len) {
-    const char* begin = t.buf.data() + t.pos;
-    const char* end = t.buf.data() + t.len;
-    const char* stop = FindLineStop(begin, end, t.lf_ends_line);
-    // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
-    // carriage return last in the buffer takes the general way below.
-    if (stop + 1 < end && *stop != kCtrlZ) {
-      std::size_t n = static_cast<std::size_t>(stop - begin);
-      std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
-      t.pos += n + ending;
-      t.offset += static_cast<int64_t>(n + ending);
-      if (consumed) *consumed = static_cast<int64_t>(n + ending);
-      return std::string_view(begin, n < kShortStringMax ? n : kShortStringMax);
-    }
+  std::string_view line;
+  std::size_t used = 0;
+  if (ReadBufferedLine(t, &line, &used)) {
+    if (consumed) *consumed = static_cast<int64_t>(used);
+    return line;
   }
   ReadTextLineInto(t, scratch, consumed);
   return *scratch;
@@ -142,7 +164,7 @@ bool UseLfWhereNoCr(TextFile& t) {
     }
     SeekOrDie(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len));
   }
-  if (!cr) t.lf_ends_line = true;
+  if (!cr) t.lf_ends_line = t.no_cr = true;
   return !cr;
 }
 

@@ -26,6 +26,8 @@ struct TextFile {
   std::size_t pos = 0;
   std::size_t len = 0;
   bool physical_end = false;
+  bool no_cr = false;       // known to hold no carriage return before its end
+  std::size_t ctrl_z = 0;   // the first Ctrl-Z in the buffer, or len
   int64_t offset = 0;  // byte position of the next unread character
 };
 
@@ -42,6 +44,12 @@ void ReadTextLineInto(TextFile& t, std::string* line, int64_t* consumed = nullpt
 // The same as a view, valid until the next read: into the file's buffer when
 // the whole line and its line end lie in it, otherwise into *scratch.
 std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed = nullptr);
+// The buffered part of ReadTextLineView: reads the next line as a view into
+// the buffer when the line and its line end lie wholly in it; false, with
+// nothing read, otherwise. It never refills the buffer, so the views it gave
+// stay valid until another read or TextEof does. *consumed receives the bytes the line took,
+// line end included.
+bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed);
 
 // Called right after OpenText: when the file holds no carriage return
 // before its end (or its Ctrl-Z), a line feed ends a line from now on, and

@@ -35,20 +35,40 @@ void OpenSource(CompileFiles& files, const std::string& name) { OpenDefinitionFi
 
 void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
 
+// Bytes of the read buffer that go to the data file as they stand: body
+// lines read whole from the buffer with their CR LF, back to back, copied
+// with one append when the run breaks (and always before the buffer is
+// refilled).
+struct BufferRun {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+};
+
+void FlushRun(BufferRun& run, DataFile& data) {
+  if (run.begin != run.end) AppendData(data, run.begin, static_cast<std::size_t>(run.end - run.begin));
+  run = BufferRun{};
+}
+
 // Reads a body up to its terminator; false, with st.error set, when the
 // compile stops inside it.
 bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
   formats::SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
   int length = slot ? slot->length : 0;
+  BufferRun run;
   for (;;) {
-    if (platform::TextEof(files.source)) {
-      st.error = "Unexpected end of file.";
-      return false;
+    std::string_view line;
+    std::size_t used = 0;  // bytes the line took in the buffer; 0 when read the general way
+    if (!platform::ReadBufferedLine(files.source, &line, &used)) {
+      FlushRun(run, files.data);
+      if (platform::TextEof(files.source)) {
+        st.error = "Unexpected end of file.";
+        return false;
+      }
+      line = platform::ReadTextLineView(files.source, &st.line);  // st.line only for a line cut by the buffer's end
     }
-    // A view into the read buffer (st.line only for a line cut by the buffer's end).
-    BodyLine body = ParseBodyLine(platform::ReadTextLineView(files.source, &st.line));
-    if (body.terminator) return true;
+    BodyLine body = ParseBodyLine(line);
+    if (body.terminator) break;
     if (!slot) continue;
     length += static_cast<int>(body.text.size()) + (body.line_end ? 2 : 0);
     if (length > formats::kMaxStringSize) {
@@ -57,9 +77,22 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
       return false;
     }
     slot->length = static_cast<uint16_t>(length);
+    // The text with the CR LF that ended it in the file gives the same bytes.
+    if (body.line_end && used == body.text.size() + 2 && body.text.data()[body.text.size()] == '\r' &&
+        body.text.data()[body.text.size() + 1] == '\n') {
+      if (body.text.data() != run.end) {
+        FlushRun(run, files.data);
+        run.begin = body.text.data();
+      }
+      run.end = body.text.data() + used;
+      continue;
+    }
+    FlushRun(run, files.data);
     AppendData(files.data, body.text.data(), body.text.size());
     if (body.line_end) AppendData(files.data, kLineEnd, 2);
   }
+  FlushRun(run, files.data);
+  return true;
 }
 
 // Reads the open source file to its end; false when the compile stops.

@@ -9,7 +9,7 @@ namespace strcomp {
 
 namespace {
 
-constexpr std::size_t kPendingLimit = 64 * 1024;
+constexpr std::size_t kPendingLimit = 1024 * 1024;
 
 }  // namespace
 
