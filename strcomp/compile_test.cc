@@ -446,6 +446,38 @@ TEST(CompileGroup, NamesMatchedWithoutRegardToCase) {
   EXPECT_EQ(BodyOf(data, 14), "End\r\n");
 }
 
+// A body read across the read buffer's refill: lines taken as they stand in
+// the file, joined ones, one ended by a lone carriage return and one cut at
+// 255 characters, in the file's order.
+TEST(CompileGroup, BodyAcrossTheReadBufferComesOutInOrder) {
+  ScratchDir dir;
+  std::string file = "*UNKNOWN_PADDING\r\n";
+  while (file.size() < 62000) file += std::string(70, 'p') + "\r\n";
+  file += "*\r\n*CHAT_BELL\r\n";
+  std::string want;
+  for (int i = 0; i < 200; ++i) {
+    std::string text = "line " + std::to_string(i) + std::string(i % 50, '.');
+    if (i % 37 == 5) {
+      file += text + "@@@\r\n";
+      want += text;
+    } else if (i % 41 == 7) {
+      file += text + "\r";
+      want += text + "\r\n";
+    } else if (i % 43 == 9) {
+      file += std::string(256, 'L') + "\r";
+      want += std::string(255, 'L') + "\r\n";
+    } else {
+      file += text + "\r\n";
+      want += text + "\r\n";
+    }
+  }
+  file += "*\r\n";
+  dir.Write("RSTRCLR.TXT", file);
+  CompileRun r = CompileIn(dir);
+  EXPECT_TRUE(r.status.ok()) << r.status.error;
+  EXPECT_EQ(BodyOf(dir.Read("RSTRCLR.DAT"), 13), want);
+}
+
 // Deterministic junk: no byte sequence may crash or hang the compiler.
 TEST(CompileGroup, AnyBytesCompileOrStopWithTheNamedErrors) {
   struct Case {
