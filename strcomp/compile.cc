@@ -1,5 +1,6 @@
 #include "strcomp/compile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "formats/string_ids.h"
@@ -18,6 +19,7 @@ struct GroupState {
   const ConsoleLines* console = nullptr;
   std::string name;  // upper case
   std::string line;  // a line the read buffer could not hold whole
+  std::string upper;  // the header's name in upper case
   formats::SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
@@ -49,6 +51,19 @@ void FlushRun(BufferRun& run, DataFile& data) {
   run = BufferRun{};
 }
 
+// Reads the next line of the source file: a view into the read buffer, *used
+// the bytes it took there, or, for a line the buffer does not hold whole,
+// into st.line with *used 0 (the run, when given, is written out first, as
+// the buffer may be refilled). False at the file's end.
+bool NextLine(GroupState& st, CompileFiles& files, BufferRun* run, std::string_view* line, std::size_t* used) {
+  if (platform::ReadBufferedLine(files.source, line, used)) return true;
+  *used = 0;
+  if (run) FlushRun(*run, files.data);
+  if (platform::TextEof(files.source)) return false;
+  *line = platform::ReadTextLineView(files.source, &st.line);
+  return true;
+}
+
 // Reads a body up to its terminator; false, with st.error set, when the
 // compile stops inside it.
 bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
@@ -58,14 +73,10 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   BufferRun run;
   for (;;) {
     std::string_view line;
-    std::size_t used = 0;  // bytes the line took in the buffer; 0 when read the general way
-    if (!platform::ReadBufferedLine(files.source, &line, &used)) {
-      FlushRun(run, files.data);
-      if (platform::TextEof(files.source)) {
-        st.error = "Unexpected end of file.";
-        return false;
-      }
-      line = platform::ReadTextLineView(files.source, &st.line);  // st.line only for a line cut by the buffer's end
+    std::size_t used = 0;
+    if (!NextLine(st, files, &run, &line, &used)) {
+      st.error = "Unexpected end of file.";
+      return false;
     }
     BodyLine body = ParseBodyLine(line);
     if (body.terminator) break;
@@ -97,11 +108,15 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
 
 // Reads the open source file to its end; false when the compile stops.
 bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
-  while (!platform::TextEof(files.source)) {
-    HeaderLine header = ParseHeaderLine(platform::ReadTextLineView(files.source, &st.line));
+  std::string_view line;
+  std::size_t used = 0;
+  while (NextLine(st, files, nullptr, &line, &used)) {
+    HeaderLine header = ParseHeaderLine(line);
     if (!header.is_header) continue;
     Definition def;
-    def.position = formats::FindIdentifier(platform::UpperCase(header.text));
+    st.upper.resize(header.text.size());
+    std::transform(header.text.begin(), header.text.end(), st.upper.begin(), platform::UpperChar);
+    def.position = formats::FindIdentifier(st.upper);
     if (def.position == 0) {
       Line(st, "  Skipped unknown string definition: \"" + header.text + "\"");
       st.skipped = true;
@@ -168,6 +183,8 @@ void OpenDefinitionFile(const std::string& name, platform::TextFile* source) {
 
 HeaderLine ParseHeaderLine(std::string_view line) {
   HeaderLine h;
+  // A header's first byte is "*" or one that trims away.
+  if (line.empty() || (static_cast<unsigned char>(line[0]) > ' ' && line[0] != '*')) return h;
   std::string_view trimmed = platform::TrimView(line);
   if (trimmed.size() < 2 || trimmed[0] != '*') return h;
   h.is_header = true;
@@ -182,7 +199,9 @@ HeaderLine ParseHeaderLine(std::string_view line) {
 
 BodyLine ParseBodyLine(std::string_view line) {
   BodyLine b;
-  if (platform::TrimView(line) == "*") {
+  // A line whose last byte is one that trims away or "*" may be a terminator.
+  const unsigned char last = line.empty() ? 0 : static_cast<unsigned char>(line.back());
+  if ((last <= ' ' || last == '*') && platform::TrimView(line) == "*") {
     b.terminator = true;
     return b;
   }
