@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ struct FaultedRun {
 // Runs argv in dir with the k-th file operation under dir failing with err
 // (k 0: none); *count, when given, receives the number of operations.
 FaultedRun RunWithFault(const std::vector<std::string>& argv, const fs::path& dir, long k, int err,
-                        long* count = nullptr) {
+                        long* count = nullptr, const std::vector<EnvChange>& more_env = {}) {
   ScratchDir notes("ambrel_faults");
   RunOptions options;
   options.env = {{"LD_PRELOAD", std::string(FAULT_SHIM)},
@@ -64,6 +65,7 @@ FaultedRun RunWithFault(const std::vector<std::string>& argv, const fs::path& di
                  {"FAULT_COUNT_FILE", (notes / "count").string()},
                  {"FAULT_LOG", (notes / "log").string()},
                  {"TERM", std::nullopt}};
+  options.env.insert(options.env.end(), more_env.begin(), more_env.end());
   if (Sanitized()) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     options.env.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
@@ -136,6 +138,23 @@ void ExpectDocumentedEnd(const RunResult& r, int errno_given, const std::vector<
 
 constexpr int kErrnos[] = {EIO, ENOSPC};
 
+// The messages a KELMORN run whose file operation failed with err may end
+// with, each box with the DOS error number of the failed operation: the
+// nodelist, for one, is there, and its box tells the failure by its exit
+// code (100 for a disk read error), never 2.
+std::vector<Message> KelmornMessages(int err) {
+  const std::set<int> disk = DiskErrorCodes(err);
+  return {
+      // The usage screen: a Status.Dat that cannot be read gives the
+      // default nodelist directory, which holds none here.
+      {"ERROR - ", {1}},
+      {"Error reading cost file", disk},
+      {"\" not found.", disk},
+      {"Error opening file \"KELMORN.DAT\"", disk},
+      {"Error sorting file", {90}},
+  };
+}
+
 class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,19 +193,7 @@ TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
   std::cout << "KELMORN: " << operations << " file operations, each failed in turn\n";
 
   for (int err : kErrnos) {
-    // Each box with the DOS error number of the failed operation: the
-    // nodelist, for one, is there, and its box tells the failure by its
-    // exit code (100 for a disk read error), never 2.
-    const std::set<int> disk = DiskErrorCodes(err);
-    const std::vector<Message> messages = {
-        // The usage screen: a Status.Dat that cannot be read gives the
-        // default nodelist directory, which holds none here.
-        {"ERROR - ", {1}},
-        {"Error reading cost file", disk},
-        {"\" not found.", disk},
-        {"Error opening file \"KELMORN.DAT\"", disk},
-        {"Error sorting file", {90}},
-    };
+    const std::vector<Message> messages = KelmornMessages(err);
     for (long k = 1; k <= operations; ++k) {
       platform::testing::WriteBytes(index, previous);
       const std::vector<std::string> before = Tree(board);
@@ -203,6 +210,61 @@ TEST_F(FaultInjection, EveryFileOperationOfAKelmornRun) {
       ExpectSameTree(before, board, run.fault);
     }
   }
+}
+
+// The "Runtime error" line of a run's standard error, or "".
+std::string RuntimeErrorLine(const std::string& err) {
+  std::size_t at = err.find("Runtime error ");
+  return at == std::string::npos ? "" : err.substr(at, err.find('\n', at) - at);
+}
+
+// A nodelist of a few megabytes is scanned in chunks on several threads: a
+// failure on any of them ends the run as the same failure does on one
+// thread, by the same line and exit code, the previous index left whole and
+// no temporary file left behind.
+TEST_F(FaultInjection, ScanFailuresOnEveryThreadCount) {
+  ScratchDir scratch;
+  const fs::path board = scratch.root;
+  fs::copy(kExamples / "board" / "Status.Dat", board);
+  fs::copy(kExamples / "board" / "PARSELST.CFG", board);
+  fs::create_directory(board / "nodelist");
+  std::string body = ReadBytes(kExamples / "board" / "nodelist" / "NODELIST.045");
+  if (!body.empty() && body.back() == '\x1a') body.pop_back();
+  std::string nodelist;
+  while (nodelist.size() < (std::size_t{5} << 19)) nodelist += body;  // two chunks and a half
+  platform::testing::WriteBytes(board / "nodelist" / "NODELIST.045", nodelist);
+  const std::vector<std::string> argv = {KELMORN_BIN, "PARSELST.CFG"};
+  const fs::path index = board / "KELMORN.DAT";
+  const std::string previous = "the index of an earlier run";
+
+  std::map<std::string, std::set<std::string>> lines;  // by threads: the Runtime error lines seen
+  for (const std::string threads : {"1", "4"}) {
+    const std::vector<EnvChange> env = {{"KELMORN_THREADS", threads}};
+    platform::testing::WriteBytes(index, previous);
+    long operations = 0;
+    FaultedRun counted = RunWithFault(argv, board, 0, EIO, &operations, env);
+    ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
+    const std::string fresh = ReadBytes(index);
+    for (long k = 1; k <= operations; ++k) {
+      platform::testing::WriteBytes(index, previous);
+      const std::vector<std::string> before = Tree(board);
+      FaultedRun run = RunWithFault(argv, board, k, EIO, nullptr, env);
+      SCOPED_TRACE("threads " + threads + ", operation " + run.fault + ": exit " +
+                   std::to_string(run.result.exit_code) + ", " + run.result.err);
+      if (run.result.exit_code == 0) {
+        EXPECT_EQ(ReadBytes(index), fresh);
+      } else {
+        EXPECT_EQ(ReadBytes(index), previous);
+        ExpectDocumentedEnd(run.result, EIO, KelmornMessages(EIO));
+        // Those naming a temporary file differ by its name.
+        const std::string line = RuntimeErrorLine(run.result.err);
+        if (line.find(".KELMORN-") == std::string::npos) lines[threads].insert(line);
+      }
+      ExpectSameTree(before, board, run.fault);
+    }
+  }
+  EXPECT_TRUE(lines["1"].count("Runtime error 100: cannot read nodelist/NODELIST.045: Input/output error"));
+  EXPECT_EQ(lines["1"], lines["4"]);
 }
 
 TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {

@@ -7,6 +7,8 @@
 // the file FAULT_COUNT_FILE, and the failed operation is described in
 // FAULT_LOG. Paths count when they lie under FAULT_DIR (relative ones when
 // the current directory does); descriptors count when they were opened so.
+#include <atomic>
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -30,7 +32,7 @@ struct Shim {
   size_t dir_len = 0;
   long fail_at = 0;
   int err = EIO;
-  long count = 0;
+  std::atomic<long> count{0};  // operations come from several threads
   bool ours[kMaxFd] = {};
 };
 
@@ -70,7 +72,7 @@ void Mark(int fd, bool ours) {
   if (fd >= 0 && fd < kMaxFd) g.ours[fd] = ours;
 }
 
-void Log(const char* op, const char* what) {
+void Log(long k, const char* op, const char* what) {
   const char* log = getenv("FAULT_LOG");
   if (!log) return;
   static auto real_open = Real<int (*)(const char*, int, ...)>("open");
@@ -79,16 +81,16 @@ void Log(const char* op, const char* what) {
   int fd = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char line[4300];
-  int n = snprintf(line, sizeof line, "%ld %s %s\n", g.count, op, what);
+  int n = snprintf(line, sizeof line, "%ld %s %s\n", k, op, what);
   if (n > 0) real_write(fd, line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
   real_close(fd);
 }
 
 // Counts one operation; true when it is the one to fail (errno is then set).
 bool Fail(const char* op, const char* what) {
-  ++g.count;
-  if (g.count != g.fail_at) return false;
-  Log(op, what);
+  const long k = ++g.count;
+  if (k != g.fail_at) return false;
+  Log(k, op, what);
   errno = g.err;
   return true;
 }
@@ -108,7 +110,7 @@ __attribute__((destructor)) void WriteCount() {
   int fd = real_open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   char text[32];
-  int n = snprintf(text, sizeof text, "%ld\n", g.count);
+  int n = snprintf(text, sizeof text, "%ld\n", g.count.load());
   if (n > 0) real_write(fd, text, static_cast<size_t>(n));
   real_close(fd);
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -53,6 +54,7 @@ struct ChunkWork {
   std::atomic<bool> scanned{false};
   std::atomic<bool> stitched{false};
   Carry out;  // valid once stitched
+  platform::RunFailure failure;  // the chunk's first failed file operation
 };
 
 struct Shared {
@@ -60,6 +62,7 @@ struct Shared {
   std::vector<std::unique_ptr<ChunkWork>> chunks;
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
+  std::atomic<bool> failed{false};  // some chunk's file operation failed: all stop
   std::mutex mutex;
   std::condition_variable changed;
 };
@@ -107,16 +110,19 @@ void ScanChunk(Shared& sh, std::size_t k) {
 
   bool ended = false;
   platform::TextFile t;
-  if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true))
-    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + s.nodelist);
-  platform::SeekOrDie(t.file, w.chunk.begin);
+  if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true)) {
+    w.failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
+  } else if (lseek(t.file.fd, static_cast<off_t>(w.chunk.begin), SEEK_SET) < 0) {
+    w.failure = platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in " + t.file.path);
+  }
+  t.read_failure = &w.failure;
   t.offset = w.chunk.begin;
   std::string scratch;
   int64_t next_report = w.chunk.begin + kReportBytes;
   std::size_t counted = 0;
-  while (state.offset < w.chunk.end) {
+  while (w.failure.code == 0 && state.offset < w.chunk.end) {
     if (platform::TextEof(t)) {
-      ended = true;
+      ended = w.failure.code == 0;
       break;
     }
     int64_t advance = 0;
@@ -132,9 +138,17 @@ void ScanChunk(Shared& sh, std::size_t k) {
         if (sh.records.fetch_add(fresh) + fresh > s.max_records) sh.over_budget = true;
         if (sh.over_budget) break;
       }
+      if (sh.failed.load(std::memory_order_relaxed)) break;
     }
   }
-  platform::CloseText(t);
+  if (t.file.fd >= 0) {
+    const std::string path = t.file.path;
+    const int fd = t.file.fd;
+    t.file.fd = -1;
+    if (close(fd) != 0 && errno != EINTR && w.failure.code == 0)
+      w.failure = platform::FailureFromErrno(errno, platform::IoOp::kClose, "cannot close " + path);
+  }
+  if (w.failure.code != 0) sh.failed = true;
   w.count = static_cast<std::size_t>(writer.written);
   if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
   w.done.store(state.offset - w.chunk.begin);
@@ -164,35 +178,8 @@ void ScanChunk(Shared& sh, std::size_t k) {
   w.stitched = true;
   w.stitched.notify_all();
   Tell(sh);
-  if (!in.ended && !sh.over_budget) StitchRecords(s, w, in, before_net);
+  if (!in.ended && !sh.over_budget && !sh.failed) StitchRecords(s, w, in, before_net);
 }
-
-// A Runtime error on a scanning thread gives the terminal back while the
-// calling thread may be drawing: the clean-up waits for a drawing under way
-// and stops every later one before it runs.
-std::mutex g_draw_lock;
-bool g_ending = false;
-void (*g_outer_cleanup)() = nullptr;
-
-void EndDrawingThenCleanUp() {
-  {
-    std::lock_guard<std::mutex> lock(g_draw_lock);
-    g_ending = true;
-  }
-  if (g_outer_cleanup) g_outer_cleanup();
-}
-
-struct DrawingGuard {
-  DrawingGuard() {
-    g_ending = false;
-    g_outer_cleanup = platform::ExitCleanup();
-    platform::SetExitCleanup(EndDrawingThenCleanUp);
-  }
-  ~DrawingGuard() {
-    // Put back unless a clean-up has run (and so has been taken off) meanwhile.
-    if (platform::ExitCleanup() == EndDrawingThenCleanUp) platform::SetExitCleanup(g_outer_cleanup);
-  }
-};
 
 // What the calling thread shows while the chunks are scanned: the bytes of
 // the chunks scanned one after the other from the start, and the part of the
@@ -209,8 +196,6 @@ int64_t ContiguousBytes(const Shared& sh) {
 }
 
 void Report(const Shared& sh, int64_t* shown_bytes, int* shown_carry) {
-  std::lock_guard<std::mutex> drawing(g_draw_lock);
-  if (g_ending) return;
   const Progress& p = sh.setup->progress;
   int64_t bytes = ContiguousBytes(sh);
   if (bytes > *shown_bytes) ReportAdvance(p, bytes, sh.setup->size);
@@ -290,6 +275,7 @@ void ScannedIndex::Release() {
 
 ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* out) {
   out->Release();
+  out->failure = {};
   Shared sh;
   sh.setup = &setup;
   platform::DosFile f;
@@ -308,7 +294,6 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
     sh.chunks.push_back(std::move(w));
   }
 
-  DrawingGuard guard;
   std::vector<std::thread> threads;
   for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] { ScanChunk(sh, k); });
   int64_t shown_bytes = 0;
@@ -324,6 +309,13 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
     }
   }
   for (std::thread& t : threads) t.join();
+  // The failure nearest the nodelist's start: the one a scan from the start
+  // would have come to first.
+  for (const auto& w : sh.chunks)
+    if (w->failure.code != 0) {
+      out->failure = w->failure;
+      return ChunkScanResult::kFailed;
+    }
   if (sh.over_budget) return ChunkScanResult::kOverBudget;
   Report(sh, &shown_bytes, &shown_carry);
 

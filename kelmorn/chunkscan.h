@@ -20,6 +20,7 @@
 #include "kelmorn/index.h"
 #include "kelmorn/progress.h"
 #include "kelmorn/select.h"
+#include "platform/fatal.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
 
@@ -67,6 +68,7 @@ struct ScannedIndex {
   std::size_t count = 0;  // records in all spans
   std::vector<platform::PageBlock> blocks;
   unsigned char header[formats::kIndexRecordSize] = {};
+  platform::RunFailure failure;  // with kFailed: what ends the run
   void Release();  // frees the chunks' memory; the spans are gone with it
 };
 
@@ -74,6 +76,7 @@ enum class ChunkScanResult {
   kDone,
   kOverBudget,  // more than max_records records: nothing is kept
   kNoMemory,    // the chunks' memory could not be had: nothing is kept
+  kFailed,      // a file operation on a scanning thread failed: out->failure
 };
 
 // Scans the nodelist as the whole-file scan does, into *out. Reports the

@@ -241,7 +241,10 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   setup.header = formats::HeaderRecord(formats::HeaderDayNumber(nodelist_path));
   setup.max_records = platform::SortMemoryBudget() / formats::kIndexRecordSize;
   setup.progress = ScreenProgress(s);
-  const bool in_memory = ScanNodelistChunks(setup, &scanned) == ChunkScanResult::kDone;
+  const ChunkScanResult scan = ScanNodelistChunks(setup, &scanned);
+  // Every scanning thread has stopped: the run ends here, on this thread.
+  if (scan == ChunkScanResult::kFailed) platform::RuntimeError(scanned.failure);
+  const bool in_memory = scan == ChunkScanResult::kDone;
   if (!in_memory) {
     IndexWriter out;
     out.file = &index.file;

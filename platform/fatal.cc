@@ -44,8 +44,10 @@ void RuntimeError(int code, const std::string& what, const std::string& reason) 
   ExitRun(code);
 }
 
-void RuntimeErrorErrno(int err, IoOp op, const std::string& what) {
-  RuntimeError(DosErrorFromErrno(err, op), what, std::strerror(err));
+void RuntimeErrorErrno(int err, IoOp op, const std::string& what) { RuntimeError(FailureFromErrno(err, op, what)); }
+
+RunFailure FailureFromErrno(int err, IoOp op, const std::string& what) {
+  return {DosErrorFromErrno(err, op), what, std::strerror(err)};
 }
 
 std::string ReasonFor(int code, int err, IoOp op) {
@@ -71,5 +73,7 @@ void RuntimeErrorCode(int code, IoOp op, const std::string& what) {
   const int err = errno;
   RuntimeError(code, what, ReasonFor(code, err, op));
 }
+
+void RuntimeError(const RunFailure& failure) { RuntimeError(failure.code, failure.what, failure.reason); }
 
 }  // namespace platform

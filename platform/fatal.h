@@ -43,6 +43,16 @@ std::string ReasonFor(int code, int err, IoOp op);
 // errno still telling why.
 [[noreturn]] void RuntimeErrorCode(int code, IoOp op, const std::string& what);
 
+// A failure kept to end the run with later, on the thread that may end it
+// (a scanning thread records one; the calling thread ends the run by it).
+struct RunFailure {
+  int code = 0;  // the DOS error number; 0: none
+  std::string what;
+  std::string reason;
+};
+RunFailure FailureFromErrno(int err, IoOp op, const std::string& what);
+[[noreturn]] void RuntimeError(const RunFailure& failure);
+
 }  // namespace platform
 
 #endif  // PLATFORM_FATAL_H_

@@ -1,5 +1,6 @@
 #include "platform/textfile.h"
 
+#include <cerrno>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -19,7 +20,13 @@ constexpr char kCtrlZ = 26;
 bool Fill(TextFile& t) {
   if (t.pos < t.len) return true;
   if (t.physical_end) return false;
-  t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
+  if (t.read_failure) {
+    const int64_t got = ReadUpTo(t.file.fd, t.buf.data(), t.buf.size());
+    if (got < 0) *t.read_failure = FailureFromErrno(errno, IoOp::kRead, "cannot read " + t.file.path);
+    t.len = got < 0 ? 0 : static_cast<std::size_t>(got);
+  } else {
+    t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
+  }
   t.pos = 0;
   const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
   t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dosfile.h"
+#include "platform/fatal.h"
 
 namespace platform {
 
@@ -29,6 +30,9 @@ struct TextFile {
   bool no_cr = false;       // known to hold no carriage return before its end
   std::size_t ctrl_z = 0;   // the first Ctrl-Z in the buffer, or len
   int64_t offset = 0;  // byte position of the next unread character
+  // When set, a failed read is kept here and taken as the file's end
+  // instead of ending the run (a reader on a thread of its own).
+  RunFailure* read_failure = nullptr;
 };
 
 // Opens name read-only as a text file; returns a DOS error number or 0.
