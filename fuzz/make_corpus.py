@@ -2,8 +2,10 @@
 """Writes the seed corpus of each fuzz target (corpus/<target>/) from the
 sample board and definition files in examples/, with a few hand-made edge
 cases beside them. Run it again after the examples change."""
+import io
 import os
 import struct
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, '..', 'examples')
@@ -159,3 +161,39 @@ write('string_data', 'second_set', string_input(2, [(0, 0, 0), (1647, 3, 0)], b'
 write('string_data', 'faults', string_input(1, [(1640, 9, 2), (1647, 60000, 0), (-5 & 0xffffffff, 1, 0)], b'xy'))
 write('string_data', 'short', bytes([3]) + struct.pack('<H', 235) + b'\0' * 40)
 write('string_data', 'bad_count', bytes([0x80, 2]) + struct.pack('<H', 7))
+
+# Difference files: a small list, a NUL byte, a difference file for it.
+update_list = (b';A Test Nodelist for Friday, January 3, 2025 -- Day number 003 : 12345\r\n'
+              b'Zone,1,North_America,Ann_Arbor_MI,Zone_Coordinator,1-313-555-0100,9600,CM\r\n'
+              b'Host,120,Detroit_Net,Detroit_MI,Host_Person,1-313-555-0120,9600,CM\r\n'
+              b',5,Node_Five,Detroit_MI,Sam,1-313-555-0125,9600\r\n'
+              b',7,Steady_Node,Detroit_MI,Pat,1-313-555-0127,9600\r\n\x1a')
+update_first = update_list.split(b'\r\n')[0] + b'\r\n'
+write('nodediff_apply', 'sample', update_list + b'\0' + update_first
+      + b'C2\r\nD1\r\nA2\r\n,5,Node_Of_Week,Detroit_MI,Sam,1-313-555-0125,9600\r\n,6,New,X,Y,1-1,300\r\nC2\r\n')
+write('nodediff_apply', 'faults', update_list + b'\0' + update_first + b'C1\r\nX12\r\nA9\r\nD99\r\n')
+write('nodediff_apply', 'left_over', update_list + b'\0' + update_first + b'C2 \t\r\nA0\r\nD1\r\n')
+write('nodediff_apply', 'line_ends', b'first\nsecond\rthird\r\n\x1a' + b'\0' + b'first\rC3\nA1\r\nnew\n')
+write('nodediff_apply', 'other_list', update_list + b'\0;Another list -- Day number 010 : 00000\r\nC5\r\n')
+write('nodediff_apply', 'counts', b'\r\n\r\n' + b'\0' + b'\r\nD999999999\r\nC0000000001\r\nA1')
+
+# Archives: small ZIP archives of difference files and lists, made here.
+
+
+def zip_archive(members, method=zipfile.ZIP_DEFLATED):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, 'w') as z:
+        for name, data in members:
+            info = zipfile.ZipInfo(name, date_time=(2025, 1, 3, 4, 30, 0))
+            info.compress_type = method
+            z.writestr(info, data)
+    return out.getvalue()
+
+
+update_diff = update_first + b'C4\r\nA1\r\n,8,Node_Eight,X,Y,1-1,300\r\n'
+write('archive_read', 'stored', zip_archive([('NODEDIFF.003', update_diff)], zipfile.ZIP_STORED))
+write('archive_read', 'deflate', zip_archive([('nodelist.003', update_list), ('NODEDIFF.103', update_diff)]))
+write('archive_read', 'bzip2', zip_archive([('NODEDIFF.010', update_diff)], zipfile.ZIP_BZIP2))
+write('archive_read', 'two_of_a_kind', zip_archive([('NODEDIFF.003', update_diff), ('NODEDIFF.010', b'x\r\n')]))
+write('archive_read', 'path_member', zip_archive([('../NODEDIFF.003', update_diff), ('sub/', b'')]))
+write('archive_read', 'cut_short', zip_archive([('NODEDIFF.003', update_diff)])[:-30])
