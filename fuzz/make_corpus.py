@@ -175,6 +175,7 @@ write('nodediff_apply', 'faults', update_list + b'\0' + update_first + b'C1\r\nX
 write('nodediff_apply', 'left_over', update_list + b'\0' + update_first + b'C2 \t\r\nA0\r\nD1\r\n')
 write('nodediff_apply', 'line_ends', b'first\nsecond\rthird\r\n\x1a' + b'\0' + b'first\rC3\nA1\r\nnew\n')
 write('nodediff_apply', 'other_list', update_list + b'\0;Another list -- Day number 010 : 00000\r\nC5\r\n')
+write('nodediff_apply', 'empty', b'')
 write('nodediff_apply', 'counts', b'\r\n\r\n' + b'\0' + b'\r\nD999999999\r\nC0000000001\r\nA1')
 
 # Archives: small ZIP archives of difference files and lists, made here.

@@ -30,6 +30,8 @@ std::size_t SkipLines(std::string_view text, std::size_t pos, std::size_t n) {
   const char* end = text.data() + text.size();
   for (; n > 0; --n) {
     const char* p = text.data() + pos;
+    // An empty text may have no storage at all, which memchr must not see.
+    if (p == end) return std::string_view::npos;
     const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     if (lf == nullptr) return std::string_view::npos;
     pos = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
@@ -85,7 +87,9 @@ std::size_t CountLines(std::string_view text) {
   std::size_t n = 0;
   const char* p = text.data();
   const char* end = p + text.size();
-  while (const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+  while (p != end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (lf == nullptr) break;
     ++n;
     p = lf + 1;
   }

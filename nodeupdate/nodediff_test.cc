@@ -73,6 +73,20 @@ TEST(ApplyNodediffTest, FaultsNameTheLine) {
   EXPECT_EQ(ApplyNodediff(kOld, "").fault, DiffFault::kFirstLine);
 }
 
+// Empty texts, of no storage at all as an empty file is read: no fault of
+// the sanitizers, and the faults the commands call for.
+TEST(ApplyNodediffTest, EmptyTextsWithoutStorage) {
+  const std::string_view none;
+  EXPECT_EQ(CountLines(none), 0u);
+  EXPECT_EQ(ApplyNodediff(none, none).fault, DiffFault::kFirstLine);
+  EXPECT_EQ(ApplyNodediff(kOld, none).fault, DiffFault::kFirstLine);
+  EXPECT_EQ(ApplyNodediff(none, "\r\nC1\r\n").fault, DiffFault::kPastOldEnd);
+  EXPECT_EQ(ApplyNodediff(none, "\r\nA1\r\n").fault, DiffFault::kPastDiffEnd);
+  DiffResult r = ApplyNodediff(none, "\r\nD0\r\n");
+  EXPECT_EQ(r.fault, DiffFault::kNone);
+  EXPECT_EQ(r.lines, 0u);
+}
+
 TEST(ApplyNodediffTest, AddedLinesAreTakenAsTheyStand) {
   // Lines that look like commands inside an A block are text.
   std::string diff = CrLf({";A head : 00000", "D5", "A3", "C12", "X", "", "C0"});
