@@ -28,7 +28,10 @@ struct Seen {
 Progress Recorder(Seen* seen) {
   Progress p;
   p.context = seen;
-  p.advanced = [](void* c, int64_t count, int64_t) { static_cast<Seen*>(c)->bytes.push_back(count); };
+  p.advanced = [](void* c, int64_t count, int64_t) {
+    static_cast<Seen*>(c)->bytes.push_back(count);
+    return count + 1;
+  };
   p.zone_net = [](void* c, uint8_t zone, uint16_t net) {
     auto* s = static_cast<Seen*>(c);
     ++s->zone_nets;

@@ -247,11 +247,18 @@ void HandleLine(ScanContext& ctx, std::string_view line) {
 
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
   std::string scratch;  // holds a line only when it does not lie whole in the read buffer
+  int64_t next_report = 0;
   while (!platform::TextEof(nodelist)) {
     int64_t advance = 0;
     std::string_view line = platform::ReadTextLineView(nodelist, &scratch, &advance);
-    ReportAdvance(ctx.progress, ctx.state.offset + advance, nodelist_size);
+    const int64_t at = ctx.state.offset + advance;
+    if (at >= next_report) next_report = ReportAdvance(ctx.progress, at, nodelist_size);
+    const uint8_t zone = ctx.state.zone;
+    const uint16_t net = ctx.state.net;
     HandleLine(ctx, line);
+    // A zone and net shown anew may wait for a refresh that the next
+    // report makes.
+    if (ctx.state.zone != zone || ctx.state.net != net) next_report = 0;
     ctx.state.offset += advance;
     platform::TestStopPoint("scan");  // here, not in HandleLine: the chunked scan runs that on other threads
   }

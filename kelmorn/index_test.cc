@@ -73,6 +73,7 @@ class ScanTest : public ::testing::Test {
     progress_.context = &reports_;
     progress_.advanced = [](void* to, int64_t count, int64_t total) {
       *static_cast<std::string*>(to) += std::to_string(count) + "/" + std::to_string(total) + "\n";
+      return count + 1;
     };
     progress_.zone_net = [](void* to, uint8_t zone, uint16_t net) {
       *static_cast<std::string*>(to) += "zone " + std::to_string(zone) + " net " + std::to_string(net) + "\n";

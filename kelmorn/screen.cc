@@ -1,6 +1,8 @@
 #include "kelmorn/screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <iterator>
 #include <string_view>
 
@@ -246,6 +248,17 @@ void ShowZoneNet(Screen& s, uint8_t zone, uint16_t net) {
   }
 }
 
+int64_t NextProgressCount(const Screen& s, int64_t count, int64_t total) {
+  // A refresh waits: each call may be the one that makes it.
+  if (s.display.pending) return count + 1;
+  if (total <= 0 || s.bar_drawn >= kBarCells) return std::numeric_limits<int64_t>::max();
+  int shift = 0;
+  while ((total >> shift) > INT32_MAX) ++shift;
+  // The first count whose count x 50 reaches (cells drawn + 1) x total.
+  const int64_t cells = static_cast<int64_t>(s.bar_drawn + 1) * (total >> shift);
+  return std::max(count + 1, ((cells + kBarCells - 1) / kBarCells) << shift);
+}
+
 void ProgressValues(int64_t count, int64_t total, int32_t* count32, int32_t* total32) {
   int shift = 0;
   while ((total >> shift) > INT32_MAX) ++shift;
@@ -258,9 +271,11 @@ Progress ScreenProgress(Screen& s) {
   Progress p;
   p.context = &s;
   p.advanced = [](void* screen, int64_t count, int64_t total) {
+    Screen& s = *static_cast<Screen*>(screen);
     int32_t count32, total32;
     ProgressValues(count, total, &count32, &total32);
-    UpdateProgress(*static_cast<Screen*>(screen), count32, total32);
+    UpdateProgress(s, count32, total32);
+    return NextProgressCount(s, count, total);
   };
   p.zone_net = [](void* screen, uint8_t zone, uint16_t net) { ShowZoneNet(*static_cast<Screen*>(screen), zone, net); };
   return p;

@@ -75,6 +75,10 @@ void ShowErrorBox(Screen& s, const std::string& message);
 
 void OpenProgress(Screen& s, const std::string& caption);
 void UpdateProgress(Screen& s, int32_t count, int32_t total);
+// After the bar was told count of total (as ScreenProgress tells it): the
+// first count from which telling it may change the screen, while no refresh
+// waits; count + 1 while one does.
+int64_t NextProgressCount(const Screen& s, int64_t count, int64_t total);
 void CloseProgress(Screen& s);
 
 void ShowZoneNet(Screen& s, uint8_t zone, uint16_t net);

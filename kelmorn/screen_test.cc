@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,31 @@ TEST_F(ScreenTest, ProgressBarCells) {
         ASSERT_EQ(CellAt(S(), col, row), CellAt(opened, col, row)) << col << "," << row;
       }
     }
+    CloseProgress(s_);
+  }
+}
+
+// The count the bar gives back is the first that grows it: one before it
+// changes nothing, it does; past the last cell there is none.
+TEST_F(ScreenTest, ProgressTellsTheCountThatGrowsTheBar) {
+  StartScreen();
+  OpenWorkWindow(s_, 29, 12, 52, 12);
+  const Progress p = ScreenProgress(s_);
+  constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+  for (int64_t total : {int64_t{1}, int64_t{7}, int64_t{49}, int64_t{50}, int64_t{51}, int64_t{1000},
+                        int64_t{123'457}, int64_t{INT32_MAX}, int64_t{5'000'000'003}}) {
+    SCOPED_TRACE(total);
+    OpenProgress(s_, "Reading X");
+    int64_t next = ReportAdvance(p, 0, total);
+    while (next != kNone) {
+      ASSERT_FALSE(s_.display.pending);
+      const int drawn = s_.bar_drawn;
+      EXPECT_EQ(ReportAdvance(p, next - 1, total), next);
+      EXPECT_EQ(s_.bar_drawn, drawn);
+      next = ReportAdvance(p, next, total);
+      ASSERT_GT(s_.bar_drawn, drawn);
+    }
+    EXPECT_EQ(s_.bar_drawn, 50);
     CloseProgress(s_);
   }
 }

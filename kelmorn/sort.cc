@@ -30,6 +30,7 @@ struct SortPass {
   int32_t n = 0;
   int32_t fed = 0;
   int32_t collected = 0;
+  int64_t next_report = 0;  // the count from which progress is told again
   std::vector<unsigned char> block;
 };
 
@@ -45,7 +46,7 @@ void FeedRecords(SortPass& p) {
     std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;
     for (std::size_t i = 0; i < got; ++i) {
       ++p.fed;
-      ReportAdvance(*p.progress, p.fed, Total(p));
+      if (p.fed >= p.next_report) p.next_report = ReportAdvance(*p.progress, p.fed, Total(p));
       if (!platform::AcceptRecord(p.block.data() + i * kRecordLen)) {
         platform::CloseOrDie(in);
         return;
@@ -65,7 +66,8 @@ void CollectRecords(SortPass& p) {
   std::size_t in_block = 0;
   while (platform::NextRecord(p.block.data() + in_block * kRecordLen)) {
     ++p.collected;
-    ReportAdvance(*p.progress, static_cast<int64_t>(p.n) + p.collected, Total(p));
+    const int64_t done = static_cast<int64_t>(p.n) + p.collected;
+    if (done >= p.next_report) p.next_report = ReportAdvance(*p.progress, done, Total(p));
     if (++in_block == kOutputBlock) {
       platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
       in_block = 0;

@@ -136,6 +136,7 @@ TEST_F(SortIndexTest, ReportsEveryRecordInAndOut) {
   progress.context = &reports;
   progress.advanced = [](void* to, int64_t count, int64_t total) {
     static_cast<std::vector<std::pair<int64_t, int64_t>>*>(to)->emplace_back(count, total);
+    return count + 1;
   };
   EXPECT_EQ(RunPass({Header(1), Rec(2, 1, 0), Rec(1, 1, 0)}, progress), platform::kSortOk);
   const std::vector<std::pair<int64_t, int64_t>> want = {{1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {6, 6}};
