@@ -37,7 +37,7 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {kExitGap, "a gap in the chain: a difference file is for a list that is not there"},
     {kExitCrcFails, "a new list's CRC does not match its first line; it is not written"},
     {kExitBadArchive, "an archive is damaged or refused"},
-    {kExitAmbiguous, "the lists span more than 305 days: the newest cannot be told; remove old lists (--keep)"},
+    {kExitAmbiguous, "the lists (and newer files) span over 305 days: the newest cannot be told; remove old lists (--keep)"},
     {kExitLocked, "another nodeupdate run works in the directory"},
 };
 

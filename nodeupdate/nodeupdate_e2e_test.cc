@@ -180,8 +180,8 @@ TEST_F(NodeupdateTest, ListsSpanningMoreThanTheWindowAreReported) {
     RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--keep", "2"}, dir.root);
     EXPECT_EQ(r.exit_code, kExitAmbiguous) << r.out << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("the newest list cannot be told: the lists span more than 305 days, " + c.chosen +
-                         " is taken as the newest, and these are newer: " + c.newer),
+    EXPECT_NE(r.err.find("the newest list cannot be told: the lists and the files newer than them span more than "
+                         "305 days, " + c.chosen + " is taken as the newest, and these are newer: " + c.newer),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("the lists: " + formats::NodelistPath(formats::kNodelistBaseName, "", c.first) + " "),

@@ -139,7 +139,7 @@ int ReportAmbiguous(const Chain& chain, const std::vector<std::string>& newer, b
   for (int day : days) lists += (lists.empty() ? "" : " ") + ListName(day);
   std::string newer_text;
   for (const std::string& name : newer) newer_text += (newer_text.empty() ? "" : " ") + name;
-  ErrorLine(err, "the newest list cannot be told: the lists span more than " +
+  ErrorLine(err, "the newest list cannot be told: the lists and the files newer than them span more than " +
                      platform::NumberText(formats::kNewestWindowDays) + " days, " + chain.name +
                      " is taken as the newest, and these are newer: " + newer_text);
   ErrorLine(err, "the lists: " + lists);
