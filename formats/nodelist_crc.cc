@@ -45,6 +45,11 @@ uint16_t Crc16Update(uint16_t crc, std::string_view bytes) {
   return crc;
 }
 
+std::string CrcText(uint16_t crc) {
+  std::string digits = std::to_string(crc);
+  return std::string(5 - digits.size(), '0') + digits;
+}
+
 std::string_view FirstLine(std::string_view list) {
   std::size_t end = list.find_first_of("\r\n");
   return end == std::string_view::npos ? list : list.substr(0, end);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace formats {
@@ -26,6 +27,9 @@ uint16_t NodelistBodyCrc(std::string_view list);
 // or nothing when the line does not end with one (the line end itself may
 // be included or not).
 std::optional<uint16_t> HeaderCrc(std::string_view first_line);
+
+// A CRC as a nodelist's first line writes it: five digits, zero-padded.
+std::string CrcText(uint16_t crc);
 
 // The first line of a list without its line end.
 std::string_view FirstLine(std::string_view list);

@@ -162,20 +162,14 @@ void CheckHeader(const std::vector<formats::IndexRecord>& records, std::string_v
     c.OnList(1, "the index header's day is " + std::to_string(day) + ", the first line gives " + written);
 }
 
-// A CRC as a nodelist writes it: five digits.
-std::string CrcText(uint16_t crc) {
-  std::string digits = std::to_string(crc);
-  return std::string(5 - digits.size(), '0') + digits;
-}
-
 void CheckCrc(std::string_view list, Checker& c) {
   c.result.crc = formats::NodelistBodyCrc(list);
   std::optional<uint16_t> stated = formats::HeaderCrc(formats::FirstLine(list));
   if (!stated)
     c.OnList(1, "the first line ends without a CRC");
   else if (*stated != c.result.crc)
-    c.OnList(1, "the first line gives the CRC " + CrcText(*stated) + ", the list's text has " +
-                    CrcText(c.result.crc));
+    c.OnList(1, "the first line gives the CRC " + formats::CrcText(*stated) + ", the list's text has " +
+                    formats::CrcText(c.result.crc));
 }
 
 std::string ProblemText(const Problem& p) {
@@ -295,7 +289,7 @@ int RunVerify(const Options& options, Session& s) {
   } else if (r.problems.empty()) {
     std::printf("%s and %s agree: %lld records, %lld entry lines, CRC %s correct\n", s.index_path.c_str(),
                 s.nodelist_path.c_str(), static_cast<long long>(r.records), static_cast<long long>(r.entry_lines),
-                CrcText(r.crc).c_str());
+                formats::CrcText(r.crc).c_str());
   } else {
     if (more > 0) std::printf("... and %zu more problems\n", more);
     std::printf("%zu %s in %s and %s\n", r.problems.size(), r.problems.size() == 1 ? "problem" : "problems",

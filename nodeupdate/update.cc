@@ -42,11 +42,6 @@ void ErrorLine(std::FILE* err, const std::string& text) { Line(err, "nodeupdate:
 
 std::string ListName(int day) { return formats::NodelistPath(formats::kNodelistBaseName, "", day); }
 
-std::string Crc5(uint16_t crc) {
-  std::string digits = platform::NumberText(crc);
-  return std::string(5 - digits.size(), '0') + digits;
-}
-
 // True when a list of day, added to the lists of days, is the newest one.
 bool BecomesNewest(int day, std::vector<int> days) {
   if (std::find(days.begin(), days.end(), day) != days.end()) return false;
@@ -238,10 +233,10 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
   }
   const std::string result = ListName(src.day);
   ListCheck check = CheckList(list, lines);
-  step += " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + Crc5(check.crc);
+  step += " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + formats::CrcText(check.crc);
   if (!check.Ok()) {
     ErrorLine(err, step + " fails: " +
-                       (check.header_crc ? "the first line says " + Crc5(*check.header_crc)
+                       (check.header_crc ? "the first line says " + formats::CrcText(*check.header_crc)
                                          : std::string("the first line carries no CRC")) +
                        "; " + result + " is not written");
     return kExitCrcFails;
