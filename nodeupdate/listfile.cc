@@ -17,8 +17,11 @@ constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
-  if (!platform::ResolvePath(path, platform::EntryKind::kFile, &real)) return "it is not there";
-  if (!platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real)) return "it is not a regular file";
+  // Looked through once more only to tell a missing entry from one that is
+  // no regular file.
+  if (!platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real))
+    return platform::ResolvePath(path, platform::EntryKind::kFile, &real) ? "it is not a regular file"
+                                                                          : "it is not there";
   platform::DosFile f;
   if (int err = platform::OpenForRead(real, &f); err != 0)
     return "it cannot be opened (DOS error " + platform::NumberText(err) + ")";
