@@ -57,9 +57,13 @@ void SetTempPrefix(std::string_view prefix) { Prefix() = std::string(prefix); }
 
 const std::string& TempPrefix() { return Prefix(); }
 
-bool RegisterTempFile(std::string_view path) {
+namespace {
+
+// Takes a free slot for the path; nullptr when the path does not fit or
+// every slot is taken.
+TempSlot* TakeSlot(std::string_view path) {
   static bool at_exit = false;
-  if (path.empty() || path.size() >= kMaxTempPath) return false;
+  if (path.empty() || path.size() >= kMaxTempPath) return nullptr;
   for (std::size_t i = 0; i < kMaxTempFiles; ++i) {
     TempSlot& slot = g_slots[i];
     if (slot.used) continue;
@@ -72,10 +76,14 @@ bool RegisterTempFile(std::string_view path) {
       std::atexit(RemoveAllTempFiles);
       at_exit = true;
     }
-    return true;
+    return &slot;
   }
-  return false;
+  return nullptr;
 }
+
+}  // namespace
+
+bool RegisterTempFile(std::string_view path) { return TakeSlot(path) != nullptr; }
 
 void ForgetTempFile(std::string_view path) {
   for (TempSlot& slot : g_slots)
@@ -113,13 +121,11 @@ int CreateTempFile(std::string_view dir, std::string_view tag, std::string* path
   // The name is made in its slot, taken before the file exists, so that no
   // moment passes in which a signal would leave the file behind. (The names
   // tried hold this process's number: no other run makes them.)
-  if (!RegisterTempFile(name)) {
+  TempSlot* slot = TakeSlot(name);
+  if (!slot) {
     errno = EMFILE;
     return -1;
   }
-  TempSlot* slot = nullptr;
-  for (TempSlot& s : g_slots)
-    if (SamePath(s, name)) slot = &s;
   int fd = mkostemp(slot->path, O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
