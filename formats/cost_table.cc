@@ -86,21 +86,6 @@ void HandleLine(std::string_view raw, bool* in_block, CostTable& table) {
   }
 }
 
-// The text order of two texts: below 0, 0 or above 0.
-int CompareText(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return (a.size() > b.size()) - (a.size() < b.size());
-}
-
-bool BeginsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table) {
@@ -145,7 +130,7 @@ void SortCostTable(CostTable& table) {
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     table.Prefix[i] = std::move(prefix[i]);
     table.PrefixCost[i] = cost[i];
-    while (!chain.empty() && !BeginsWith(table.Prefix[i], table.Prefix[chain.back()])) chain.pop_back();
+    while (!chain.empty() && !std::string_view(table.Prefix[i]).starts_with(table.Prefix[chain.back()])) chain.pop_back();
     table.Parent[i] = chain.empty() ? -1 : chain.back();
     chain.push_back(static_cast<int16_t>(i));
   }
@@ -197,13 +182,13 @@ CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   uint32_t lo = 0, hi = table.Count;
   while (lo < hi) {
     uint32_t mid = (lo + hi) / 2;
-    if (CompareText(table.Prefix[mid], phone) <= 0)
+    if (!platform::TextLess(phone, table.Prefix[mid]))
       lo = mid + 1;
     else
       hi = mid;
   }
   for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
-    if (BeginsWith(phone, table.Prefix[i])) return CostMatch{i, false, table.PrefixCost[i]};
+    if (phone.starts_with(table.Prefix[i])) return CostMatch{i, false, table.PrefixCost[i]};
   if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
     return CostMatch{-1, true, static_cast<uint16_t>(table.DefaultOneDash)};
   return CostMatch{-1, false, static_cast<uint16_t>(table.DefaultOther)};
@@ -222,7 +207,7 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
   }
   if (memo.reach > kPrefixWidth) return LookupCost(table, phone);  // longer than the table keeps
   std::string_view lead = phone.substr(0, memo.reach);
-  if (lead.size() == memo.length && CompareText(lead, std::string_view(memo.key.data(), memo.length)) == 0)
+  if (lead == std::string_view(memo.key.data(), memo.length))
     return memo.cost;
   memo.cost = LookupCost(table, phone);
   memo.length = lead.size();
