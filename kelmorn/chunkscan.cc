@@ -104,7 +104,6 @@ void ScanChunk(Shared& sh, std::size_t k) {
   state.offset = w.chunk.begin;
   bool shows = false;
   ScanContext ctx{all_zones, all_nets, *s.costs, writer, state};
-  ctx.progress = Progress{};
   ctx.progress.context = &shows;
   ctx.progress.zone_net = [](void* c, uint8_t, uint16_t) { *static_cast<bool*>(c) = true; };
 

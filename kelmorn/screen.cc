@@ -248,20 +248,29 @@ void ShowZoneNet(Screen& s, uint8_t zone, uint16_t net) {
   }
 }
 
+namespace {
+
+// The right shift that brings a total within 32 bits signed.
+int ProgressShift(int64_t total) {
+  int shift = 0;
+  while ((total >> shift) > INT32_MAX) ++shift;
+  return shift;
+}
+
+}  // namespace
+
 int64_t NextProgressCount(const Screen& s, int64_t count, int64_t total) {
   // A refresh waits: each call may be the one that makes it.
   if (s.display.pending) return count + 1;
   if (total <= 0 || s.bar_drawn >= kBarCells) return std::numeric_limits<int64_t>::max();
-  int shift = 0;
-  while ((total >> shift) > INT32_MAX) ++shift;
+  const int shift = ProgressShift(total);
   // The first count whose count x 50 reaches (cells drawn + 1) x total.
   const int64_t cells = static_cast<int64_t>(s.bar_drawn + 1) * (total >> shift);
   return std::max(count + 1, ((cells + kBarCells - 1) / kBarCells) << shift);
 }
 
 void ProgressValues(int64_t count, int64_t total, int32_t* count32, int32_t* total32) {
-  int shift = 0;
-  while ((total >> shift) > INT32_MAX) ++shift;
+  const int shift = ProgressShift(total);
   *total32 = static_cast<int32_t>(total >> shift);
   int64_t c = count >> shift;
   *count32 = c > INT32_MAX ? INT32_MAX : static_cast<int32_t>(c);
