@@ -45,6 +45,12 @@ TEST(NodelistCrcTest, BodyCountsLineEndsAsCrLfAndStopsAtCtrlZ) {
   EXPECT_EQ(NodelistBodyCrc("only a header"), 0);
 }
 
+TEST(NodelistCrcTest, CrcTextIsFiveDigits) {
+  EXPECT_EQ(CrcText(0), "00000");
+  EXPECT_EQ(CrcText(2616), "02616");
+  EXPECT_EQ(CrcText(65535), "65535");
+}
+
 TEST(NodelistCrcTest, HeaderCrcReadsTheNumberAfterTheLastColon) {
   EXPECT_EQ(HeaderCrc(";A FidoNet Nodelist for Friday -- Day number 003 : 02616"), 2616);
   EXPECT_EQ(HeaderCrc(";A Nodelist -- Day number 362 : 21696\r\n;A\r\n"), 21696);

@@ -244,6 +244,12 @@ const StringIdentifier kIdentifierTable[kIdentifierCount] = {
     {"USER_SPECIAL_FLAG_HELP", 5044},
 };
 
+std::string GroupNameList() {
+  std::string list;
+  for (int g = 1; g <= kGroupCount; ++g) list += (g > 1 ? ", " : "") + std::string(GroupName(g));
+  return list;
+}
+
 std::string_view GroupName(int position) { return kGroupNames[position - 1]; }
 
 int FindGroup(std::string_view name) {

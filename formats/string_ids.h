@@ -12,6 +12,7 @@
 #define FORMATS_STRING_IDS_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace formats {
@@ -38,6 +39,9 @@ enum class IdentifierSet { kFirst, kSecond };
 
 // The group name at position 1 to 4.
 std::string_view GroupName(int position);
+
+// The group names in order, joined with ", " (for messages that list them).
+std::string GroupNameList();
 
 // The position (1 to 4) of a group name given in upper case, or 0.
 int FindGroup(std::string_view name);

@@ -6,14 +6,13 @@
 
 #include "formats/locate.h"
 #include "nodelookup/report.h"
+#include "platform/text.h"
 
 namespace nodelookup {
 
 namespace {
 
 std::string Reason(const std::string& path) { return platform::OpenFailureText(path, errno); }
-
-std::string Number(long long n) { return std::to_string(n); }
 
 Color KindColor(uint8_t type) {
   switch (type) {
@@ -33,14 +32,14 @@ Color KindColor(uint8_t type) {
 
 std::string KindName(uint8_t type) {
   std::string_view name = formats::EntryTypeName(type);
-  return name.empty() ? "type " + Number(type) : std::string(name);
+  return name.empty() ? "type " + platform::NumberText(type) : std::string(name);
 }
 
 Row EntryRow(const Entry& e) {
   const formats::IndexRecord& r = e.record;
   Row row = {{NodeAddress(e.zone, r.Net, r.Node), Color::kBold},
              {KindName(r.Type), KindColor(r.Type)},
-             {Number(r.Cost), Color::kNone, true}};
+             {platform::NumberText(r.Cost), Color::kNone, true}};
   if (e.has_line) {
     for (const std::string* f : {&e.fields.system, &e.fields.location, &e.fields.sysop, &e.fields.phone,
                                  &e.fields.speed, &e.fields.flags})
@@ -64,7 +63,7 @@ int OpenSession(const Options& options, Session* s, std::string* error, std::str
     return kExitError;
   }
   if (s->index.count == 0 || s->index.trailing != 0) {
-    *error = s->index_path + " is no index: " + Number(s->index.count * static_cast<int64_t>(formats::kIndexRecordSize) + s->index.trailing) +
+    *error = s->index_path + " is no index: " + platform::NumberText(s->index.count * static_cast<int64_t>(formats::kIndexRecordSize) + s->index.trailing) +
              " bytes, not a whole number of records";
     return kExitNotFound;  // something wrong, though readable
   }
@@ -122,13 +121,13 @@ std::string EntryJson(const Entry& e) {
   const formats::IndexRecord& r = e.record;
   std::vector<std::pair<std::string, std::string>> m = {
       {"address", JsonString(NodeAddress(e.zone, r.Net, r.Node))},
-      {"zone", Number(e.zone)},
-      {"net", Number(r.Net)},
-      {"node", Number(r.Node)},
-      {"ordinal", Number(r.Zone)},
+      {"zone", platform::NumberText(e.zone)},
+      {"net", platform::NumberText(r.Net)},
+      {"node", platform::NumberText(r.Node)},
+      {"ordinal", platform::NumberText(r.Zone)},
       {"kind", JsonString(KindName(r.Type))},
-      {"cost", Number(r.Cost)},
-      {"offset", Number(r.LineOffset)},
+      {"cost", platform::NumberText(r.Cost)},
+      {"offset", platform::NumberText(r.LineOffset)},
   };
   if (e.has_line) {
     m.insert(m.end(), {{"system", JsonString(e.fields.system)},

@@ -10,53 +10,52 @@
 #include "formats/index_reader.h"
 #include "nodelookup/report.h"
 #include "platform/dosfile.h"
+#include "platform/text.h"
 
 namespace nodelookup {
 
 namespace {
-
-std::string Number(long long n) { return std::to_string(n); }
 
 void WriteStatsText(const IndexStats& st, const Session& s) {
   std::printf("%s: %lld records, nodelist day %u (%s%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
               st.day, s.nodelist_path.c_str(), s.has_nodelist ? "" : " is missing");
   std::vector<Row> rows = {{{"Kind"}, {"Records", Color::kNone, true}}};
   for (int t = 0; t < formats::kEntryTypeCount; ++t)
-    rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {Number(st.kinds[t]), Color::kNone, true}});
-  if (st.other_kinds > 0) rows.push_back({{"other"}, {Number(st.other_kinds), Color::kNone, true}});
+    rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {platform::NumberText(st.kinds[t]), Color::kNone, true}});
+  if (st.other_kinds > 0) rows.push_back({{"other"}, {platform::NumberText(st.other_kinds), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
   rows = {{{"Zone", Color::kNone, true}, {"Ordinal", Color::kNone, true}, {"Nets", Color::kNone, true},
            {"Nodes", Color::kNone, true}}};
   for (const ZoneCount& z : st.zones)
-    rows.push_back({{z.number ? Number(z.number) : "-", Color::kNone, true},
-                    {Number(z.ordinal), Color::kNone, true},
-                    {Number(z.nets), Color::kNone, true},
-                    {Number(z.nodes), Color::kNone, true}});
+    rows.push_back({{z.number ? platform::NumberText(z.number) : "-", Color::kNone, true},
+                    {platform::NumberText(z.ordinal), Color::kNone, true},
+                    {platform::NumberText(z.nets), Color::kNone, true},
+                    {platform::NumberText(z.nodes), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
   rows = {{{"Cost", Color::kNone, true}, {"Records", Color::kNone, true}}};
-  for (const auto& [cost, n] : st.costs) rows.push_back({{Number(cost), Color::kNone, true}, {Number(n), Color::kNone, true}});
+  for (const auto& [cost, n] : st.costs) rows.push_back({{platform::NumberText(cost), Color::kNone, true}, {platform::NumberText(n), Color::kNone, true}});
   std::printf("\n%s", AlignedRows(rows, false).c_str());
 }
 
 void WriteStatsJson(const IndexStats& st, const Session& s) {
   std::vector<std::pair<std::string, std::string>> kinds;
   for (int t = 0; t < formats::kEntryTypeCount; ++t)
-    kinds.emplace_back(std::string(formats::EntryTypeName(static_cast<uint8_t>(t))), Number(st.kinds[t]));
-  if (st.other_kinds > 0) kinds.emplace_back("other", Number(st.other_kinds));
+    kinds.emplace_back(std::string(formats::EntryTypeName(static_cast<uint8_t>(t))), platform::NumberText(st.kinds[t]));
+  if (st.other_kinds > 0) kinds.emplace_back("other", platform::NumberText(st.other_kinds));
   std::printf("%s\n", JsonObject({{"index", JsonString(s.index_path)},
                                   {"nodelist", JsonString(s.nodelist_path)},
-                                  {"day", Number(st.day)},
-                                  {"records", Number(st.records)},
+                                  {"day", platform::NumberText(st.day)},
+                                  {"records", platform::NumberText(st.records)},
                                   {"kinds", JsonObject(kinds)}})
                           .c_str());
   for (const ZoneCount& z : st.zones)
-    std::printf("%s\n", JsonObject({{"zone", z.number ? Number(z.number) : "null"},
-                                    {"ordinal", Number(z.ordinal)},
-                                    {"nets", Number(z.nets)},
-                                    {"nodes", Number(z.nodes)}})
+    std::printf("%s\n", JsonObject({{"zone", z.number ? platform::NumberText(z.number) : "null"},
+                                    {"ordinal", platform::NumberText(z.ordinal)},
+                                    {"nets", platform::NumberText(z.nets)},
+                                    {"nodes", platform::NumberText(z.nodes)}})
                             .c_str());
   for (const auto& [cost, n] : st.costs)
-    std::printf("%s\n", JsonObject({{"cost", Number(cost)}, {"records", Number(n)}}).c_str());
+    std::printf("%s\n", JsonObject({{"cost", platform::NumberText(cost)}, {"records", platform::NumberText(n)}}).c_str());
 }
 
 }  // namespace
@@ -123,11 +122,11 @@ int RunCostCheck(const Options& options) {
       std::printf("%s\n", JsonObject({{"phone", JsonString(phone)},
                                       {"prefix", m.entry >= 0 ? JsonString(matched) : "null"},
                                       {"fallback", m.entry >= 0 ? "null" : JsonString(m.one_dash ? "1-" : "other")},
-                                      {"cost", Number(m.cost)}})
+                                      {"cost", platform::NumberText(m.cost)}})
                               .c_str());
     } else {
       rows.push_back({{Utf8(phone), Color::kBold},
-                      {Number(m.cost), Color::kNone, true},
+                      {platform::NumberText(m.cost), Color::kNone, true},
                       {m.entry >= 0 ? "prefix " + Utf8(matched) : rule}});
     }
   }

@@ -5,6 +5,7 @@
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "platform/text.h"
 #include "strcomp/compile.h"
 
 namespace strcomp {
@@ -22,11 +23,6 @@ const Option* FindOption(std::string_view arg) {
 std::string Quoted(std::string_view arg) { return "\"" + std::string(arg) + "\""; }
 
 CommandLine Refused(const std::string& why) { return {Command::kRefuse, std::string(kProgram) + ": " + why}; }
-
-std::string Padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.resize(width, ' ');
-  return text;
-}
 
 }  // namespace
 
@@ -64,7 +60,7 @@ std::string HelpText() {
   std::size_t width = 0;
   for (const std::string& from : sources) width = std::max(width, from.size());
   for (int g = 1; g <= formats::kGroupCount; ++g)
-    text += "  " + Padded(sources[g - 1], width) + "  ->  " + formats::DataFileName(formats::GroupName(g)) + "\n";
+    text += "  " + platform::PadRight(sources[g - 1], width) + "  ->  " + formats::DataFileName(formats::GroupName(g)) + "\n";
   text += "\nA group whose definition file is not there is passed over. A message\n"
           "group takes the strings its definition file leaves out from its file\n"
           "of default definitions.\n\nOptions:\n";
@@ -73,7 +69,7 @@ std::string HelpText() {
     return o.alias.empty() ? std::string(o.name) : std::string(o.alias) + ", " + std::string(o.name);
   };
   for (const Option& o : kOptions) width = std::max(width, names(o).size());
-  for (const Option& o : kOptions) text += "  " + Padded(names(o), width) + "  " + std::string(o.help) + "\n";
+  for (const Option& o : kOptions) text += "  " + platform::PadRight(names(o), width) + "  " + std::string(o.help) + "\n";
   return text;
 }
 

@@ -33,12 +33,6 @@ CommandLine Refused(const std::string& why) {
   return c;
 }
 
-std::string GroupList() {
-  std::string list;
-  for (int g = 1; g <= formats::kGroupCount; ++g) list += (g > 1 ? ", " : "") + std::string(formats::GroupName(g));
-  return list;
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
@@ -52,13 +46,13 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     if (arg == kGroupOption || arg.starts_with(std::string(kGroupOption) + "=")) {
       std::string_view value;
       if (arg == kGroupOption) {
-        if (i + 1 == args.size()) return Refused("--group wants a group name (" + GroupList() + ")");
+        if (i + 1 == args.size()) return Refused("--group wants a group name (" + formats::GroupNameList() + ")");
         value = args[++i];
       } else {
         value = arg.substr(kGroupOption.size() + 1);
       }
       c.group = formats::FindGroup(platform::UpperCase(value));
-      if (c.group == 0) return Refused("unknown group " + Quoted(value) + " (" + GroupList() + ")");
+      if (c.group == 0) return Refused("unknown group " + Quoted(value) + " (" + formats::GroupNameList() + ")");
       continue;
     }
     const Option* option = nullptr;
@@ -94,7 +88,7 @@ std::string HelpText() {
   std::size_t width = std::string_view("--group NAME").size();
   for (const Option& o : kShowOptions)
     text += "  " + platform::PadRight(o.name, width) + "  " + std::string(o.help) + "\n";
-  text += "  " + platform::PadRight("--group NAME", width) + "  the file's group: " + GroupList() + "\n";
+  text += "  " + platform::PadRight("--group NAME", width) + "  the file's group: " + formats::GroupNameList() + "\n";
   text += "  " + platform::PadRight("-h, --help", width) + "  show this text and end\n";
   text += "  " + platform::PadRight("--version", width) + "  show the program's name and version and end\n";
   text += "\nExit codes: 0 done, 1 the file has faults (or a slot cannot be shown as asked),\n"

@@ -54,8 +54,7 @@ int Show(const strdump::CommandLine& c) {
   if (!ReadWholeFile(c.file, &data)) return strdump::kExitUsage;
   int group = c.group != 0 ? c.group : strdump::GroupOfFileName(c.file);
   if (group == 0) {
-    std::string groups;
-    for (int g = 1; g <= formats::kGroupCount; ++g) groups += (g > 1 ? ", " : "") + std::string(formats::GroupName(g));
+    const std::string groups = formats::GroupNameList();
     Err("strdump: " + c.file + " is not named after a string group; name its group with --group (" + groups + ")");
     return strdump::kExitUsage;
   }
