@@ -141,6 +141,46 @@ bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed
   return true;
 }
 
+namespace {
+
+// The start of the line that holds position p: just past the last line end
+// in [begin, p) (with the line feed that belongs to it), or begin when there
+// is none.
+const char* LineStartBefore(const TextFile& t, const char* begin, const char* p) {
+  const bool cr_ends = !t.no_cr;
+  const bool lf_ends = t.lf_ends_line;
+  const char* q = p;
+  while (q > begin) {
+    const char c = q[-1];
+    if ((c == '\r' && cr_ends) || (c == '\n' && lf_ends)) break;
+    --q;
+  }
+  if (q == begin) return begin;
+  // A line feed right after a carriage return belongs to the line end.
+  if (q[-1] == '\r' && q < t.buf.data() + t.len && *q == '\n') ++q;
+  return q;
+}
+
+}  // namespace
+
+std::size_t SkipLinesWithout(TextFile& t, char c) {
+  if (t.pos >= t.len) return 0;
+  const char* begin = t.buf.data() + t.pos;
+  const char* limit = t.buf.data() + t.ctrl_z;
+  if (begin >= limit) return 0;
+  const void* hit = std::memchr(begin, c, static_cast<std::size_t>(limit - begin));
+  // With no byte c ahead, the last line end before the limit bounds the
+  // skip; a carriage return as the buffer's last byte may have its line feed
+  // in the next one, so the line it ends is left to the reading.
+  const char* stop = hit ? static_cast<const char*>(hit) : limit;
+  if (!hit && stop == t.buf.data() + t.len) --stop;
+  const char* start = LineStartBefore(t, begin, stop);
+  const std::size_t n = static_cast<std::size_t>(start - begin);
+  t.pos += n;
+  t.offset += static_cast<int64_t>(n);
+  return n;
+}
+
 std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* consumed) {
   std::string_view line;
   std::size_t used = 0;

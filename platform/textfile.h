@@ -11,12 +11,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -55,6 +57,25 @@ std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* co
 // line end included.
 bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed);
 
+// Passes over the lines that lie wholly in the buffer, one by one, while
+// keep(line, used) takes them: line is the line as ReadBufferedLine gives
+// it (at most 255 characters), used the bytes it takes in the file with its
+// line end. Returns the bytes passed over, back to back in the buffer; stops
+// with the line keep refused unread, and before a line that ends at a
+// Ctrl-Z or the buffer's end. Never refills the buffer. The loop for many
+// short lines where one call a line would cost more than the line.
+template <typename Keep>
+std::string_view PassLinesWhile(TextFile& t, Keep&& keep);
+
+// Passes over the lines, wholly in the buffer, that hold no byte c, and
+// stops at the start of the first line that holds one, or that the buffer
+// does not hold whole (a Ctrl-Z ends the file, as in the reading). Returns
+// the bytes passed over. A reader that only looks for lines holding c skips
+// the rest this way at the speed of memchr; the lines it stops at are read
+// as always, so that the 255-character cut and the line ends apply to them.
+// Never refills the buffer.
+std::size_t SkipLinesWithout(TextFile& t, char c);
+
 // Called right after OpenText: when the file holds no carriage return
 // before its end (or its Ctrl-Z), a line feed ends a line from now on, and
 // true is returned; a file with carriage returns keeps its line rule. A file
@@ -67,6 +88,46 @@ bool UseLfWhereNoCr(TextFile& t);
 bool SkipByteOrderMark(TextFile& t);
 
 void CloseText(TextFile& t);
+
+template <typename Keep>
+std::string_view PassLinesWhile(TextFile& t, Keep&& keep) {
+  const char* const start = t.buf.data() + t.pos;
+  const char* p = start;
+  if (t.pos < t.len && (!t.lf_ends_line || t.no_cr)) {
+    // One byte alone ends a line here: a carriage return, or a line feed in
+    // a file without carriage returns.
+    const char stop_byte = t.no_cr ? '\n' : '\r';
+    const char* const end = t.buf.data() + t.len;
+    const char* const limit = t.buf.data() + t.ctrl_z;
+    while (p < limit) {
+      const char* stop = static_cast<const char*>(std::memchr(p, stop_byte, static_cast<std::size_t>(limit - p)));
+      if (!stop || stop + 1 >= end) break;
+      const std::size_t n = static_cast<std::size_t>(stop - p);
+      const std::size_t used = n + (stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
+      if (!keep(std::string_view(p, n < kShortStringMax ? n : kShortStringMax), used)) break;
+      p += used;
+    }
+  } else {
+    std::string_view line;
+    std::size_t used = 0;
+    for (;;) {
+      const std::size_t pos = t.pos;
+      const int64_t offset = t.offset;
+      if (!ReadBufferedLine(t, &line, &used)) break;
+      if (!keep(line, used)) {
+        t.pos = pos;
+        t.offset = offset;
+        break;
+      }
+      p += used;
+    }
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+  }
+  const std::size_t passed = static_cast<std::size_t>(p - start);
+  t.pos += passed;
+  t.offset += static_cast<int64_t>(passed);
+  return std::string_view(start, passed);
+}
 
 }  // namespace platform
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,114 @@ TEST(TextFile, ByteOrderMarkAtTheStartIsPassedOver) {
     EXPECT_EQ(d.bom, c.bom);
     EXPECT_EQ(d.lines, c.lines);
     EXPECT_EQ(d.bytes, static_cast<int64_t>(c.content.size() - (c.bom ? 3 : 0)));
+  }
+}
+
+// A line as a reading gives it, with where it starts in the file.
+struct PlacedLine {
+  int64_t offset = 0;
+  std::string text;
+  bool operator==(const PlacedLine&) const = default;
+};
+
+enum class Reading { kPlain, kSkippingLinesWithoutStar, kPassingLines };
+
+// Reads the file in one of three ways: line by line; with SkipLinesWithout
+// before each line; or with PassLinesWhile before each line, taking the
+// lines it offers but refusing every seventh (which is then read line by
+// line). lf_ends_line as OpenText takes it; detect calls UseLfWhereNoCr.
+std::vector<PlacedLine> ReadPlaced(const std::filesystem::path& p, const std::string& content, bool lf_ends_line,
+                                   bool detect, Reading way) {
+  TextFile t;
+  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line), 0);
+  if (detect) UseLfWhereNoCr(t);
+  std::vector<PlacedLine> out;
+  std::string scratch;
+  int offered = 0;
+  for (;;) {
+    if (way == Reading::kSkippingLinesWithoutStar) SkipLinesWithout(t, '*');
+    if (way == Reading::kPassingLines) {
+      const int64_t from = t.offset;
+      int64_t at = from;
+      std::string_view run = PassLinesWhile(t, [&](std::string_view line, std::size_t used) {
+        if (++offered % 7 == 0) return false;
+        out.push_back({at, std::string(line)});
+        at += static_cast<int64_t>(used);
+        return true;
+      });
+      EXPECT_EQ(static_cast<int64_t>(run.size()), at - from);
+      EXPECT_EQ(t.offset, at);
+      EXPECT_EQ(run, std::string_view(content).substr(static_cast<std::size_t>(from), run.size()));
+    }
+    if (TextEof(t)) break;
+    PlacedLine line{t.offset, ""};
+    line.text = ReadTextLineView(t, &scratch);
+    out.push_back(line);
+  }
+  CloseText(t);
+  return out;
+}
+
+TEST(TextFile, SkippingAndPassingLinesKeepTheLinesOfTheReading) {
+  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  auto at_edge = [&](std::size_t before, const std::string& tail) {
+    return std::string(before, 'p') + "\r\n" + std::string(kEdge - before - 3, 'q') + tail;
+  };
+  std::mt19937 random(20261222);
+  auto pieces = [&](const std::vector<std::string>& from, std::size_t size) {
+    std::string s;
+    while (s.size() < size) s += from[random() % from.size()];
+    return s;
+  };
+  const std::vector<std::string> with_cr = {"text", "*", " * ", "\r\n", "\r\n", "\r", "\n", "\r\n*\r\n",
+                                            std::string(300, 'w'), std::string(254, ' ') + "*", "@@@"};
+  const std::vector<std::string> lf_only = {"text", "*", " * ", "\n", "\n", "\n*\n", std::string(300, 'w'),
+                                            std::string(256, ' ') + "*\n"};
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"pieces with carriage returns over several buffers", pieces(with_cr, 3 * kEdge)},
+      {"pieces with line feeds only over several buffers", pieces(lf_only, 3 * kEdge)},
+      {"a Ctrl-Z among the lines", pieces(with_cr, kEdge / 2) + "\x1A" + pieces(with_cr, 1000)},
+      {"CR last in the buffer, LF first in the next", at_edge(10, "\r\n*next\r\n")},
+      {"a lone CR last in the buffer", at_edge(10, "\r*next")},
+      {"Ctrl-Z last in the buffer", at_edge(10, "\x1A" "after*\r\n")},
+      {"a star past the first 255 characters", std::string(400, 'a') + "*\r\nb\r\n*\r\n"},
+      {"no star at all", pieces({"abc", "\r\n", "\n"}, 2 * kEdge)},
+      {"the last line without a line end", "one\r\n*two"},
+      {"empty", ""},
+  };
+  testing::ScratchDir dir("textfile_skip");
+  std::filesystem::path p = dir / "text";
+  struct Mode {
+    const char* name;
+    bool lf_ends_line;
+    bool detect;
+  } modes[] = {{"CR ends a line", false, false}, {"CR or LF ends a line", true, false},
+               {"line feeds where the file holds no CR", false, true}};
+  for (const Case& c : cases) {
+    testing::WriteBytes(p, c.content);
+    for (const Mode& m : modes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + m.name);
+      const std::vector<PlacedLine> all = ReadPlaced(p, c.content, m.lf_ends_line, m.detect, Reading::kPlain);
+      EXPECT_EQ(ReadPlaced(p, c.content, m.lf_ends_line, m.detect, Reading::kPassingLines), all);
+      // Skipping reads some of the lines, as they are, and passes over only
+      // lines that hold no star anywhere before their line end.
+      const std::vector<PlacedLine> some =
+          ReadPlaced(p, c.content, m.lf_ends_line, m.detect, Reading::kSkippingLinesWithoutStar);
+      std::set<int64_t> read;
+      for (const PlacedLine& l : some) {
+        read.insert(l.offset);
+        EXPECT_NE(std::find(all.begin(), all.end(), l), all.end()) << "at " << l.offset;
+      }
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (read.count(all[i].offset)) continue;
+        const std::size_t from = static_cast<std::size_t>(all[i].offset);
+        const std::size_t to = i + 1 < all.size() ? static_cast<std::size_t>(all[i + 1].offset) : c.content.size();
+        EXPECT_EQ(c.content.substr(from, to - from).find('*'), std::string::npos) << "passed over at " << from;
+      }
+    }
   }
 }
 

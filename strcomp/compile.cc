@@ -37,31 +37,49 @@ void OpenSource(CompileFiles& files, const std::string& name) { OpenDefinitionFi
 
 void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
 
-// Bytes of the read buffer that go to the data file as they stand: body
-// lines read whole from the buffer with their CR LF, back to back, copied
-// with one append when the run breaks (and always before the buffer is
-// refilled).
-struct BufferRun {
-  const char* begin = nullptr;
-  const char* end = nullptr;
-};
-
-void FlushRun(BufferRun& run, DataFile& data) {
-  if (run.begin != run.end) AppendData(data, run.begin, static_cast<std::size_t>(run.end - run.begin));
-  run = BufferRun{};
-}
-
-// Reads the next line of the source file: a view into the read buffer, *used
-// the bytes it took there, or, for a line the buffer does not hold whole,
-// into st.line with *used 0 (the run, when given, is written out first, as
-// the buffer may be refilled). False at the file's end.
-bool NextLine(GroupState& st, CompileFiles& files, BufferRun* run, std::string_view* line, std::size_t* used) {
-  if (platform::ReadBufferedLine(files.source, line, used)) return true;
-  *used = 0;
-  if (run) FlushRun(*run, files.data);
+// Reads the next line of the source file: a view into the read buffer or,
+// for a line the buffer does not hold whole, into st.line. False at the
+// file's end.
+bool NextLine(GroupState& st, CompileFiles& files, std::string_view* line) {
+  std::size_t used = 0;
+  if (platform::ReadBufferedLine(files.source, line, &used)) return true;
   if (platform::TextEof(files.source)) return false;
   *line = platform::ReadTextLineView(files.source, &st.line);
   return true;
+}
+
+// A body line that gives its bytes and CR LF and nothing else: not one that
+// may be a terminator (its last byte trims away or is "*") nor one ending in
+// "@@@". Every other line goes through ParseBodyLine.
+bool PlainBodyLine(std::string_view line) {
+  if (line.empty()) return false;
+  const unsigned char last = static_cast<unsigned char>(line.back());
+  return last > ' ' && last != '*' && last != '@';
+}
+
+// Passes the plain body lines ahead in the read buffer to the data file,
+// counting them into *length while it stays within the largest string (the
+// line that would pass it is left to the general way, which reports it).
+// In a file with carriage returns, a plain line read whole with its CR LF
+// is in the file the very bytes it gives, so they go over as one run.
+void PassPlainLines(CompileFiles& files, int* length) {
+  static constexpr char kLineEnd[2] = {'\r', '\n'};
+  const bool crlf_in_file = !files.source.no_cr;
+  const std::string_view run = platform::PassLinesWhile(files.source, [&](std::string_view line, std::size_t used) {
+    const std::size_t gives = line.size() + 2;
+    if (!PlainBodyLine(line) || *length + static_cast<int>(gives) > formats::kMaxStringSize) return false;
+    // A line cut at 255 characters has more before its line end.
+    if (line.data()[line.size()] != (crlf_in_file ? '\r' : '\n')) return false;
+    if (crlf_in_file) {
+      if (used != gives) return false;  // a lone carriage return
+    } else {
+      AppendData(files.data, line.data(), line.size());
+      AppendData(files.data, kLineEnd, 2);
+    }
+    *length += static_cast<int>(gives);
+    return true;
+  });
+  if (crlf_in_file) AppendData(files.data, run.data(), run.size());
 }
 
 // Reads a body up to its terminator; false, with st.error set, when the
@@ -70,11 +88,17 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
   static constexpr char kLineEnd[2] = {'\r', '\n'};
   formats::SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
   int length = slot ? slot->length : 0;
-  BufferRun run;
   for (;;) {
+    if (slot) {
+      PassPlainLines(files, &length);
+      slot->length = static_cast<uint16_t>(length);
+    } else {
+      // A body that is not written needs only its terminator line, which
+      // holds a "*": the lines without one are passed over unread.
+      platform::SkipLinesWithout(files.source, '*');
+    }
     std::string_view line;
-    std::size_t used = 0;
-    if (!NextLine(st, files, &run, &line, &used)) {
+    if (!NextLine(st, files, &line)) {
       st.error = "Unexpected end of file.";
       return false;
     }
@@ -88,29 +112,17 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
       return false;
     }
     slot->length = static_cast<uint16_t>(length);
-    // The text with the CR LF that ended it in the file gives the same bytes.
-    if (body.line_end && used == body.text.size() + 2 && body.text.data()[body.text.size()] == '\r' &&
-        body.text.data()[body.text.size() + 1] == '\n') {
-      if (body.text.data() != run.end) {
-        FlushRun(run, files.data);
-        run.begin = body.text.data();
-      }
-      run.end = body.text.data() + used;
-      continue;
-    }
-    FlushRun(run, files.data);
     AppendData(files.data, body.text.data(), body.text.size());
     if (body.line_end) AppendData(files.data, kLineEnd, 2);
   }
-  FlushRun(run, files.data);
   return true;
 }
 
 // Reads the open source file to its end; false when the compile stops.
 bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   std::string_view line;
-  std::size_t used = 0;
-  while (NextLine(st, files, nullptr, &line, &used)) {
+  // A header line holds a "*": the lines without one are passed over unread.
+  while ((platform::SkipLinesWithout(files.source, '*'), NextLine(st, files, &line))) {
     HeaderLine header = ParseHeaderLine(line);
     if (!header.is_header) continue;
     Definition def;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "platform/textfile.h"
 #include "strcomp/testing.h"
 
 namespace strcomp {
@@ -476,6 +479,113 @@ TEST(CompileGroup, BodyAcrossTheReadBufferComesOutInOrder) {
   CompileRun r = CompileIn(dir);
   EXPECT_TRUE(r.status.ok()) << r.status.error;
   EXPECT_EQ(BodyOf(dir.Read("RSTRCLR.DAT"), 13), want);
+}
+
+// The data file that definition files give, read in turn (a message group's
+// definition file, then its default-definition file), worked out line by
+// line from the line rules alone: every line read whole as the text-file
+// reader gives it, each header and body line through ParseHeaderLine and
+// ParseBodyLine. Empty when a file ends inside a body.
+std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) {
+  formats::SlotDirectory directory;
+  std::string bodies;
+  for (std::size_t file = 0; file < paths.size(); ++file) {
+    platform::TextFile t;
+    OpenDefinitionFile(paths[file].string(), &t);
+    formats::SlotEntry* slot = nullptr;  // of the body being read, when it is written
+    bool in_body = false;
+    std::string line;
+    while (!platform::TextEof(t)) {
+      platform::ReadTextLineInto(t, &line);
+      if (!in_body) {
+        HeaderLine header = ParseHeaderLine(line);
+        if (!header.is_header) continue;
+        // The lines after an unknown name are read as lines outside a body.
+        int pos = formats::FindIdentifier(platform::UpperCase(header.text));
+        if (pos == 0) continue;
+        in_body = true;
+        slot = &directory.slots[formats::SlotOf(formats::IdentifierAt(pos).id) - 1];
+        // The default-definition file gives only what is still undefined.
+        if (file > 0 && slot->offset != 0) {
+          slot = nullptr;
+          continue;
+        }
+        *slot = {static_cast<int32_t>(formats::kDirectorySize + bodies.size()), 0,
+                 header.bang ? formats::kBangFlag : uint8_t{0}};
+        continue;
+      }
+      BodyLine body = ParseBodyLine(line);
+      if (body.terminator) {
+        in_body = false;
+      } else if (slot) {
+        bodies += std::string(body.text) + (body.line_end ? "\r\n" : "");
+        slot->length = static_cast<uint16_t>(slot->length + body.text.size() + (body.line_end ? 2 : 0));
+      }
+    }
+    platform::CloseText(t);
+    if (in_body) return "";
+  }
+  unsigned char image[formats::kDirectorySize];
+  formats::EncodeDirectory(directory, image);
+  return std::string(reinterpret_cast<const char*>(image), sizeof image) + bodies;
+}
+
+// Bodies read a run of lines at a time and unknown bodies passed over must
+// give what the line rules give, whatever the lines hold and wherever the
+// read buffer ends.
+TEST(CompileGroup, DataFileIsWhatTheLineRulesGive) {
+  std::mt19937 random(42);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  const std::vector<std::string> headers = {"*CHAT_BELL", "*!menu_error", "  *CHAT_BELL  ", "*UNKNOWN_NAME",
+                                            "*OTHER_UNKNOWN", "*!UNKNOWN_BANG", "\t*FILE_LIST_FILES"};
+  const std::vector<std::string> bodies = {
+      "plain text", "\x1B[1;33mcolour\x1B[0m", "joined@@@", "", " ", "a star * inside", "**", "*x", "x*",
+      "  *  ", std::string(300, 'L'), std::string(254, 'M') + "@@@", std::string(260, ' ') + "*",
+      std::string(255, 'N'), "tab\tend\t", "@", "@@", "lone\rcarriage return", "line\nfeed inside"};
+  const std::vector<std::string> between = {"; a comment", "", "text outside", " * not a header? ", "**"};
+  struct Variant {
+    const char* name;
+    const char* line_end;
+    std::size_t size;
+  } variants[] = {{"CR LF, several buffers", "\r\n", 300 * 1024},
+                  {"LF only, several buffers", "\n", 300 * 1024},
+                  {"CR LF, small", "\r\n", 2000},
+                  {"CR alone", "\r", 200 * 1024}};
+  auto definitions = [&](const Variant& v) {
+    std::string file;
+    while (file.size() < v.size) {
+        if (random() % 3 == 0) file += pick(between) + v.line_end;
+        file += pick(headers) + v.line_end;
+        for (int n = static_cast<int>(random() % 30); n > 0; --n) {
+          std::string body = pick(bodies);
+          if (std::string(v.line_end) == "\n") std::erase(body, '\r');  // the file stays LF only
+          file += body + v.line_end;
+        }
+        file += (random() % 4 == 0 ? " *\t" : "*") + std::string(v.line_end);
+    }
+    return file;
+  };
+  for (const Variant& v : variants) {
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(std::string(v.name) + ", round " + std::to_string(round));
+      // A colour group, and a message group with its default definitions.
+      ScratchDir dir;
+      dir.Write("RSTRCLR.TXT", definitions(v) + (round == 2 ? "*CHAT_BELL" + std::string(v.line_end) + "cut off" : ""));
+      dir.Write("MSTRMSG.TXT", definitions(v));
+      dir.Write("MSTRDEF.TXT", definitions(v));
+      const std::string clr = DataFileByTheLineRules({dir.root / "RSTRCLR.TXT"});
+      const std::string msg = DataFileByTheLineRules({dir.root / "MSTRMSG.TXT", dir.root / "MSTRDEF.TXT"});
+      CompileRun r = CompileIn(dir);
+      ASSERT_FALSE(msg.empty());
+      EXPECT_EQ(dir.Read("MSTRMSG.DAT"), msg);
+      if (clr.empty()) {
+        EXPECT_EQ(r.status.error, "Unexpected end of file.");
+      } else {
+        ASSERT_TRUE(r.status.ok()) << r.status.error;
+        EXPECT_EQ(dir.Read("RSTRCLR.DAT"), clr);
+      }
+    }
+  }
 }
 
 // Deterministic junk: no byte sequence may crash or hang the compiler.
