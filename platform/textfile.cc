@@ -70,8 +70,14 @@ const char* LineStop(const TextFile& t, const char* p) {
   return stop ? static_cast<const char*>(stop) : limit;
 }
 
-// The first carriage return or Ctrl-Z in [p, end), or end.
-const char* FindCrOrCtrlZ(const char* p, const char* end) { return FindLineStop(p, end, false); }
+// The first carriage return or Ctrl-Z in [p, end), or end: two memchr
+// passes, as a file is looked through for them in whole buffers.
+const char* FindCrOrCtrlZ(const char* p, const char* end) {
+  const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(end - p));
+  const char* limit = z ? static_cast<const char*>(z) : end;
+  const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(limit - p));
+  return cr ? static_cast<const char*>(cr) : limit;
+}
 
 }  // namespace
 

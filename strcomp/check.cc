@@ -148,8 +148,8 @@ std::size_t LetterDistance(const Letters& a, const Letters& b, std::size_t bound
   return std::max(more, fewer);
 }
 
-void NoteUnknown(GroupCheck& g, const Reader& r, const std::string& text) {
-  std::string message = "unknown string definition \"" + text + "\"";
+void NoteUnknown(GroupCheck& g, const Reader& r, std::string_view text) {
+  std::string message = "unknown string definition \"" + std::string(text) + "\"";
   std::string_view near = NearestIdentifier(text, g.high_set);
   if (!near.empty()) message += ", did you mean " + std::string(near) + "?";
   Note(g, r, r.number, message);

@@ -20,6 +20,7 @@ struct GroupState {
   std::string name;  // upper case
   std::string line;  // a line the read buffer could not hold whole
   std::string upper;  // the header's name in upper case
+  std::string message;  // a console line being put together
   formats::SlotDirectory directory;
   bool high_id = false;
   bool skipped = false;
@@ -130,7 +131,9 @@ bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
     std::transform(header.text.begin(), header.text.end(), st.upper.begin(), platform::UpperChar);
     def.position = formats::FindIdentifier(st.upper);
     if (def.position == 0) {
-      Line(st, "  Skipped unknown string definition: \"" + header.text + "\"");
+      static constexpr std::string_view kSkipped = "  Skipped unknown string definition: \"";
+      st.message.assign(kSkipped).append(header.text).push_back('"');
+      Line(st, st.message);
       st.skipped = true;
       continue;
     }
@@ -205,7 +208,7 @@ HeaderLine ParseHeaderLine(std::string_view line) {
     h.bang = true;
     rest.remove_prefix(1);
   }
-  h.text = std::string(rest);
+  h.text = rest;
   return h;
 }
 

@@ -25,7 +25,7 @@ namespace strcomp {
 struct HeaderLine {
   bool is_header = false;
   bool bang = false;  // "!" directly after the "*"
-  std::string text;   // the rest after "*" and any "!", as written
+  std::string_view text;  // the rest after "*" and any "!", as written (a view into the line)
 };
 HeaderLine ParseHeaderLine(std::string_view line);
 
