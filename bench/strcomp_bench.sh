@@ -66,13 +66,15 @@ once() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Runs cp of the definition file in DIR and the command in turn, $runs times
 # each; prints the median seconds of cp, of the command, and the command's
-# largest peak KiB.
+# largest peak KiB. cp writes a new copy each time; the command replaces the
+# data file of its run before, unless FRESH=1 removes it first (untimed).
 measure() {
   local dir=$1 t m cp_ts=() ts=() ms=()
   shift
   for ((i = 0; i < runs; i++)); do
     read -r t m < <(once cp "$dir/MSTRMSG.TXT" "$work/copy.txt"); cp_ts+=("$t")
     rm -f "$work/copy.txt"
+    [ "${FRESH:-0}" = 1 ] && rm -f "$dir/MSTRMSG.DAT"
     read -r t m < <(once "$@"); ts+=("$t"); ms+=("$m")
   done
   echo "$(printf '%s\n' "${cp_ts[@]}" | median) $(printf '%s\n' "${ts[@]}" | median) $(printf '%s\n' "${ms[@]}" | sort -n | tail -n 1)"
@@ -92,6 +94,12 @@ cat lf/MSTRMSG.TXT > /dev/null
 read -r lf_cp_t lf_t lf_m < <(measure "$work/lf" env -C lf "$strcomp")
 cmp -s MSTRMSG.DAT lf/MSTRMSG.DAT || { echo "the LF copy gave another data file" >&2; exit 1; }
 
+# Like for like with cp, which writes a new file: strcomp with no data file
+# there before it. Replacing a file on ext4 starts the new file's writeback
+# at the rename (so that a power cut leaves the old or the new file whole),
+# a cost cp onto a new name does not pay.
+read -r fr_cp_t fr_t fr_m < <(FRESH=1 measure "$work" "$strcomp")
+
 # strcomp --check over the same definitions: it notes every unknown name
 # (two thirds of the headers) on standard error, and writes no data file.
 read -r ck_cp_t ck_t ck_m < <(measure "$work" sh -c '"$0" --check 2>/dev/null || [ $? -eq 1 ]' "$strcomp")
@@ -101,11 +109,14 @@ printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
 printf '%-10s %9s %9s\n' cp "$cp_t" "$(rate "$cp_t")"
 printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
 printf '%-10s %9s %9s %11s\n' "strcomp LF" "$lf_t" "$(rate "$lf_t")" "$lf_m"
+printf '%-10s %9s %9s %11s\n' "new file" "$fr_t" "$(rate "$fr_t")" "$fr_m"
 printf '%-10s %9s %9s %11s\n' "--check" "$ck_t" "$(rate "$ck_t")" "$ck_m"
 echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
 ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
 echo "strcomp time / cp time: ${ratio}x (goal: 2x or less)"
 lf_ratio=$(awk -v a="$lf_t" -v b="$lf_cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
 echo "strcomp on the LF copy / cp time: ${lf_ratio}x (the same data file)"
+fr_ratio=$(awk -v a="$fr_t" -v b="$fr_cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
+echo "strcomp writing a new data file / cp time: ${fr_ratio}x (like for like)"
 if [ "$sc_m" -lt 8192 ] && [ "$lf_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
 echo "strcomp peak memory: $sc_m KiB (goal: under 8192 KiB, $verdict)"
