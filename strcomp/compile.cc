@@ -42,8 +42,6 @@ void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
 // for a line the buffer does not hold whole, into st.line. False at the
 // file's end.
 bool NextLine(GroupState& st, CompileFiles& files, std::string_view* line) {
-  std::size_t used = 0;
-  if (platform::ReadBufferedLine(files.source, line, &used)) return true;
   if (platform::TextEof(files.source)) return false;
   *line = platform::ReadTextLineView(files.source, &st.line);
   return true;
@@ -122,8 +120,10 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
 // Reads the open source file to its end; false when the compile stops.
 bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   std::string_view line;
-  // A header line holds a "*": the lines without one are passed over unread.
-  while ((platform::SkipLinesWithout(files.source, '*'), NextLine(st, files, &line))) {
+  for (;;) {
+    // A header line holds a "*": the lines without one are passed over unread.
+    platform::SkipLinesWithout(files.source, '*');
+    if (!NextLine(st, files, &line)) break;
     HeaderLine header = ParseHeaderLine(line);
     if (!header.is_header) continue;
     Definition def;
