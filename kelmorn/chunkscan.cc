@@ -16,6 +16,7 @@
 
 #include "platform/endian.h"
 #include "platform/fatal.h"
+#include "platform/signals.h"
 #include "platform/testhook.h"
 #include "platform/textfile.h"
 
@@ -294,7 +295,10 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   }
 
   std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] { ScanChunk(sh, k); });
+  for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] {
+      platform::UseSignalStackOnThisThread();
+      ScanChunk(sh, k);
+    });
   int64_t shown_bytes = 0;
   int shown_carry = 0;
   {

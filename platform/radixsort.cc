@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/signals.h"
+
 namespace platform {
 
 namespace {
@@ -157,7 +159,10 @@ unsigned char* RadixSortRecords(const std::vector<RecordSpan>& in, std::size_t r
 
   std::barrier<> sync(s.threads);
   std::vector<std::thread> others;
-  for (int t = 1; t < s.threads; ++t) others.emplace_back([&s, &sync, t] { Worker(s, t, sync); });
+  for (int t = 1; t < s.threads; ++t) others.emplace_back([&s, &sync, t] {
+    UseSignalStackOnThisThread();
+    Worker(s, t, sync);
+  });
   Worker(s, 0, sync);
   for (std::thread& th : others) th.join();
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 
 #include "platform/tempfiles.h"
 
@@ -59,8 +60,23 @@ bool IsCrashSignal(int sig) {
          sig == SIGSYS || sig == SIGABRT;
 }
 
-// The crash handlers run on this stack.
-alignas(16) char g_signal_stack[64 * 1024];
+// The crash handlers run on this stack on the main thread; other threads
+// get one of this size of their own.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+alignas(16) char g_signal_stack[kSignalStackSize];
+
+// A thread's own signal stack, given up before it is freed when the thread
+// ends.
+struct ThreadSignalStack {
+  std::unique_ptr<char[]> stack;
+  ~ThreadSignalStack() {
+    if (!stack) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+};
+thread_local ThreadSignalStack t_signal_stack;
 
 void OnEndingSignal(int sig) {
   int saved_errno = errno;
@@ -91,7 +107,7 @@ void HandleEndingSignals() {
   installed = true;
   stack_t ss{};
   ss.ss_sp = g_signal_stack;
-  ss.ss_size = sizeof g_signal_stack;
+  ss.ss_size = kSignalStackSize;
   const bool on_stack = sigaltstack(&ss, nullptr) == 0;
 
   struct sigaction action {};
@@ -118,6 +134,16 @@ void AddSignalRestorer(void (*restore)()) {
       return;
     }
   }
+}
+
+void UseSignalStackOnThisThread() {
+  stack_t now{};
+  if (sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE) == 0) return;
+  auto stack = std::make_unique<char[]>(kSignalStackSize);
+  stack_t ss{};
+  ss.ss_sp = stack.get();
+  ss.ss_size = kSignalStackSize;
+  if (sigaltstack(&ss, nullptr) == 0) t_signal_stack.stack = std::move(stack);
 }
 
 }  // namespace platform

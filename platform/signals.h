@@ -5,7 +5,8 @@
 // lets the signal end the process with its default action, so that the
 // shell sees which signal it was. A signal the program was started to ignore
 // stays ignored. The crash signals run on a stack of their own, so that a
-// stack overflow is handled too.
+// stack overflow is handled too: the main thread's is set up with the
+// handler, and every other thread of the run sets up its own at its start.
 #ifndef PLATFORM_SIGNALS_H_
 #define PLATFORM_SIGNALS_H_
 
@@ -27,6 +28,12 @@ void HandleEndingSignals();
 // removes the temporary files (in the order registered, each at most once;
 // a function registered twice is kept once). Up to 8.
 void AddSignalRestorer(void (*restore)());
+
+// Gives the calling thread a stack of its own for the crash signals, kept
+// until the thread ends (a thread without one that overflows its stack is
+// ended by the system with nothing given back). Harmless when the thread
+// has one already.
+void UseSignalStackOnThisThread();
 
 }  // namespace platform
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/tempfiles.h"
 #include "platform/test_support.h"
@@ -77,6 +78,57 @@ TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   Ending e = RaiseInChild(SIGUSR1, dir.root, true);
   EXPECT_EQ(e.restored, "");
   EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 97) << "status " << e.status;
+}
+
+// Recurses until the stack runs out; the frames cannot be folded away.
+int g_depth_limit = 1 << 30;
+int Overflow(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= g_depth_limit) return frame[0];
+  return Overflow(depth + 1) + frame[0];
+}
+
+// A stack overflow, on the main thread or on a thread that set up its own
+// signal stack, still gives back what the run holds before the process ends.
+TEST(EndingSignals, StackOverflowOnAnyThreadRestores) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reports a stack overflow itself";
+#endif
+#endif
+  for (bool on_thread : {false, true}) {
+    SCOPED_TRACE(on_thread ? "on a thread of its own" : "on the main thread");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      g_restore_fd = fds[1];
+      HandleEndingSignals();
+      AddSignalRestorer(WriteRestored);
+      if (on_thread) {
+        std::thread([] {
+          UseSignalStackOnThisThread();
+          UseSignalStackOnThisThread();  // harmless twice
+          _exit(Overflow(0));
+        }).join();
+      }
+      _exit(Overflow(0));
+    }
+    close(fds[1]);
+    std::string restored;
+    char buf[16];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) restored.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(restored, "R");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "status " << status;
+  }
 }
 
 }  // namespace
