@@ -32,7 +32,7 @@ done
 build=$(cd "$build" && pwd)
 kelmorn=$build/kelmorn/kelmorn
 [ -x "$kelmorn" ] || { echo "no kelmorn program at $kelmorn (build first)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+. "$(dirname "$0")/timing.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmorn_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -40,15 +40,7 @@ trap 'rm -rf "$work"' EXIT
 echo "nproc: $(nproc)   KELMORN_THREADS: ${KELMORN_THREADS:-unset}   runs: $runs (medians)"
 
 # One run of a command in the current directory: "<microseconds> <peak KiB>".
-timed() {
-  local t0 t1
-  t0=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/time.out" "$@" < /dev/null > /dev/null 2> "$work/err.out"
-  t1=$(date +%s%N)
-  echo "$(((t1 - t0) / 1000)) $(tail -n 1 "$work/time.out")"
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-largest() { sort -n | tail -n 1; }
+timed() { run_timed "$work/time.out" "$@" < /dev/null 2> "$work/err.out"; }
 
 # compare LABEL FLOOR-NAME "FLOOR COMMAND" "KELMORN COMMAND": alternating
 # runs, then the medians, the ratio and KELMORN's peak memory.

@@ -18,7 +18,7 @@ lists=$build/bench/nodeupdate_bench_lists
 for p in "$nodeupdate" "$lists"; do
   [ -x "$p" ] || { echo "no $p (build first)" >&2; exit 1; }
 done
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time)" >&2; exit 1; }
+. "$(dirname "$0")/timing.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nodeupdate_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -32,11 +32,9 @@ echo "input: $(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB list of 
 timed() {
   eval "$1"
   shift
-  local start end
-  start=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o mem.txt "$@" > /dev/null
-  end=$(date +%s.%N)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -n 1 mem.txt)"
+  local us m
+  read -r us m < <(run_timed mem.txt "$@")
+  echo "$(seconds "$us" 3) $m"
 }
 best_of_three() { for _ in 1 2 3; do timed "$@"; done | sort -n | head -1; }
 

@@ -15,7 +15,7 @@ build=${1:-build}
 megabytes=${2:-100}
 strcomp=$(cd "$build" && pwd)/strcomp/strcomp
 [ -x "$strcomp" ] || { echo "no strcomp in $build/strcomp (build first)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
+. "$(dirname "$0")/timing.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/strcomp_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -57,13 +57,10 @@ echo "input: $mb MB definition file, $(cat gen.log); nproc $(nproc); medians of 
 runs=${RUNS:-5}
 # One run: wall seconds and peak KiB.
 once() {
-  local start end
-  start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/mem.txt" "$@" > /dev/null
-  end=$(date +%s%N)
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", (b - a) / 1e9 }') $(tail -n 1 "$work/mem.txt")"
+  local us m
+  read -r us m < <(run_timed "$work/mem.txt" "$@")
+  echo "$(seconds "$us" 4) $m"
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Runs cp of the definition file in DIR and the command in turn, $runs times
 # each; prints the median seconds of cp, of the command, and the command's
 # largest peak KiB. cp writes a new copy each time; the command replaces the
@@ -77,7 +74,7 @@ measure() {
     [ "${FRESH:-0}" = 1 ] && rm -f "$dir/MSTRMSG.DAT"
     read -r t m < <(once "$@"); ts+=("$t"); ms+=("$m")
   done
-  echo "$(printf '%s\n' "${cp_ts[@]}" | median) $(printf '%s\n' "${ts[@]}" | median) $(printf '%s\n' "${ms[@]}" | sort -n | tail -n 1)"
+  echo "$(printf '%s\n' "${cp_ts[@]}" | median) $(printf '%s\n' "${ts[@]}" | median) $(printf '%s\n' "${ms[@]}" | largest)"
 }
 
 cat MSTRMSG.TXT > /dev/null  # into the page cache for both
