@@ -115,6 +115,11 @@ std::string TailChars(std::string_view s, std::size_t n) {
 
 std::string NumberText(long long n) { return std::to_string(n); }
 
+std::string HexByte(unsigned char c) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[c >> 4], kDigits[c & 15]};
+}
+
 std::string PadRight(std::string_view s, std::size_t width) {
   std::string out(s);
   if (out.size() < width) out.append(width - out.size(), ' ');

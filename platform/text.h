@@ -1,7 +1,8 @@
 // Text helpers shared by both programs: trimming, upper-casing with the
 // code page 437 table, the one text-to-number conversion, the byte-wise text
-// order and small string routines. A "short string" is a std::string that the
-// caller keeps to at most 255 characters where that matters.
+// order, the hex form of a byte and small string routines. A "short string"
+// is a std::string that the caller keeps to at most 255 characters where
+// that matters.
 #ifndef PLATFORM_TEXT_H_
 #define PLATFORM_TEXT_H_
 
@@ -39,6 +40,9 @@ std::string TailChars(std::string_view s, std::size_t n);
 
 // The decimal form of n without blanks or leading zeros.
 std::string NumberText(long long n);
+
+// The two upper-case hex digits of byte c ("0A", "FF").
+std::string HexByte(unsigned char c);
 
 // s padded on the right with spaces to width characters (never cut).
 std::string PadRight(std::string_view s, std::size_t width);

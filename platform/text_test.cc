@@ -65,5 +65,12 @@ TEST(Text, TailChars) {
   EXPECT_EQ(TailChars("@@", 3), "@@");
 }
 
+TEST(Text, HexByteIsTwoUpperCaseDigits) {
+  EXPECT_EQ(HexByte(0x00), "00");
+  EXPECT_EQ(HexByte(0x0A), "0A");
+  EXPECT_EQ(HexByte(0x1B), "1B");
+  EXPECT_EQ(HexByte(0xFF), "FF");
+}
+
 }  // namespace
 }  // namespace platform

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,15 +65,10 @@ std::string Name(int position) { return std::string(IdentifierAt(position).name)
 
 const char* SetName(bool high) { return high ? "second" : "first"; }
 
-std::string Hex(unsigned char c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[c >> 4], kDigits[c & 15]};
-}
-
 // Where code page 437 has the character: "byte NN", or "" when it has none.
 std::string CodePageByte(char32_t cp) {
   uint8_t b = platform::CodePage437Of(cp);
-  return b == 0 ? "" : "byte " + Hex(b);
+  return b == 0 ? "" : "byte " + platform::HexByte(b);
 }
 
 // ", where "c" is byte NN" or ", which has no "c"".
@@ -329,7 +323,7 @@ std::string ForeignTextNote(std::string_view line) {
   if (utf8 && first != std::string_view::npos) {
     std::string bytes;
     for (std::size_t k = first; k < first + first_len; ++k)
-      bytes += (bytes.empty() ? "" : " ") + Hex(static_cast<unsigned char>(line[k]));
+      bytes += (bytes.empty() ? "" : " ") + platform::HexByte(static_cast<unsigned char>(line[k]));
     return "UTF-8 text \"" + platform::Utf8Encode(first_cp) + "\" (bytes " + bytes +
            "); the board shows code page 437" + WhereInCodePage(first_cp);
   }
@@ -341,7 +335,7 @@ std::string ForeignTextNote(std::string_view line) {
         !IsAsciiLetter(static_cast<unsigned char>(line[i + 1])))
       continue;
     std::string byte = CodePageByte(c);
-    return "byte " + Hex(c) + " between letters shows as \"" + platform::Utf8Encode(platform::GlyphCodePoint(c)) +
+    return "byte " + platform::HexByte(c) + " between letters shows as \"" + platform::Utf8Encode(platform::GlyphCodePoint(c)) +
            "\"; if Latin-1 \"" + platform::Utf8Encode(c) + "\" was meant, code page 437 has " +
            (byte.empty() ? "no such character" : "it as " + byte);
   }

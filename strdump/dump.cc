@@ -1,7 +1,6 @@
 #include "strdump/dump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 #include "platform/glyphs.h"
@@ -20,12 +19,6 @@ constexpr char kCtrlZ = 26;
 // Columns of the listing.
 constexpr std::size_t kNameWidth = 39;  // the longest identifier
 constexpr std::string_view kBodyIndent = "     ";
-
-std::string Hex2(unsigned char c) {
-  char buf[3];
-  std::snprintf(buf, sizeof buf, "%02X", c);
-  return buf;
-}
 
 std::string RightAligned(long long n, std::size_t width) {
   std::string s = platform::NumberText(n);
@@ -151,7 +144,7 @@ std::vector<std::string> StructureFaults(std::string_view data) {
       faults.push_back(at + "length " + platform::NumberText(e.length) + " is over the limit of " +
                        platform::NumberText(formats::kMaxStringSize));
     if (e.flags & ~formats::kBangFlag)
-      faults.push_back(at + "flags " + Hex2(e.flags) + " set bits other than the bang flag (01)");
+      faults.push_back(at + "flags " + platform::HexByte(e.flags) + " set bits other than the bang flag (01)");
     if (formats::IdentifierInSlot(formats::IdentifierSet::kFirst, slot) == 0)
       faults.push_back(at + "defined, but no identifier is filed in it");
   }
@@ -171,7 +164,7 @@ std::string VisibleBody(std::string_view body, bool utf8) {
     } else if (c == '\\') {
       out += "\\\\";
     } else if (c < 32 || c == 127 || (c >= 128 && !utf8)) {
-      out += "\\x" + Hex2(c);
+      out += "\\x" + platform::HexByte(c);
     } else if (c >= 128) {
       out += platform::GlyphUtf8(c);
     } else {
@@ -250,7 +243,7 @@ Definitions DefinitionFile(const StringFile& f, std::string_view file_name) {
       continue;
     }
     if (e.flags & ~formats::kBangFlag)
-      defs.faults.push_back(at + "flags " + Hex2(e.flags) + " cannot be written; only the bang flag is kept");
+      defs.faults.push_back(at + "flags " + platform::HexByte(e.flags) + " cannot be written; only the bang flag is kept");
     AppendLine(&defs.text, "");
     AppendLine(&defs.text, std::string("*") + ((e.flags & formats::kBangFlag) ? "!" : "") +
                                std::string(formats::IdentifierAt(position).name));
