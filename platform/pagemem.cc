@@ -26,12 +26,23 @@ void PageBlock::Release() {
   size_ = 0;
 }
 
+namespace {
+
+constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
+
+}  // namespace
+
 bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block) {
   block->Release();
   if (bytes == 0) bytes = 1;
   int flags = MAP_PRIVATE | MAP_ANONYMOUS | (reserve_only ? MAP_NORESERVE : 0);
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (p == MAP_FAILED) return false;
+  // A large block written whole (the sort's buffers, whose records land all
+  // over them) is asked for in huge pages where the system has them: fewer
+  // page faults and TLB misses. A block only reserved is not, as its last
+  // huge page would take memory it does not use.
+  if (!reserve_only && bytes >= kHugePageWorthy) madvise(p, bytes, MADV_HUGEPAGE);
   block->data_ = static_cast<unsigned char*>(p);
   block->size_ = bytes;
   return true;

@@ -32,7 +32,9 @@ class PageBlock {
 
 // Maps bytes of zeroed memory into *block; false when the system refuses.
 // reserve_only: no swap space is set aside for it (MAP_NORESERVE), for a
-// block sized for the worst case of which only a part is written.
+// block sized for the worst case of which only a part is written. A large
+// block that is not only reserved comes in huge pages where the system
+// gives them on request.
 bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
 
 }  // namespace platform
