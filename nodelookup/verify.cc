@@ -8,6 +8,7 @@
 #include "formats/nodelist_crc.h"
 #include "nodelookup/report.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 
 namespace nodelookup {
 
@@ -178,19 +179,6 @@ std::string ProblemText(const Problem& p) {
   return where + " " + p.message;
 }
 
-// Reads the whole file; false when a read fails.
-bool ReadWhole(const platform::DosFile& f, std::string* out) {
-  out->clear();
-  char buf[1 << 16];
-  for (int64_t at = 0;;) {
-    int64_t got = platform::ReadAt(f, at, buf, sizeof buf);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    out->append(buf, static_cast<std::size_t>(got));
-    at += got;
-  }
-}
-
 bool ReadAllRecords(const formats::IndexFile& index, std::vector<formats::IndexRecord>* records) {
   records->clear();
   records->push_back(index.header);
@@ -253,12 +241,14 @@ int RunVerify(const Options& options, Session& s) {
                  s.nodelist_path.c_str());
     return kExitError;
   }
-  std::string list;
+  platform::WholeFile nodelist;
   std::vector<formats::IndexRecord> records;
-  if (!ReadWhole(s.nodelist, &list)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.nodelist_path.c_str(), std::strerror(errno));
+  if (platform::WholeFileResult read = platform::ReadOpenFile(s.nodelist, platform::kNoSizeLimit, &nodelist);
+      read.fault != platform::WholeFileFault::kNone) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.nodelist_path.c_str(), std::strerror(read.err));
     return kExitError;
   }
+  const std::string_view list = nodelist.bytes();
   if (!ReadAllRecords(s.index, &records)) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
     return kExitError;

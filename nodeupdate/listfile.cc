@@ -5,6 +5,7 @@
 #include "platform/replace.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
+#include "platform/wholefile.h"
 
 namespace nodeupdate {
 
@@ -22,18 +23,18 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
   if (!platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real))
     return platform::ResolvePath(path, platform::EntryKind::kFile, &real) ? "it is not a regular file"
                                                                           : "it is not there";
-  platform::DosFile f;
-  if (int err = platform::OpenForRead(real, &f); err != 0)
-    return "it cannot be opened (DOS error " + platform::NumberText(err) + ")";
-  int64_t size = platform::SizeOrDie(f);
-  if (static_cast<uint64_t>(size) > limit) {
-    platform::CloseQuiet(f);
-    return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
+  switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
+    case platform::WholeFileFault::kOpen:
+      return "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
+    case platform::WholeFileFault::kTooLarge:
+      return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
+    case platform::WholeFileFault::kRead:
+      platform::RuntimeError(r.failure);
+    case platform::WholeFileFault::kNone:
+    case platform::WholeFileFault::kClose:  // all was read: nothing lost
+      break;
   }
-  // Not std::string: its resize would clear the bytes before the read fills them.
-  in->read.reset(new char[static_cast<std::size_t>(size)]);
-  in->text = std::string_view(in->read.get(), platform::ReadOrDie(f, in->read.get(), static_cast<std::size_t>(size)));
-  platform::CloseQuiet(f);
+  in->text = in->read.bytes();
   return "";
 }
 

@@ -6,10 +6,11 @@
 #define NODEUPDATE_LISTFILE_H_
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/wholefile.h"
 
 namespace nodeupdate {
 
@@ -27,8 +28,8 @@ inline constexpr char kStopBeforeRename[] = "nodeupdate-rename";
 // A text held in memory: a file's bytes as read, or bytes unpacked or
 // made, and the part of them that is the text.
 struct HeldText {
-  std::unique_ptr<char[]> read;  // a file's bytes
-  std::string made;              // unpacked or normalized bytes
+  platform::WholeFile read;  // a file's bytes
+  std::string made;          // unpacked or normalized bytes
   std::string_view text;
 };
 

@@ -10,8 +10,8 @@
 
 #include "formats/string_ids.h"
 #include "platform/console.h"
-#include "platform/dosfile.h"
 #include "platform/glyphs.h"
+#include "platform/wholefile.h"
 #include "strdump/cmdline.h"
 #include "strdump/dump.h"
 
@@ -22,24 +22,14 @@ void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdou
 void Err(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
 // The whole file into *data; false, with the reason on standard error, when
-// it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string* data) {
-  platform::DosFile f;
-  errno = 0;
-  if (platform::OpenForRead(name, &f) != 0) {
-    std::string why = platform::OpenFailureText(name, errno);
-    Err("strdump: cannot open " + name + ": " + why);
+// it cannot be opened.
+bool ReadWholeFile(const std::string& name, platform::WholeFile* data) {
+  platform::WholeFileResult r = platform::ReadWholeFile(name, platform::kNoSizeLimit, data);
+  if (r.fault == platform::WholeFileFault::kOpen) {
+    Err("strdump: cannot open " + name + ": " + r.failure.reason);
     return false;
   }
-  data->resize(static_cast<std::size_t>(platform::SizeOrDie(f)));
-  std::size_t got = 0;
-  while (got < data->size()) {
-    std::size_t n = platform::ReadOrDie(f, data->data() + got, data->size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  data->resize(got);
-  platform::CloseOrDie(f);
+  if (r.fault != platform::WholeFileFault::kNone) platform::RuntimeError(r.failure);
   return true;
 }
 
@@ -50,8 +40,9 @@ bool ReportFaults(const std::string& file, const std::vector<std::string>& fault
 }
 
 int Show(const strdump::CommandLine& c) {
-  std::string data;
-  if (!ReadWholeFile(c.file, &data)) return strdump::kExitUsage;
+  platform::WholeFile file;
+  if (!ReadWholeFile(c.file, &file)) return strdump::kExitUsage;
+  const std::string_view data = file.bytes();
   int group = c.group != 0 ? c.group : strdump::GroupOfFileName(c.file);
   if (group == 0) {
     const std::string groups = formats::GroupNameList();
