@@ -54,13 +54,32 @@ struct ChunkWork {
   std::atomic<int64_t> done{0};  // bytes scanned so far
   std::atomic<bool> scanned{false};
   std::atomic<bool> stitched{false};
+  // What the chunk's own scan found, for its stitching: the ZONE lines in
+  // it (held at 255), the net it ended with, how far it came, whether the
+  // nodelist ended in it, whether a line in it showed the zone and net, and
+  // how many of its records come before its first ZONE, REGION or HOST one.
+  uint8_t zones = 0;
+  uint16_t last_net = 0;
+  int64_t scanned_to = 0;
+  bool ended = false;
+  bool shows = false;
+  std::size_t before_net = 0;
+  Carry in;   // what the chunks before hand on; valid once stitched
   Carry out;  // valid once stitched
   platform::RunFailure failure;  // the chunk's first failed file operation
 };
 
+// The chunks are taken in nodelist order by the scanning threads, as many
+// chunks as there are to take; the calling thread stitches what carries
+// over from chunk to chunk as the chunks are scanned, and once all are
+// stitched the threads fix up the chunks' records.
 struct Shared {
   const ChunkScanSetup* setup = nullptr;
   std::vector<std::unique_ptr<ChunkWork>> chunks;
+  std::atomic<std::size_t> next_scan{0};   // the next chunk to scan
+  std::atomic<std::size_t> next_fix{0};    // the next chunk to fix up
+  std::atomic<int> scanning{0};            // threads still taking chunks to scan
+  bool carried = false;                    // every chunk stitched or given up (under mutex)
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
   std::atomic<bool> failed{false};  // some chunk's file operation failed: all stop
@@ -152,33 +171,53 @@ void ScanChunk(Shared& sh, std::size_t k) {
   w.count = static_cast<std::size_t>(writer.written);
   if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
   w.done.store(state.offset - w.chunk.begin);
-  w.scanned = true;
-  Tell(sh);
-
   // The records before the chunk's first ZONE, REGION or HOST record take
   // the net from the chunks before.
   std::size_t before_net = 0;
   while (before_net < w.count && !SetsNet(w.block.data()[before_net * formats::kIndexRecordSize + formats::kTypeAt])) ++before_net;
+  w.zones = state.zone;
+  w.last_net = state.net;
+  w.scanned_to = state.offset;
+  w.ended = ended;
+  w.shows = shows;
+  w.before_net = before_net;
+  w.scanned = true;
+  Tell(sh);
+}
 
-  Carry in;
-  if (k > 0) {
-    ChunkWork& prev = *sh.chunks[k - 1];
-    while (!prev.stitched.load()) prev.stitched.wait(false);
-    in = prev.out;
-  }
-  w.out.ended = in.ended || ended;
-  w.out.end = in.ended ? in.end : state.offset;
-  w.out.zone = AddZones(in.zone, state.zone);
-  w.out.net = before_net < w.count ? state.net : in.net;
-  w.out.shown = in.shown || shows;
+// Stitches chunk k, scanned, onto the chunks before it (all stitched).
+void StitchCarry(Shared& sh, std::size_t k) {
+  ChunkWork& w = *sh.chunks[k];
+  const Carry in = k > 0 ? sh.chunks[k - 1]->out : Carry{};
+  w.in = in;
+  w.out.ended = in.ended || w.ended;
+  w.out.end = in.ended ? in.end : w.scanned_to;
+  w.out.zone = AddZones(in.zone, w.zones);
+  w.out.net = w.before_net < w.count ? w.last_net : in.net;
+  w.out.shown = in.shown || w.shows;
   if (in.ended) {
     w.count = 0;  // past the nodelist's end
     w.out = in;
   }
   w.stitched = true;
-  w.stitched.notify_all();
-  Tell(sh);
-  if (!in.ended && !sh.over_budget && !sh.failed) StitchRecords(s, w, in, before_net);
+}
+
+// A scanning thread: scans chunks while there are any to take (and nothing
+// failed), then, once every chunk is stitched, fixes up chunks' records.
+void ScanWorker(Shared& sh) {
+  platform::UseSignalStackOnThisThread();
+  const std::size_t n = sh.chunks.size();
+  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_scan++) < n;) ScanChunk(sh, k);
+  {
+    std::unique_lock<std::mutex> lock(sh.mutex);
+    --sh.scanning;
+    sh.changed.notify_all();
+    sh.changed.wait(lock, [&sh] { return sh.carried; });
+  }
+  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_fix++) < n;) {
+    ChunkWork& w = *sh.chunks[k];
+    if (!w.in.ended) StitchRecords(*sh.setup, w, w.in, w.before_net);
+  }
 }
 
 // What the calling thread shows while the chunks are scanned: the bytes of
@@ -228,8 +267,9 @@ int WorkThreads() {
 }
 
 int ChunkCount(int64_t size, int threads, int64_t min_bytes) {
+  if (threads <= 1) return 1;
   int64_t by_size = std::max<int64_t>(1, size / std::max<int64_t>(min_bytes, 1));
-  return static_cast<int>(std::min<int64_t>(std::max(threads, 1), by_size));
+  return static_cast<int>(std::min<int64_t>(int64_t{threads} * kChunksPerThread, by_size));
 }
 
 std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts) {
@@ -294,22 +334,28 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
     sh.chunks.push_back(std::move(w));
   }
 
+  const int workers = std::min<int>(std::max(setup.threads, 1), static_cast<int>(sh.chunks.size()));
+  sh.scanning = workers;
   std::vector<std::thread> threads;
-  for (std::size_t k = 0; k < sh.chunks.size(); ++k) threads.emplace_back([&sh, k] {
-      platform::UseSignalStackOnThisThread();
-      ScanChunk(sh, k);
-    });
+  for (int t = 0; t < workers; ++t) threads.emplace_back([&sh] { ScanWorker(sh); });
   int64_t shown_bytes = 0;
   int shown_carry = 0;
   {
     std::unique_lock<std::mutex> lock(sh.mutex);
-    while (!sh.chunks.back()->stitched.load()) {
+    std::size_t frontier = 0;
+    for (;;) {
+      while (frontier < sh.chunks.size() && sh.chunks[frontier]->scanned.load()) StitchCarry(sh, frontier++);
+      if (frontier == sh.chunks.size() || sh.scanning.load() == 0) break;
       sh.changed.wait_for(lock, kLookInterval);
       lock.unlock();
       Report(sh, &shown_bytes, &shown_carry);
       platform::TestStopPoint("scan");
       lock.lock();
     }
+    // Every chunk is stitched, or the scan stopped short: a failure or the
+    // budget passed, seen below.
+    sh.carried = true;
+    sh.changed.notify_all();
   }
   for (std::thread& t : threads) t.join();
   // The failure nearest the nodelist's start: the one a scan from the start

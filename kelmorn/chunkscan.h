@@ -1,13 +1,14 @@
 // The nodelist scan split among threads. The nodelist is cut into chunks
-// that start just after a line end; each chunk is scanned on a thread of its
-// own, by the same line handling as the whole-file scan, into memory, with
-// no selection and from a zero scan state. What carries over a chunk's start
-// is stitched on afterwards: the zone (the ZONE lines before the chunk, held
-// at 255, added to the chunk's own count), and the net of the last ZONE,
-// REGION or HOST line before the chunk for the records before the chunk's
-// first such line; then the selection is applied. Line offsets count from
-// the file's start in every chunk. The records come out exactly as the
-// whole-file scan writes them, in nodelist order.
+// that start just after a line end; the threads take the chunks in nodelist
+// order, one after another while any is left, and scan each by the same line
+// handling as the whole-file scan, into memory, with no selection and from a
+// zero scan state. What carries over a chunk's start is stitched on
+// afterwards: the zone (the ZONE lines before the chunk, held at 255, added
+// to the chunk's own count), and the net of the last ZONE, REGION or HOST
+// line before the chunk for the records before the chunk's first such line;
+// then the selection is applied. Line offsets count from the file's start
+// in every chunk. The records come out exactly as the whole-file scan
+// writes them, in nodelist order.
 #ifndef KELMORN_CHUNKSCAN_H_
 #define KELMORN_CHUNKSCAN_H_
 
@@ -44,8 +45,11 @@ struct NodelistChunk {
 std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts);
 
 // The chunks worth scanning apart for a nodelist of size bytes with threads
-// to spare: one per thread, none smaller than min_bytes.
+// to spare: a few per thread, so that a thread done early takes another
+// while a slower chunk is still scanned, none smaller than min_bytes; one
+// for one thread.
 inline constexpr int64_t kMinChunkBytes = int64_t{1} << 20;
+inline constexpr int kChunksPerThread = 4;
 int ChunkCount(int64_t size, int threads, int64_t min_bytes = kMinChunkBytes);
 
 // What ScanNodelistChunks is given.

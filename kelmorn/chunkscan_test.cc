@@ -219,9 +219,11 @@ TEST(SplitNodelistTest, ChunksStartAfterLineEnds) {
     }
   }
   platform::CloseOrDie(f);
-  EXPECT_EQ(ChunkCount(10 << 20, 4), 4);
+  EXPECT_EQ(ChunkCount(100 << 20, 4), 4 * kChunksPerThread);
+  EXPECT_EQ(ChunkCount(10 << 20, 4), 10);
   EXPECT_EQ(ChunkCount(3 << 20, 15), 3);
   EXPECT_EQ(ChunkCount(100, 15), 1);
+  EXPECT_EQ(ChunkCount(100 << 20, 1), 1);
 }
 
 }  // namespace
