@@ -1,31 +1,24 @@
 #include "nodelookup/options.h"
 
+#include <span>
 #include <string_view>
+
+#include "platform/cmdline.h"
 
 namespace nodelookup {
 
 namespace {
 
 // The value of an option that takes one: "--index=FILE" or "--index FILE".
-bool TakeValue(std::string_view arg, std::string_view name, int argc, const char* const* argv, int* i,
-               std::string* value, std::string* error) {
-  if (arg.size() > name.size() && arg[name.size()] == '=') {
-    *value = std::string(arg.substr(name.size() + 1));
-  } else if (*i + 1 < argc) {
-    *value = argv[++*i];
-  } else {
+bool TakeValue(std::span<const char* const> args, std::size_t* i, std::string_view name, std::string* value,
+               std::string* error) {
+  std::string_view taken;
+  if (!platform::TakeOptionValue(args, i, name, &taken) || taken.empty()) {
     *error = std::string("option ") + std::string(name) + " needs a file name";
     return false;
   }
-  if (value->empty()) {
-    *error = std::string("option ") + std::string(name) + " needs a file name";
-    return false;
-  }
+  *value = std::string(taken);
   return true;
-}
-
-bool Is(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
 }
 
 bool SetMode(Options* o, Mode m, std::string_view arg, std::string* error) {
@@ -41,8 +34,9 @@ bool SetMode(Options* o, Mode m, std::string_view arg, std::string* error) {
 
 bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* error) {
   bool only_operands = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  const std::span<const char* const> args(argv, static_cast<std::size_t>(argc));
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
     // Options begin with "--" (and -h); a phone number such as
     // "-Unpublished-" is an operand.
     if (only_operands || (arg.substr(0, 2) != "--" && arg != "-h")) {
@@ -55,13 +49,13 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
     } else if (arg == "--version") {
       o->mode = Mode::kVersion;
       return true;
-    } else if (Is(arg, "--index")) {
-      if (!TakeValue(arg, "--index", argc, argv, &i, &o->index, error)) return false;
-    } else if (Is(arg, "--nodelist")) {
-      if (!TakeValue(arg, "--nodelist", argc, argv, &i, &o->nodelist, error)) return false;
-    } else if (Is(arg, "--cost")) {
+    } else if (platform::IsOption(arg, "--index")) {
+      if (!TakeValue(args, &i, "--index", &o->index, error)) return false;
+    } else if (platform::IsOption(arg, "--nodelist")) {
+      if (!TakeValue(args, &i, "--nodelist", &o->nodelist, error)) return false;
+    } else if (platform::IsOption(arg, "--cost")) {
       if (!SetMode(o, Mode::kCost, arg, error)) return false;
-      if (!TakeValue(arg, "--cost", argc, argv, &i, &o->cost_file, error)) return false;
+      if (!TakeValue(args, &i, "--cost", &o->cost_file, error)) return false;
     } else if (arg == "--verify") {
       if (!SetMode(o, Mode::kVerify, arg, error)) return false;
     } else if (arg == "--stats") {

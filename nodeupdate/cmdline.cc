@@ -2,6 +2,7 @@
 
 #include "nodeupdate/archive.h"
 #include "nodeupdate/exitcodes.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 
 namespace nodeupdate {
@@ -12,12 +13,10 @@ constexpr std::string_view kVersion = "1.0";
 // The most lists --keep may name; more is surely a mistake.
 constexpr int kMaxKeep = 366;
 
-std::string Quoted(std::string_view arg) { return "\"" + std::string(arg) + "\""; }
-
 CommandLine Refused(const std::string& why) {
   CommandLine c;
   c.command = Command::kRefuse;
-  c.error = std::string(kProgram) + ": " + why;
+  c.error = platform::RefusalLine(kProgram, why);
   return c;
 }
 
@@ -50,12 +49,12 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       platform::ParsedNumber n = platform::ParseNumber(value);
       bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string_view::npos;
       if (!digits || n.fault != 0 || n.value < 1 || n.value > kMaxKeep)
-        return Refused("--keep needs a number of lists from 1 to 366, not " + Quoted(value));
+        return Refused("--keep needs a number of lists from 1 to 366, not " + platform::Quoted(value));
       c.keep = n.value;
       continue;
     }
-    if (arg.starts_with('-')) return Refused("unknown option " + Quoted(arg));
-    return Refused("unexpected argument " + Quoted(arg) + " (the nodelist directory is given with --dir)");
+    if (arg.starts_with('-')) return Refused("unknown option " + platform::Quoted(arg));
+    return Refused("unexpected argument " + platform::Quoted(arg) + " (the nodelist directory is given with --dir)");
   }
   return c;
 }
@@ -90,6 +89,6 @@ std::string HelpText() {
          ExitCodeText();
 }
 
-std::string VersionLine() { return std::string(kProgram) + " (Ambrel Nodelist Update) " + std::string(kVersion); }
+std::string VersionLine() { return platform::VersionText(kProgram, "Ambrel Nodelist Update", kVersion); }
 
 }  // namespace nodeupdate

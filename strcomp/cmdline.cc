@@ -5,6 +5,7 @@
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 #include "strcomp/compile.h"
 
@@ -20,9 +21,7 @@ const Option* FindOption(std::string_view arg) {
   return nullptr;
 }
 
-std::string Quoted(std::string_view arg) { return "\"" + std::string(arg) + "\""; }
-
-CommandLine Refused(const std::string& why) { return {Command::kRefuse, std::string(kProgram) + ": " + why}; }
+CommandLine Refused(const std::string& why) { return {Command::kRefuse, platform::RefusalLine(kProgram, why)}; }
 
 }  // namespace
 
@@ -30,10 +29,10 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (args.empty()) return {};
   std::string_view first = args[0];
   const Option* option = FindOption(first);
-  if (!option && first.starts_with('-')) return Refused("unknown option " + Quoted(first));
+  if (!option && first.starts_with('-')) return Refused("unknown option " + platform::Quoted(first));
   if (!option)
-    return Refused("unexpected argument " + Quoted(first) + " (the definition files are read from the current directory)");
-  if (args.size() > 1) return Refused("unexpected argument " + Quoted(args[1]) + " after " + Quoted(first));
+    return Refused("unexpected argument " + platform::Quoted(first) + " (the definition files are read from the current directory)");
+  if (args.size() > 1) return Refused("unexpected argument " + platform::Quoted(args[1]) + " after " + platform::Quoted(first));
   return {option->command, ""};
 }
 
@@ -69,12 +68,12 @@ std::string HelpText() {
     return o.alias.empty() ? std::string(o.name) : std::string(o.alias) + ", " + std::string(o.name);
   };
   for (const Option& o : kOptions) width = std::max(width, names(o).size());
-  for (const Option& o : kOptions) text += "  " + platform::PadRight(names(o), width) + "  " + std::string(o.help) + "\n";
+  for (const Option& o : kOptions) text += platform::HelpLine(names(o), width, o.help);
   return text;
 }
 
 std::string VersionLine(std::string_view version) {
-  return std::string(kProgram) + " (Ambrel String Compiler) " + std::string(version);
+  return platform::VersionText(kProgram, "Ambrel String Compiler", version);
 }
 
 }  // namespace strcomp

@@ -1,6 +1,7 @@
 #include "strdump/cmdline.h"
 
 #include "formats/string_ids.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 
 namespace strdump {
@@ -24,12 +25,10 @@ constexpr Option kShowOptions[] = {
 };
 constexpr std::string_view kGroupOption = "--group";
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
 CommandLine Refused(const std::string& why) {
   CommandLine c;
   c.command = Command::kRefuse;
-  c.error = std::string(kProgram) + ": " + why;
+  c.error = platform::RefusalLine(kProgram, why);
   return c;
 }
 
@@ -43,29 +42,25 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   bool show_chosen = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
-    if (arg == kGroupOption || arg.starts_with(std::string(kGroupOption) + "=")) {
+    if (platform::IsOption(arg, kGroupOption)) {
       std::string_view value;
-      if (arg == kGroupOption) {
-        if (i + 1 == args.size()) return Refused("--group wants a group name (" + formats::GroupNameList() + ")");
-        value = args[++i];
-      } else {
-        value = arg.substr(kGroupOption.size() + 1);
-      }
+      if (!platform::TakeOptionValue(args, &i, kGroupOption, &value))
+        return Refused("--group wants a group name (" + formats::GroupNameList() + ")");
       c.group = formats::FindGroup(platform::UpperCase(value));
-      if (c.group == 0) return Refused("unknown group " + Quoted(value) + " (" + formats::GroupNameList() + ")");
+      if (c.group == 0) return Refused("unknown group " + platform::Quoted(value) + " (" + formats::GroupNameList() + ")");
       continue;
     }
     const Option* option = nullptr;
     for (const Option& o : kShowOptions)
       if (arg == o.name) option = &o;
     if (option) {
-      if (show_chosen) return Refused(Quoted(arg) + " with another of --undefined, --definitions, --check");
+      if (show_chosen) return Refused(platform::Quoted(arg) + " with another of --undefined, --definitions, --check");
       show_chosen = true;
       c.command = option->command;
       continue;
     }
-    if (arg.starts_with('-') && arg != "-") return Refused("unknown option " + Quoted(arg));
-    if (!c.file.empty()) return Refused("one data file at a time; " + Quoted(arg) + " is a second");
+    if (arg.starts_with('-') && arg != "-") return Refused("unknown option " + platform::Quoted(arg));
+    if (!c.file.empty()) return Refused("one data file at a time; " + platform::Quoted(arg) + " is a second");
     c.file = std::string(arg);
   }
   if (c.file.empty()) return Refused("no string data file named");
@@ -87,15 +82,15 @@ std::string HelpText() {
       "for, comes from the file's name, or from --group.\n\nOptions:\n";
   std::size_t width = std::string_view("--group NAME").size();
   for (const Option& o : kShowOptions)
-    text += "  " + platform::PadRight(o.name, width) + "  " + std::string(o.help) + "\n";
-  text += "  " + platform::PadRight("--group NAME", width) + "  the file's group: " + formats::GroupNameList() + "\n";
-  text += "  " + platform::PadRight("-h, --help", width) + "  show this text and end\n";
-  text += "  " + platform::PadRight("--version", width) + "  show the program's name and version and end\n";
+    text += platform::HelpLine(o.name, width, o.help);
+  text += platform::HelpLine("--group NAME", width, "the file's group: " + formats::GroupNameList());
+  text += platform::HelpLine("-h, --help", width, "show this text and end");
+  text += platform::HelpLine("--version", width, "show the program's name and version and end");
   text += "\nExit codes: 0 done, 1 the file has faults (or a slot cannot be shown as asked),\n"
           "2 a refused command line or a file that cannot be read.\n";
   return text;
 }
 
-std::string VersionLine() { return std::string(kProgram) + " (Ambrel string data file dump) " + std::string(kVersion); }
+std::string VersionLine() { return platform::VersionText(kProgram, "Ambrel string data file dump", kVersion); }
 
 }  // namespace strdump
