@@ -92,11 +92,6 @@ uint64_t UpperWordCode(std::string_view s) {
   return code;
 }
 
-// True when s upper-cased is word (given in upper case).
-bool IsWord(std::string_view s, std::string_view word) {
-  return s.size() == word.size() && UpperWordCode(s) == WordCode(word);
-}
-
 // The number field converted as if upper-cased first. Upper-casing changes
 // the conversion only through bytes from 128 up, some of which the national
 // table turns into letters that are hexadecimal digits; a-z and A-Z convert
@@ -204,19 +199,19 @@ void HandleZoneLine(ScanContext& ctx, const FieldViews& f) {
   if (Selected(ctx)) WriteEntry(ctx, formats::kZoneEntry, f.phone);
 }
 
-void HandleNetLine(ScanContext& ctx, const FieldViews& f) {
+void HandleNetLine(ScanContext& ctx, const FieldViews& f, Keyword k) {
   platform::ParsedNumber n = ConvertNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.net = static_cast<uint16_t>(n.value);
   ctx.state.node = 0;
-  if (Selected(ctx)) WriteEntry(ctx, IsWord(f.keyword, "HOST") ? formats::kHostEntry : formats::kRegionEntry, f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, k == Keyword::kHost ? formats::kHostEntry : formats::kRegionEntry, f.phone);
 }
 
-void HandleNodeLine(ScanContext& ctx, const FieldViews& f) {
+void HandleNodeLine(ScanContext& ctx, const FieldViews& f, Keyword k) {
   platform::ParsedNumber n = ConvertNumber(f.number);
   if (n.fault != 0) return;
   ctx.state.node = static_cast<uint16_t>(n.value);
-  if (Selected(ctx)) WriteEntry(ctx, NodeEntryType(ClassifyKeyword(f.keyword)), f.phone);
+  if (Selected(ctx)) WriteEntry(ctx, NodeEntryType(k), f.phone);
 }
 
 }  // namespace
@@ -224,17 +219,18 @@ void HandleNodeLine(ScanContext& ctx, const FieldViews& f) {
 void HandleLine(ScanContext& ctx, std::string_view line) {
   if (line.empty() || line[0] == ';') return;
   const FieldViews f = SplitFieldViews(line);
-  switch (ClassifyKeyword(f.keyword)) {
+  const Keyword k = ClassifyKeyword(f.keyword);
+  switch (k) {
     case Keyword::kNode:
     case Keyword::kHub:
     case Keyword::kHold:
     case Keyword::kPvt:
     case Keyword::kDown:
-      HandleNodeLine(ctx, f);
+      HandleNodeLine(ctx, f, k);
       return;
     case Keyword::kHost:
     case Keyword::kRegion:
-      HandleNetLine(ctx, f);
+      HandleNetLine(ctx, f, k);
       break;
     case Keyword::kZone:
       HandleZoneLine(ctx, f);

@@ -28,16 +28,7 @@ constexpr unsigned char kUpper437[128] = {
     0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,  // F8-FF
 };
 
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 }  // namespace
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsTrimmed(s[b])) ++b;
-  while (e > b && IsTrimmed(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 

@@ -16,8 +16,14 @@ inline constexpr std::size_t kShortStringMax = 255;
 
 // Removes every character of code 32 or less from both ends.
 std::string Trim(std::string_view s);
-// The same as a view into s, without a copy.
-std::string_view TrimView(std::string_view s);
+// The same as a view into s, without a copy (inline: the nodelist scan
+// trims three fields of every line).
+inline std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
 
 // a-z become A-Z; 128 and up go through the code page 437 upper-case table.
 char UpperChar(char c);
