@@ -140,14 +140,24 @@ void ScanChunk(Shared& sh, std::size_t k) {
   int64_t next_report = w.chunk.begin + kReportBytes;
   std::size_t counted = 0;
   while (w.failure.code == 0 && state.offset < w.chunk.end) {
-    if (platform::TextEof(t)) {
-      ended = w.failure.code == 0;
-      break;
+    // The lines that lie whole in the read buffer in one go, up to the
+    // chunk's end or the next report; then one line the general way.
+    platform::PassLinesWhile(t, [&](std::string_view line, std::size_t used) {
+      if (state.offset >= w.chunk.end || state.offset >= next_report) return false;
+      HandleLine(ctx, line);
+      state.offset += static_cast<int64_t>(used);
+      return true;
+    });
+    if (state.offset < w.chunk.end && state.offset < next_report) {
+      if (platform::TextEof(t)) {
+        ended = w.failure.code == 0;
+        break;
+      }
+      int64_t advance = 0;
+      std::string_view line = platform::ReadTextLineView(t, &scratch, &advance);
+      HandleLine(ctx, line);
+      state.offset += advance;
     }
-    int64_t advance = 0;
-    std::string_view line = platform::ReadTextLineView(t, &scratch, &advance);
-    HandleLine(ctx, line);
-    state.offset += advance;
     if (state.offset >= next_report) {
       w.done.store(state.offset - w.chunk.begin, std::memory_order_relaxed);
       next_report = state.offset + kReportBytes;

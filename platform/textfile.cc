@@ -3,10 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/text.h"
 
 namespace platform {
@@ -14,7 +10,6 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr char kCtrlZ = 26;
 
 // Makes at least one unread byte available; false at the physical end.
 bool Fill(TextFile& t) {
@@ -28,34 +23,13 @@ bool Fill(TextFile& t) {
     t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
   }
   t.pos = 0;
-  const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
+  const void* z = t.len ? std::memchr(t.buf.data(), kTextCtrlZ, t.len) : nullptr;
   t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;
   if (t.len == 0) {
     t.physical_end = true;
     return false;
   }
   return true;
-}
-
-// The first byte in [p, end) that stops a run of line content: a carriage
-// return, a Ctrl-Z or, with lf_ends_line, a line feed; end when there is none.
-const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
-  // Without lf_ends_line the line feed test looks for a carriage return again.
-  const char lf = lf_ends_line ? '\n' : '\r';
-#if defined(__SSE2__)
-  const __m128i cr16 = _mm_set1_epi8('\r');
-  const __m128i z16 = _mm_set1_epi8(kCtrlZ);
-  const __m128i lf16 = _mm_set1_epi8(lf);
-  for (; end - p >= 16; p += 16) {
-    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr16), _mm_cmpeq_epi8(x, z16)),
-                               _mm_cmpeq_epi8(x, lf16));
-    if (int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == kCtrlZ || *p == lf) return p;
-  return end;
 }
 
 // FindLineStop from p to the buffer's end. The Ctrl-Z found when the buffer
@@ -73,7 +47,7 @@ const char* LineStop(const TextFile& t, const char* p) {
 // The first carriage return or Ctrl-Z in [p, end), or end: two memchr
 // passes, as a file is looked through for them in whole buffers.
 const char* FindCrOrCtrlZ(const char* p, const char* end) {
-  const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(end - p));
+  const void* z = std::memchr(p, kTextCtrlZ, static_cast<std::size_t>(end - p));
   const char* limit = z ? static_cast<const char*>(z) : end;
   const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(limit - p));
   return cr ? static_cast<const char*>(cr) : limit;
@@ -92,7 +66,7 @@ int OpenText(std::string_view name, TextFile* t, bool lf_ends_line) {
 
 bool TextEof(TextFile& t) {
   if (!Fill(t)) return true;
-  return t.buf[t.pos] == kCtrlZ;
+  return t.buf[t.pos] == kTextCtrlZ;
 }
 
 void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
@@ -101,7 +75,7 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
   int64_t start = t.offset;
   while (Fill(t)) {
     char c = t.buf[t.pos];
-    if (c == kCtrlZ) break;  // left unread: the file ends here
+    if (c == kTextCtrlZ) break;  // left unread: the file ends here
     if (c == '\r') {
       ++t.pos;
       ++t.offset;
@@ -137,7 +111,7 @@ bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed
   const char* stop = LineStop(t, begin);
   // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
   // carriage return last in the buffer is left to the general way.
-  if (stop + 1 >= end || *stop == kCtrlZ) return false;
+  if (stop + 1 >= end || *stop == kTextCtrlZ) return false;
   std::size_t n = static_cast<std::size_t>(stop - begin);
   std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
   t.pos += n + ending;

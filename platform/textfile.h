@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
@@ -89,39 +93,55 @@ bool SkipByteOrderMark(TextFile& t);
 
 void CloseText(TextFile& t);
 
+// A Ctrl-Z ends a text file.
+inline constexpr char kTextCtrlZ = 26;
+
+// The first byte in [p, end) that stops a run of line content: a carriage
+// return, a Ctrl-Z or, with lf_ends_line, a line feed; end when there is none.
+inline const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
+  // Without lf_ends_line the line feed test looks for a carriage return again.
+  const char lf = lf_ends_line ? '\n' : '\r';
+#if defined(__SSE2__)
+  const __m128i cr16 = _mm_set1_epi8('\r');
+  const __m128i z16 = _mm_set1_epi8(kTextCtrlZ);
+  const __m128i lf16 = _mm_set1_epi8(lf);
+  for (; end - p >= 16; p += 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr16), _mm_cmpeq_epi8(x, z16)),
+                               _mm_cmpeq_epi8(x, lf16));
+    if (int bits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(bits));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == kTextCtrlZ || *p == lf) return p;
+  return end;
+}
+
 template <typename Keep>
 std::string_view PassLinesWhile(TextFile& t, Keep&& keep) {
   const char* const start = t.buf.data() + t.pos;
   const char* p = start;
-  if (t.pos < t.len && (!t.lf_ends_line || t.no_cr)) {
-    // One byte alone ends a line here: a carriage return, or a line feed in
-    // a file without carriage returns.
-    const char stop_byte = t.no_cr ? '\n' : '\r';
-    const char* const end = t.buf.data() + t.len;
-    const char* const limit = t.buf.data() + t.ctrl_z;
-    while (p < limit) {
-      const char* stop = static_cast<const char*>(std::memchr(p, stop_byte, static_cast<std::size_t>(limit - p)));
-      if (!stop || stop + 1 >= end) break;
-      const std::size_t n = static_cast<std::size_t>(stop - p);
-      const std::size_t used = n + (stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
-      if (!keep(std::string_view(p, n < kShortStringMax ? n : kShortStringMax), used)) break;
-      p += used;
+  const char* const end = t.buf.data() + t.len;
+  const char* const limit = t.buf.data() + t.ctrl_z;
+  // Where one byte alone ends a line (a carriage return, or a line feed in a
+  // file without carriage returns) memchr finds it.
+  const bool one_byte = !t.lf_ends_line || t.no_cr;
+  const char stop_byte = t.no_cr ? '\n' : '\r';
+  while (p < limit) {
+    const char* stop;
+    if (one_byte) {
+      stop = static_cast<const char*>(std::memchr(p, stop_byte, static_cast<std::size_t>(limit - p)));
+      if (!stop) break;
+    } else {
+      stop = FindLineStop(p, limit, true);
     }
-  } else {
-    std::string_view line;
-    std::size_t used = 0;
-    for (;;) {
-      const std::size_t pos = t.pos;
-      const int64_t offset = t.offset;
-      if (!ReadBufferedLine(t, &line, &used)) break;
-      if (!keep(line, used)) {
-        t.pos = pos;
-        t.offset = offset;
-        break;
-      }
-      p += used;
-    }
-    return std::string_view(start, static_cast<std::size_t>(p - start));
+    // A line that ends at the Ctrl-Z or the buffer's end, or whose carriage
+    // return is the buffer's last byte, is left to the reading.
+    if (stop == limit || stop + 1 >= end) break;
+    const std::size_t n = static_cast<std::size_t>(stop - p);
+    const std::size_t used = n + (stop[0] == '\r' && stop[1] == '\n' ? 2 : 1);
+    if (!keep(std::string_view(p, n < kShortStringMax ? n : kShortStringMax), used)) break;
+    p += used;
   }
   const std::size_t passed = static_cast<std::size_t>(p - start);
   t.pos += passed;
