@@ -81,19 +81,43 @@ int ChooseNewestDay(std::vector<int> days) {
   return days.back();
 }
 
-std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
-  std::vector<DayFile> found;
+namespace {
+
+// The names of dir that match mask and that keep takes, in the order the
+// directory gives them. A directory that could not be looked through is not
+// told as one without nodelists: that ends the run.
+template <class Keep>
+void SearchNames(const std::string& dir, const std::string& mask, Keep keep) {
   platform::SearchRec rec;
-  int err = platform::FindFirst(platform::JoinDir(dir, base + ".*"), platform::kAnyFile, &rec);
+  int err = platform::FindFirst(platform::JoinDir(dir, mask), platform::kAnyFile, &rec);
   while (err == 0) {
-    if (int day = CandidateDay(rec.name)) found.push_back({day, rec.name});
+    keep(rec.name);
     err = platform::FindNext(&rec);
   }
   platform::FindClose(&rec);
-  // A directory that could not be looked through is not told as one
-  // without nodelists.
   if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
     platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
+}
+
+}  // namespace
+
+std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
+  std::vector<DayFile> found;
+  SearchNames(dir, base + ".*", [&](const std::string& name) {
+    if (int day = CandidateDay(name)) found.push_back({day, name});
+  });
+  return found;
+}
+
+std::vector<BaseFile> ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir) {
+  std::vector<BaseFile> found;
+  SearchNames(dir, "*", [&](const std::string& name) {
+    for (std::size_t b = 0; b < bases.size(); ++b)
+      if (platform::MatchPattern(bases[b] + ".*", name)) {
+        found.push_back({b, name});
+        break;
+      }
+  });
   return found;
 }
 

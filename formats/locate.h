@@ -74,6 +74,20 @@ struct DayFile {
 // gives them; empty when there is none or dir cannot be listed.
 std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir);
 
+// A name found in a directory for one of several bases: which of them (its
+// place in the list given) and the name as it stands there.
+struct BaseFile {
+  std::size_t base = 0;
+  std::string name;
+};
+
+// Every name in dir of the form base.* (matched without regard to case;
+// normal, read-only, hidden and system files) for any of the bases, from one
+// look through the directory, in the order it gives them; empty when there
+// is none or dir does not exist. A look that fails ends the run with a
+// Runtime error, as in ListCandidates.
+std::vector<BaseFile> ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir);
+
 // The three-digit extension of a day number (7 gives "007").
 std::string DayExtension(int day);
 

@@ -108,11 +108,16 @@ std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int
   if (contents.members[picked].day % 100 != digits)
     return "it holds " + platform::UpperCase(contents.members[picked].name) +
            ", whose day does not end in its name's two digits";
-  if (with_data) {
-    contents = ReadMembers(bytes, picked, max_member, max_member);
-    if (!contents.error.empty()) return contents.error;
-  }
   *member = std::move(contents.members[picked]);
+  return with_data ? ReadChosenMember(bytes, member, max_member) : "";
+}
+
+std::string ReadChosenMember(std::string_view bytes, ArchiveMember* member, std::size_t max_member) {
+  ArchiveContents contents = ReadMembers(bytes, member->index, max_member, max_member);
+  if (!contents.error.empty()) return contents.error;
+  if (member->index >= contents.members.size() || contents.members[member->index].name != member->name)
+    return "it changed while nodeupdate ran";
+  *member = std::move(contents.members[member->index]);
   return "";
 }
 
@@ -154,6 +159,7 @@ ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::si
       break;
     }
     ArchiveMember m;
+    m.index = out.members.size();
     out.error = CheckMember(entry, max_member, &m);
     if (out.error.empty() && (data_of == kAllData || data_of == out.members.size()))
       out.error = ReadMemberData(a.get(), max_member, max_total, &total, &m);

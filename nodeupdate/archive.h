@@ -31,6 +31,7 @@ struct ArchiveMember {
   std::string name;  // as it stands in the archive
   int day = 0;       // the day number of its extension
   std::string base;  // NODELIST or NODEDIFF, upper-cased
+  std::size_t index = 0;  // its place among the archive's members, from 0
   std::string bytes; // the contents, when read
 };
 
@@ -54,6 +55,12 @@ ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t 
 // why the archive is refused.
 std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int digits, bool with_data,
                               ArchiveMember* member, std::size_t max_member = kMaxMemberBytes);
+
+// Reads the data of the member that ReadArchiveMember chose without its
+// data (*member as it gave it) in one pass over the archive, every member's
+// header checked again and only that member unpacked (at most max_member
+// bytes). Gives "" or why the archive is refused.
+std::string ReadChosenMember(std::string_view bytes, ArchiveMember* member, std::size_t max_member = kMaxMemberBytes);
 
 // The kinds of archive this build reads, for messages and --help.
 inline constexpr char kArchiveKinds[] = "ZIP, LHA (LZH), RAR, 7-Zip, CAB";

@@ -53,26 +53,15 @@ bool BecomesNewest(int day, std::vector<int> days) {
 // (the window then tells only the turn of the year).
 bool NewerThan(int day, int than) { return day != than && formats::ChooseNewestDay({than, day}) == day; }
 
-// The names in dir that match pattern, as the directory gives them.
-std::vector<std::string> ListNames(const std::string& dir, const std::string& pattern) {
-  std::vector<std::string> names;
-  platform::SearchRec rec;
-  int err = platform::FindFirst(platform::JoinDir(dir, pattern), platform::kAnyFile, &rec);
-  while (err == 0) {
-    names.push_back(rec.name);
-    err = platform::FindNext(&rec);
-  }
-  platform::FindClose(&rec);
-  return names;
-}
-
-// Reads an archive's member (its names only, or its data too).
+// Reads an archive of the directory: its member chosen by the names alone
+// (with_data false), or then only that member's data unpacked.
 std::string ReadArchiveFile(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
   HeldText archive;
   std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive);
   if (!why.empty()) return why;
+  if (with_data) return ReadChosenMember(archive.text, member);
   const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
-  return nodeupdate::ReadArchiveMember(archive.text, base, src.digits, with_data, member);
+  return ReadArchiveMember(archive.text, base, src.digits, false, member);
 }
 
 // For an archive whose members cannot be read: the first day after `after`
@@ -174,7 +163,7 @@ int ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
 int ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
   if (src.archived) {
-    ArchiveMember member;
+    ArchiveMember member = src.member;
     std::string why = src.error.empty() ? ReadArchiveFile(o.dir, src, true, &member) : src.error;
     if (!why.empty()) {
       ErrorLine(err, label + " is refused: " + why);
@@ -305,24 +294,25 @@ std::string GroupedNumber(long long n) {
 
 DirectoryFiles ScanDirectory(const std::string& dir) {
   DirectoryFiles files;
-  // The lists the locator chooses among: regular files only.
-  for (const formats::DayFile& f : formats::ListCandidates(formats::kNodelistBaseName, dir))
-    if (platform::FileExists(platform::JoinDir(dir, f.name))) files.lists.push_back({true, false, f.day, -1, f.name, ""});
-  for (const formats::DayFile& f : formats::ListCandidates(formats::kNodediffBaseName, dir))
-    files.sources.push_back({false, false, f.day, -1, f.name, ""});
-  for (const char* base : {formats::kNodelistBaseName, formats::kNodediffBaseName}) {
-    for (const std::string& name : ListNames(dir, std::string(base) + ".*")) {
-      int digits = ArchiveDayDigits(name, base);
-      if (digits < 0) continue;
-      Source src{std::string_view(base) == formats::kNodelistBaseName, true, 0, digits, name, ""};
-      ArchiveMember member;
-      src.error = ReadArchiveFile(dir, src, false, &member);
-      if (src.error.empty()) src.day = member.day;
-      files.sources.push_back(src);
-    }
+  const std::vector<std::string> bases = {formats::kNodelistBaseName, formats::kNodediffBaseName};
+  std::vector<Source> archives[2];  // of lists, of difference files
+  for (const formats::BaseFile& f : formats::ListBaseFiles(bases, dir)) {
+    const bool is_list = f.base == 0;
+    const int day = formats::CandidateDay(f.name);
+    // The lists the locator chooses among: regular files only.
+    if (day != 0 && is_list && platform::FileExists(platform::JoinDir(dir, f.name)))
+      files.lists.push_back({true, false, day, -1, f.name, "", {}});
+    if (day != 0 && !is_list) files.sources.push_back({false, false, day, -1, f.name, "", {}});
+    if (int digits = ArchiveDayDigits(f.name, bases[f.base]); digits >= 0)
+      archives[f.base].push_back({is_list, true, 0, digits, f.name, "", {}});
   }
   // Raw files first: of two sources of one day, the raw one is taken.
-  std::stable_partition(files.sources.begin(), files.sources.end(), [](const Source& s) { return !s.archived; });
+  for (std::vector<Source>& group : archives)
+    for (Source& src : group) {
+      src.error = ReadArchiveFile(dir, src, false, &src.member);
+      if (src.error.empty()) src.day = src.member.day;
+      files.sources.push_back(std::move(src));
+    }
   return files;
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "nodeupdate/archive.h"
+
 namespace nodeupdate {
 
 // A file of the nodelist directory that the update may use.
@@ -22,11 +24,13 @@ struct Source {
   int digits = -1;        // an archive's two digits
   std::string name;       // as it stands in the directory
   std::string error;      // an archive that cannot be used: why
+  ArchiveMember member;   // an archive's member chosen by the names, unread
 };
 
 // What the directory holds: raw lists, and the sources (archived lists,
-// raw and archived difference files). Archives are opened to learn their
-// members' day numbers.
+// raw and archived difference files), from one look through the
+// directory. Archives are opened to choose their members and learn their
+// day numbers.
 struct DirectoryFiles {
   std::vector<Source> lists;    // raw NODELIST.nnn
   std::vector<Source> sources;  // everything else
