@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/test_support.h"
@@ -83,6 +84,22 @@ TEST_F(LocateTest, ListCandidatesGivesEveryDayWithItsName) {
   EXPECT_EQ(found[1].day, 362);
   EXPECT_EQ(found[1].name, "NodeDiff.362");
   EXPECT_TRUE(ListCandidates("NODEDIFF", "/no/such/dir").empty());
+}
+
+// One look gives the names of every base asked for, under any case, each
+// with its base; other names, directories and the bases' look-alikes stay out.
+TEST_F(LocateTest, ListBaseFilesGivesEveryBaseFromOneLook) {
+  for (const char* name : {"nodediff.003", "NODELIST.Z10", "NodeList.362", "NODELIST", "NODELISTS.001", "KELMORN.DAT",
+                           "NODEDIFF.A03", ".hidden"})
+    Touch(name);
+  fs::create_directory("NODEDIFF.017");
+  std::vector<BaseFile> found = ListBaseFiles({"NODELIST", "NODEDIFF"}, ".");
+  std::sort(found.begin(), found.end(), [](const BaseFile& a, const BaseFile& b) { return a.name < b.name; });
+  std::vector<std::pair<std::size_t, std::string>> got;
+  for (const BaseFile& f : found) got.emplace_back(f.base, f.name);
+  EXPECT_EQ(got, (std::vector<std::pair<std::size_t, std::string>>{
+                     {1, "NODEDIFF.A03"}, {0, "NODELIST"}, {0, "NODELIST.Z10"}, {0, "NodeList.362"}, {1, "nodediff.003"}}));
+  EXPECT_TRUE(ListBaseFiles({"NODELIST", "NODEDIFF"}, "/no/such/dir").empty());
 }
 
 TEST(DaysTest, ExtensionsAndDaysAfterAcrossTheNewYear) {

@@ -117,6 +117,24 @@ TEST(ReadArchiveMemberTest, ChosenByNamesAndOnlyItsDataRead) {
               std::string::npos);
 }
 
+// The member chosen by the names is later unpacked alone, found again by
+// its place; an archive whose member there is another one is refused.
+TEST(ReadArchiveMemberTest, TheChosenMemberIsReadByItsPlace) {
+  const std::string diff = testing::MakeList(10, {"A1", "x"});
+  const std::string zip = MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.003", kList}, {"nodediff.010", diff}});
+  ArchiveMember m;
+  ASSERT_EQ(ReadArchiveMember(zip, "NODEDIFF", 10, false, &m), "");
+  EXPECT_EQ(m.index, 1u);
+  EXPECT_EQ(m.bytes, "");
+  ArchiveMember read = m;
+  ASSERT_EQ(ReadChosenMember(zip, &read), "");
+  EXPECT_EQ(read.name, "nodediff.010");
+  EXPECT_EQ(read.bytes, diff);
+  const std::string other = MakeArchive(ARCHIVE_FORMAT_ZIP, {{"nodediff.010", diff}, {"NODELIST.003", kList}});
+  read = m;
+  EXPECT_EQ(ReadChosenMember(other, &read), "it changed while nodeupdate ran");
+}
+
 // Cut anywhere, an archive is refused; with any one byte changed it is
 // refused or gives its member exactly (a byte of a time stamp, say), never
 // other contents: the packers' own CRCs are checked.

@@ -296,6 +296,7 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
   DirectoryFiles files;
   const std::vector<std::string> bases = {formats::kNodelistBaseName, formats::kNodediffBaseName};
   std::vector<Source> archives[2];  // of lists, of difference files
+  // One look through the directory for the raw files and the archives.
   for (const formats::BaseFile& f : formats::ListBaseFiles(bases, dir)) {
     const bool is_list = f.base == 0;
     const int day = formats::CandidateDay(f.name);
@@ -306,7 +307,9 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
     if (int digits = ArchiveDayDigits(f.name, bases[f.base]); digits >= 0)
       archives[f.base].push_back({is_list, true, 0, digits, f.name, "", {}});
   }
-  // Raw files first: of two sources of one day, the raw one is taken.
+  // Raw files first (of two sources of one day, the raw one is taken), then
+  // the archived lists and the archived difference files, each opened to
+  // choose its member.
   for (std::vector<Source>& group : archives)
     for (Source& src : group) {
       src.error = ReadArchiveFile(dir, src, false, &src.member);
