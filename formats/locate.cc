@@ -69,7 +69,10 @@ std::string ReadNodelistDir(const StatusSearch& where) {
 int CandidateDay(const std::string& name) {
   std::size_t dot = name.find('.');
   if (dot == std::string::npos) return 0;
-  platform::ParsedNumber n = platform::ParseNumber(name.substr(dot + 1, 3));
+  // A name with more after its first "." than an extension holds (a copy
+  // such as NODELIST.045.bak or NODELIST.045~) is no nodelist.
+  if (name.size() - dot - 1 > kExtensionChars) return 0;
+  platform::ParsedNumber n = platform::ParseNumber(name.substr(dot + 1));
   if (n.fault != 0) return 0;
   uint16_t day = static_cast<uint16_t>(n.value);
   return day >= 1 && day <= 366 ? day : 0;

@@ -95,8 +95,10 @@ std::string DayExtension(int day);
 // (1 to 365); orders the days that are newer than a given one.
 int DaysAfter(int day, int than);
 
-// The day number of a name's extension (up to three characters after the
-// first "."), or 0 when it is not a day number of 1 to 366.
+// The day number of a name's extension (the one to three characters after
+// the first "."), or 0 when it is not a day number of 1 to 366 or more than
+// three characters follow the ".".
+inline constexpr std::size_t kExtensionChars = 3;
 int CandidateDay(const std::string& name);
 
 }  // namespace formats

@@ -49,7 +49,9 @@ TEST(CandidateDayTest, ExtensionRules) {
   } cases[] = {
       {"NODELIST.001", 1}, {"nodelist.366", 366}, {"NODELIST.367", 0}, {"NODELIST.000", 0},
       {"NODELIST.ZIP", 0}, {"NODELIST.A12", 0},   {"NODELIST", 0},     {"NODELIST.7", 7},
-      {"NODELIST.1234", 123}, {"NODELIST.-12", 0}, {"NODELIST.$FF", 255},
+      {"NODELIST.-12", 0}, {"NODELIST.$FF", 255},
+      // Copies a sysop or an editor leaves beside the lists.
+      {"NODELIST.1234", 0}, {"NODELIST.045.bak", 0}, {"NODELIST.045~", 0}, {"NODELIST.045.", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(CandidateDay(c.name), c.day) << c.name;
 }
@@ -64,6 +66,7 @@ TEST_F(LocateTest, FindNewestNodelist) {
   Touch("nodelist.350");
   Touch("NodeList.357");
   Touch("NODELIST.1");
+  Touch("NODELIST.010.bak");  // a copy, not day 10
   // A read-only candidate counts like any other.
   fs::permissions("NodeList.357", fs::perms::owner_read);
   EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "./NODELIST.001");
