@@ -66,6 +66,7 @@ struct ChunkWork {
   std::size_t before_net = 0;
   Carry in;   // what the chunks before hand on; valid once stitched
   Carry out;  // valid once stitched
+  bool fixed = false;  // its records made whole and selected
   platform::RunFailure failure;  // the chunk's first failed file operation
 };
 
@@ -212,6 +213,20 @@ void StitchCarry(Shared& sh, std::size_t k) {
   w.stitched = true;
 }
 
+// Makes chunk k's records whole and applies the selection, once it is
+// stitched; the pages its dropped records took are given back.
+void FixChunk(Shared& sh, std::size_t k) {
+  ChunkWork& w = *sh.chunks[k];
+  if (w.fixed) return;
+  const std::size_t scanned = w.count;
+  if (!w.in.ended) StitchRecords(*sh.setup, w, w.in, w.before_net);
+  if (w.count < scanned) {
+    w.block.ReleaseAfter(w.count * formats::kIndexRecordSize);
+    sh.records -= scanned - w.count;
+  }
+  w.fixed = true;
+}
+
 // A scanning thread: scans chunks while there are any to take (and nothing
 // failed), then, once every chunk is stitched, fixes up chunks' records.
 void ScanWorker(Shared& sh) {
@@ -224,10 +239,7 @@ void ScanWorker(Shared& sh) {
     sh.changed.notify_all();
     sh.changed.wait(lock, [&sh] { return sh.carried; });
   }
-  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_fix++) < n;) {
-    ChunkWork& w = *sh.chunks[k];
-    if (!w.in.ended) StitchRecords(*sh.setup, w, w.in, w.before_net);
-  }
+  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_fix++) < n;) FixChunk(sh, k);
 }
 
 // What the calling thread shows while the chunks are scanned: the bytes of
@@ -282,6 +294,11 @@ int ChunkCount(int64_t size, int threads, int64_t min_bytes) {
   return static_cast<int>(std::min<int64_t>(int64_t{threads} * kChunksPerThread, by_size));
 }
 
+int SelectingChunkCount(int64_t size, int threads, int64_t min_bytes, int64_t selecting_bytes) {
+  const int64_t by_size = std::min<int64_t>(kMaxSelectingChunks, size / std::max<int64_t>(selecting_bytes, 1));
+  return static_cast<int>(std::max<int64_t>(ChunkCount(size, threads, min_bytes), by_size));
+}
+
 std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts) {
   std::vector<NodelistChunk> chunks;
   if (size <= 0) return chunks;
@@ -332,7 +349,10 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + setup.nodelist);
   // Cut by its size as it stands now; setup.size is only the progress total.
   const int64_t size = platform::SizeOrDie(f);
-  std::vector<NodelistChunk> chunks = SplitNodelist(f, size, ChunkCount(size, setup.threads, setup.min_chunk_bytes));
+  const bool selecting = setup.zones->count != 0 || setup.nets->count != 0;
+  const int parts = selecting ? SelectingChunkCount(size, setup.threads, setup.min_chunk_bytes, setup.selecting_chunk_bytes)
+                              : ChunkCount(size, setup.threads, setup.min_chunk_bytes);
+  std::vector<NodelistChunk> chunks = SplitNodelist(f, size, parts);
   platform::CloseOrDie(f);
   if (chunks.empty()) chunks.push_back({0, 0});
   for (std::size_t k = 0; k < chunks.size(); ++k) {
@@ -354,8 +374,19 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
     std::unique_lock<std::mutex> lock(sh.mutex);
     std::size_t frontier = 0;
     for (;;) {
+      // Looked at before the chunks: once no thread scans, every chunk that
+      // was scanned is seen as scanned below.
+      const bool none_scanning = sh.scanning.load() == 0;
+      const std::size_t from = frontier;
       while (frontier < sh.chunks.size() && sh.chunks[frontier]->scanned.load()) StitchCarry(sh, frontier++);
-      if (frontier == sh.chunks.size() || sh.scanning.load() == 0) break;
+      if (selecting && frontier > from) {
+        // The selection cuts the stitched chunks down while the rest are
+        // scanned (the scanning threads tell, so the lock is let go).
+        lock.unlock();
+        for (std::size_t k = from; k < frontier; ++k) FixChunk(sh, k);
+        lock.lock();
+      }
+      if (frontier == sh.chunks.size() || none_scanning) break;
       sh.changed.wait_for(lock, kLookInterval);
       lock.unlock();
       Report(sh, &shown_bytes, &shown_carry);

@@ -52,12 +52,21 @@ inline constexpr int64_t kMinChunkBytes = int64_t{1} << 20;
 inline constexpr int kChunksPerThread = 4;
 int ChunkCount(int64_t size, int threads, int64_t min_bytes = kMinChunkBytes);
 
+// With /ZONE= or /NET=, each chunk's records are cut down to the selection
+// as soon as the chunks before it are scanned, so that the records held at
+// once stay few: the nodelist is cut into chunks of about this size (at
+// least ChunkCount's, at most kMaxSelectingChunks).
+inline constexpr int64_t kSelectingChunkBytes = int64_t{1} << 20;
+inline constexpr int kMaxSelectingChunks = 4096;
+int SelectingChunkCount(int64_t size, int threads, int64_t min_bytes, int64_t selecting_bytes);
+
 // What ScanNodelistChunks is given.
 struct ChunkScanSetup {
   std::string nodelist;  // the name to open it by
   int64_t size = 0;      // the progress total (the nodelist is cut by the size it has)
   int threads = 1;
   int64_t min_chunk_bytes = kMinChunkBytes;
+  int64_t selecting_chunk_bytes = kSelectingChunkBytes;
   const ZoneList* zones = nullptr;
   const NetList* nets = nullptr;
   const formats::CostTable* costs = nullptr;

@@ -93,6 +93,7 @@ class ChunkScanTest : public ::testing::Test {
     setup.size = static_cast<int64_t>(text.size());
     setup.threads = parts;
     setup.min_chunk_bytes = 1;
+    setup.selecting_chunk_bytes = selecting_chunk_bytes_;
     setup.zones = &zones_;
     setup.nets = &nets_;
     setup.costs = &costs_;
@@ -132,6 +133,7 @@ class ChunkScanTest : public ::testing::Test {
   }
 
   platform::testing::ScratchDir scratch_{"chunkscan_test"};
+  int64_t selecting_chunk_bytes_ = kSelectingChunkBytes;
   ZoneList zones_;
   NetList nets_;
   formats::CostTable costs_;
@@ -191,6 +193,17 @@ TEST_F(ChunkScanTest, SelectionsSeeTheStitchedZoneAndNet) {
   ExpectSameAtEveryCut(EdgeNodelist(), 30);
 }
 
+// With a selection the chunks are many and small, each cut down to the
+// selection as soon as the chunks before it are scanned, whatever the
+// threads.
+TEST_F(ChunkScanTest, SelectionsCutDownChunkByChunk) {
+  selecting_chunk_bytes_ = 500;
+  AddZoneSwitch(zones_, "/ZONE=2,5,255");
+  ExpectSameAtEveryCut(EdgeNodelist(), 6);
+  AddNetSwitch(nets_, "/NET=120,65535,1-3");
+  ExpectSameAtEveryCut(EdgeNodelist(), 6);
+}
+
 TEST_F(ChunkScanTest, SmallAndEmptyNodelists) {
   const std::string cases[] = {"", "\x1a", ";only a comment", ",1,a,b,c,1-1,", "Zone,2,", "\r\n\r\n", "\r", "\n"};
   for (const std::string& text : cases) {
@@ -224,6 +237,11 @@ TEST(SplitNodelistTest, ChunksStartAfterLineEnds) {
   EXPECT_EQ(ChunkCount(3 << 20, 15), 3);
   EXPECT_EQ(ChunkCount(100, 15), 1);
   EXPECT_EQ(ChunkCount(100 << 20, 1), 1);
+  EXPECT_EQ(SelectingChunkCount(100 << 20, 4, kMinChunkBytes, 1 << 20), 100);
+  EXPECT_EQ(SelectingChunkCount(100 << 20, 1, kMinChunkBytes, 1 << 20), 100);
+  EXPECT_EQ(SelectingChunkCount(10 << 20, 15, kMinChunkBytes, 1 << 20), 10);
+  EXPECT_EQ(SelectingChunkCount(int64_t{1} << 40, 4, kMinChunkBytes, 1 << 20), kMaxSelectingChunks);
+  EXPECT_EQ(SelectingChunkCount(100, 4, kMinChunkBytes, 1 << 20), 1);
 }
 
 }  // namespace

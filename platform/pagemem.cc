@@ -1,6 +1,7 @@
 #include "platform/pagemem.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -24,6 +25,13 @@ void PageBlock::Release() {
   if (data_ != nullptr) munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+}
+
+void PageBlock::ReleaseAfter(std::size_t bytes) {
+  if (data_ == nullptr) return;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t from = (bytes + page - 1) / page * page;
+  if (from < size_) madvise(data_ + from, size_ - from, MADV_DONTNEED);
 }
 
 namespace {

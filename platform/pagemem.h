@@ -23,6 +23,9 @@ class PageBlock {
   std::size_t size() const { return size_; }
   // Gives the memory back now; the block is empty afterwards.
   void Release();
+  // Gives back the whole pages past the first bytes of the block, which
+  // stays as large (those pages read as zero if touched again).
+  void ReleaseAfter(std::size_t bytes);
 
  private:
   friend bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
