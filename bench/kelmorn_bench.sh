@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # KELMORN side by side with its floors, in one run, without a terminal:
-#  - a synthetic nodelist of 100 MB against `wc -l` of the same file;
+#  - a synthetic nodelist of 100 MB against `wc -l` of the same file, and
+#    the same with /ZONE=2 (one zone of the list's six) for the memory a
+#    selection keeps;
 #  - with --gigabyte also one of 1 GB (made in the temporary directory and
 #    removed at the end);
 #  - a real 3 MB nodelist (nodelists/spool-fidonet-nodepatch/nodelist.362
@@ -75,6 +77,10 @@ synthetic() {
   limit=$((16 * 1024 + 2 * index / 1024))
   echo "    $bytes bytes, $lines lines, KELMORN.DAT $index bytes ($((index / 12)) records)"
   echo "    peak memory ${peak} KiB (goal: within ${limit} KiB = 16 MiB + 2 x the index)"
+  compare "  with /ZONE=2" "wc -l" "wc -l NODELIST.123" "\"$kelmorn\" COST.CFG /ZONE=2"
+  index=$(stat -c %s KELMORN.DAT)
+  limit=$((16 * 1024 + 2 * index / 1024))
+  echo "    KELMORN.DAT $index bytes; peak memory ${peak} KiB (goal: within ${limit} KiB)"
   cd "$work"
   rm -rf "$dir"
 }

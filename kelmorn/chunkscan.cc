@@ -71,27 +71,25 @@ struct ChunkWork {
 };
 
 // The chunks are taken in nodelist order by the scanning threads, as many
-// chunks as there are to take; the calling thread stitches what carries
-// over from chunk to chunk as the chunks are scanned, and once all are
-// stitched the threads fix up the chunks' records.
+// chunks as there are to take; a thread done with a chunk stitches what
+// carries over onto the chunks scanned in a row before it, and once all are
+// stitched the threads fix up the chunks' records (with a selection, each
+// chunk as soon as it is stitched). The calling thread only reports.
 struct Shared {
   const ChunkScanSetup* setup = nullptr;
   std::vector<std::unique_ptr<ChunkWork>> chunks;
   std::atomic<std::size_t> next_scan{0};   // the next chunk to scan
+  std::size_t frontier = 0;                // the first chunk not stitched (under mutex)
+  std::atomic<std::size_t> stitched_upto{0};  // frontier, to be read without the mutex
   std::atomic<std::size_t> next_fix{0};    // the next chunk to fix up
-  std::atomic<int> scanning{0};            // threads still taking chunks to scan
-  bool carried = false;                    // every chunk stitched or given up (under mutex)
+  int scanning = 0;                        // threads still taking chunks to scan (under mutex)
+  bool carried = false;                    // no thread scans: every chunk stitched, or given up (under mutex)
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
   std::atomic<bool> failed{false};  // some chunk's file operation failed: all stop
   std::mutex mutex;
   std::condition_variable changed;
 };
-
-void Tell(Shared& sh) {
-  std::lock_guard<std::mutex> lock(sh.mutex);
-  sh.changed.notify_all();
-}
 
 // The zone and net a chunk's lines were scanned with, made whole, and the
 // selection applied; records left out are squeezed out in place. Only the
@@ -193,7 +191,6 @@ void ScanChunk(Shared& sh, std::size_t k) {
   w.shows = shows;
   w.before_net = before_net;
   w.scanned = true;
-  Tell(sh);
 }
 
 // Stitches chunk k, scanned, onto the chunks before it (all stitched).
@@ -227,15 +224,45 @@ void FixChunk(Shared& sh, std::size_t k) {
   w.fixed = true;
 }
 
+// Stitches the chunks scanned in a row after the last one stitched (under
+// the mutex).
+void StitchScanned(Shared& sh) {
+  while (sh.frontier < sh.chunks.size() && sh.chunks[sh.frontier]->scanned.load()) StitchCarry(sh, sh.frontier++);
+  sh.stitched_upto = sh.frontier;
+}
+
+// A stitched chunk whose fix-up no thread has taken, or the chunk count.
+std::size_t TakeStitchedChunk(Shared& sh) {
+  std::size_t k = sh.next_fix.load();
+  while (k < sh.stitched_upto.load())
+    if (sh.next_fix.compare_exchange_weak(k, k + 1)) return k;
+  return sh.chunks.size();
+}
+
 // A scanning thread: scans chunks while there are any to take (and nothing
-// failed), then, once every chunk is stitched, fixes up chunks' records.
+// failed), stitching after each; then, once no thread scans any more,
+// fixes up chunks' records.
 void ScanWorker(Shared& sh) {
   platform::UseSignalStackOnThisThread();
   const std::size_t n = sh.chunks.size();
-  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_scan++) < n;) ScanChunk(sh, k);
+  const bool selecting = sh.setup->zones->count != 0 || sh.setup->nets->count != 0;
+  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_scan++) < n;) {
+    ScanChunk(sh, k);
+    {
+      std::lock_guard<std::mutex> lock(sh.mutex);
+      StitchScanned(sh);
+      sh.changed.notify_all();
+    }
+    // With a selection the stitched chunks are cut down at once, so that
+    // few records are held more than are kept.
+    if (selecting)
+      for (std::size_t j; (j = TakeStitchedChunk(sh)) < n;) FixChunk(sh, j);
+  }
   {
     std::unique_lock<std::mutex> lock(sh.mutex);
-    --sh.scanning;
+    // The last to stop: every chunk is stitched, or the scan stopped short
+    // (a failure or the budget passed, which the caller sees).
+    if (--sh.scanning == 0) sh.carried = true;
     sh.changed.notify_all();
     sh.changed.wait(lock, [&sh] { return sh.carried; });
   }
@@ -372,31 +399,13 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   int shown_carry = 0;
   {
     std::unique_lock<std::mutex> lock(sh.mutex);
-    std::size_t frontier = 0;
-    for (;;) {
-      // Looked at before the chunks: once no thread scans, every chunk that
-      // was scanned is seen as scanned below.
-      const bool none_scanning = sh.scanning.load() == 0;
-      const std::size_t from = frontier;
-      while (frontier < sh.chunks.size() && sh.chunks[frontier]->scanned.load()) StitchCarry(sh, frontier++);
-      if (selecting && frontier > from) {
-        // The selection cuts the stitched chunks down while the rest are
-        // scanned (the scanning threads tell, so the lock is let go).
-        lock.unlock();
-        for (std::size_t k = from; k < frontier; ++k) FixChunk(sh, k);
-        lock.lock();
-      }
-      if (frontier == sh.chunks.size() || none_scanning) break;
+    while (!sh.carried) {
       sh.changed.wait_for(lock, kLookInterval);
       lock.unlock();
       Report(sh, &shown_bytes, &shown_carry);
       platform::TestStopPoint("scan");
       lock.lock();
     }
-    // Every chunk is stitched, or the scan stopped short: a failure or the
-    // budget passed, seen below.
-    sh.carried = true;
-    sh.changed.notify_all();
   }
   for (std::thread& t : threads) t.join();
   // The failure nearest the nodelist's start: the one a scan from the start
