@@ -2,7 +2,10 @@
 // records of a sequence of spans are sorted by a key of up to eight of their
 // own bytes, least significant byte first, one counting and one scattering
 // step per key byte in which they differ, each step split among threads by
-// record ranges. Records with equal keys keep the order of the sequence.
+// record ranges. Records with equal keys keep the order of the sequence. A
+// sequence already in order by its top key byte is sorted group by group
+// (the records of one top byte value each) by the other bytes, without a
+// step for the top byte.
 #ifndef PLATFORM_RADIXSORT_H_
 #define PLATFORM_RADIXSORT_H_
 
