@@ -1,13 +1,17 @@
 // Throughput and peak memory of the record sort engine and of KELMORN's index
 // sort pass on generated index records. Built and run by bench/sort_bench.sh.
 //
-//   sort_bench memory|generic|runs|pass <records>
+//   sort_bench memory|generic|runs|pass|scanned|mixed <records>
 //
 // memory:  the engine in memory with the 40-bit key
 // generic: the engine in memory with the order function alone
 // runs:    the engine with a 16 MiB budget, so through STEMP run files
 // pass:    SortIndex on a KELMORN.DAT of that many records in the current
 //          directory (written first, not counted in the time)
+// scanned: the in-memory radix sort on all work threads, records in zone
+//          order as the nodelist scan gives them (six zones)
+// mixed:   the same with the zones in no order
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +21,11 @@
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
+#include "kelmorn/chunkscan.h"
 #include "kelmorn/sort.h"
 #include "platform/dosfile.h"
+#include "platform/pagemem.h"
+#include "platform/radixsort.h"
 #include "platform/sortengine.h"
 
 namespace {
@@ -92,15 +99,47 @@ int Pass(int32_t n) {
   return status;
 }
 
+// The in-memory radix sort into fresh buffers, as the index sort does it:
+// the median of five runs.
+int Radix(const std::string& mode, int32_t n) {
+  std::mt19937 rng(1);
+  std::vector<unsigned char> records(kSize * static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    unsigned char* r = &records[kSize * i];
+    MakeRecord(rng, r);
+    if (mode == "scanned") r[formats::kRecordKeyBytes.at[0]] = static_cast<uint8_t>(1 + int64_t{i} * 6 / n);
+  }
+  const std::vector<platform::RecordSpan> spans{{records.data(), static_cast<std::size_t>(n)}};
+  const int threads = kelmorn::WorkThreads();
+  std::vector<double> times;
+  int steps = 0;
+  for (int k = 0; k < 5; ++k) {
+    platform::PageBlock a, b;
+    if (!platform::MapPages(records.size(), false, &a) || !platform::MapPages(records.size(), false, &b)) return 2;
+    platform::RadixProgress progress;
+    progress.context = &steps;
+    progress.step = [](void* c, int, int total) { *static_cast<int*>(c) = total; };
+    auto start = std::chrono::steady_clock::now();
+    platform::RadixSortRecords(spans, kSize, formats::kRecordKeyBytes, a.data(), b.data(), threads, progress);
+    times.push_back(Seconds(start));
+  }
+  std::sort(times.begin(), times.end());
+  const double s = times[times.size() / 2];
+  std::printf("%-8s %10d records  %6.1f ms  %6.2f ms per million  %d threads, %d steps\n", mode.c_str(), n,
+              s * 1e3, s * 1e9 / n, threads, steps);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: sort_bench memory|generic|runs|pass <records>\n");
+    std::fprintf(stderr, "usage: sort_bench memory|generic|runs|pass|scanned|mixed <records>\n");
     return 2;
   }
   std::string mode = argv[1];
   int32_t n = static_cast<int32_t>(std::atol(argv[2]));
   if (mode == "pass") return Pass(n);
+  if (mode == "scanned" || mode == "mixed") return Radix(mode, n);
   return Engine(mode, n);
 }

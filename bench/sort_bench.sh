@@ -21,6 +21,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sort_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 cd "$work"
-for mode in memory generic runs pass; do
+echo "nproc: $(nproc)"
+for mode in memory generic runs pass scanned mixed; do
   /usr/bin/time -f "         peak memory %M KiB" "$bench" "$mode" "$records" 2>&1
 done
