@@ -1,5 +1,5 @@
-// Fault injection, end to end: a small KELMORN run and a small STRCOMP run,
-// once to count their file operations in the scratch directory, then once
+// Fault injection, end to end: a small KELMORN run, a small STRCOMP run and
+// small nodeupdate runs, once to count their file operations in the scratch directory, then once
 // for every one of them with that operation failing (fault_shim.cc, through
 // LD_PRELOAD), with EIO and with ENOSPC. Each faulted run must end with its
 // documented exit code and message (or succeed where the failure is one the
@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "nodeupdate/test_lists.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -317,6 +319,115 @@ TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {
       }
       if (run.result.exit_code != 0) ExpectDocumentedEnd(run.result, err, messages);
       ExpectSameTree(before, dir, run.fault);
+    }
+  }
+}
+
+// The files of a nodelist directory by name, "absent" ones left out.
+using Files = std::map<std::string, std::string>;
+
+Files ReadFiles(const fs::path& dir) {
+  Files files;
+  for (const auto& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = ReadBytes(e.path());
+  return files;
+}
+
+// A file's bytes, or nothing when it is absent.
+std::optional<std::string> FileState(const Files& files, const std::string& name) {
+  auto at = files.find(name);
+  if (at == files.end()) return std::nullopt;
+  return at->second;
+}
+
+void PutFiles(const fs::path& dir, const Files& files) {
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+  for (const auto& [name, bytes] : files) platform::testing::WriteBytes(dir / name, bytes);
+}
+
+// A nodeupdate run of the table: the nodelist directory before it, and the
+// options.
+struct NodeupdateRun {
+  std::string what;
+  Files files;
+  std::vector<std::string> options;
+};
+
+// Two weeks of a small list: day 1 and day 8, one node changed between.
+std::string SmallList(int day) {
+  return nodeupdate::testing::MakeList(
+      day, {"Zone,1,Test_Zone,Ann_Arbor_MI,Zone_Coordinator,1-313-555-0100,9600,CM",
+            "Host,120,Test_Net,Detroit_MI,Host_Person,1-313-555-0120,9600,CM",
+            ",5,Node_Of_Day_" + std::to_string(day) + ",Detroit_MI,Sam,1-313-555-0125,9600",
+            ",7,Steady_Node,Detroit_MI,Pat,1-313-555-0127,9600"});
+}
+
+std::vector<NodeupdateRun> NodeupdateRuns() {
+  const std::string old_list = SmallList(1), diff = nodeupdate::testing::MakeDiff(old_list, SmallList(8));
+  const std::string zip = nodeupdate::testing::MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.008", diff}});
+  return {
+      {"a difference file", {{"NODELIST.001", old_list}, {"NODEDIFF.008", diff}}, {}},
+      {"an archived difference file", {{"NODELIST.001", old_list}, {"NODEDIFF.Z08", zip}}, {}},
+      // The old list and the old week's difference file go.
+      {"--keep 1",
+       {{"NODELIST.001", old_list}, {"NODEDIFF.001", "of the week before"}, {"NODEDIFF.008", diff}},
+       {"--keep", "1"}},
+  };
+}
+
+// The ends a nodeupdate run whose file operation failed may have besides a
+// "Runtime error" line: none. Every file of the run is there and may be
+// used, so a failure is never told as a list that does not fit, a gap, a
+// damaged archive or no nodelist.
+const std::vector<Message> kNodeupdateMessages = {};
+
+TEST_F(FaultInjection, EveryFileOperationOfNodeupdateRuns) {
+  for (const NodeupdateRun& case_ : NodeupdateRuns()) {
+    SCOPED_TRACE(case_.what);
+    ScratchDir scratch;
+    const fs::path dir = scratch.root;
+    std::vector<std::string> argv = {NODEUPDATE_BIN, "--dir", "."};
+    argv.insert(argv.end(), case_.options.begin(), case_.options.end());
+
+    PutFiles(dir, case_.files);
+    long operations = 0;
+    FaultedRun counted = RunWithFault(argv, dir, 0, EIO, &operations);
+    ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
+    const Files fresh = ReadFiles(dir);
+    ASSERT_EQ(fresh.at("NODELIST.008"), SmallList(8));
+    ASSERT_GT(operations, 10);
+    std::cout << "nodeupdate, " << case_.what << ": " << operations << " file operations, each failed in turn\n";
+    std::set<std::string> names;  // of the files before and after the run
+    for (const Files* files : {&case_.files, &fresh})
+      for (const auto& [name, bytes] : *files) names.insert(name);
+
+    for (int err : kErrnos) {
+      for (long k = 1; k <= operations; ++k) {
+        PutFiles(dir, case_.files);
+        FaultedRun run = RunWithFault(argv, dir, k, err);
+        SCOPED_TRACE("errno " + std::to_string(err) + ", operation " + run.fault + ": exit " +
+                     std::to_string(run.result.exit_code) + ", " + run.result.err);
+        ASSERT_FALSE(run.fault.empty());
+        Files now = ReadFiles(dir);
+        now.erase(UnremovableName(run.fault));
+        if (run.result.exit_code == 0) {
+          EXPECT_EQ(now, fresh);
+          continue;
+        }
+        ExpectDocumentedEnd(run.result, err, kNodeupdateMessages);
+        // Each file as it was or as the whole run leaves it; nothing else
+        // (no temporary, no lock file). A file goes only once the new list
+        // is there.
+        bool any_gone = false;
+        for (const std::string& name : names) {
+          const std::optional<std::string> state = FileState(now, name), was = FileState(case_.files, name);
+          EXPECT_TRUE(state == was || state == FileState(fresh, name)) << name;
+          any_gone = any_gone || (was && !state);
+        }
+        if (any_gone) {
+          EXPECT_EQ(now.count("NODELIST.008"), 1u);
+        }
+        for (const auto& [name, bytes] : now) EXPECT_TRUE(names.count(name)) << "left behind: " << name;
+      }
     }
   }
 }

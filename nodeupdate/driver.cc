@@ -1,5 +1,6 @@
 #include "nodeupdate/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <span>
 
@@ -10,6 +11,7 @@
 #include "nodeupdate/update.h"
 #include "platform/dirlock.h"
 #include "platform/dosfile.h"
+#include "platform/fatal.h"
 #include "platform/signals.h"
 #include "platform/stdfds.h"
 #include "platform/tempfiles.h"
@@ -54,9 +56,11 @@ int RunNodeupdate(int argc, char** argv) {
   o.keep = cl.keep;
   if (cl.dir.empty()) {
     o.dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
-  } else if (!platform::ResolvePath(cl.dir, platform::EntryKind::kDirectory, &o.dir)) {
+  } else if (int err = platform::ResolveEntry(cl.dir, platform::EntryKind::kDirectory, &o.dir); err == ENOENT) {
     std::fprintf(stderr, "nodeupdate: the directory %s does not exist\n", cl.dir.c_str());
     return kExitNoNodelist;
+  } else if (err != 0) {  // a disk error: no proof that it is missing
+    platform::RuntimeErrorErrno(err, platform::IoOp::kOpen, "cannot open " + cl.dir);
   }
   platform::DirLock lock;
   if (!StartRun(o.dir, &lock)) return kExitLocked;

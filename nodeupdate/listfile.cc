@@ -1,5 +1,7 @@
 #include "nodeupdate/listfile.h"
 
+#include <cerrno>
+
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/replace.h"
@@ -18,13 +20,23 @@ constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
+  // A look that failed otherwise than by a missing entry (a disk error) is
+  // no proof that the file is not there: it ends the run.
+  auto look = [&](platform::EntryKind kind) {
+    int err = platform::ResolveEntry(path, kind, &real);
+    if (err != 0 && err != ENOENT) platform::RuntimeErrorErrno(err, platform::IoOp::kOpen, "cannot open " + path);
+    return err == 0;
+  };
   // Looked through once more only to tell a missing entry from one that is
   // no regular file.
-  if (!platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real))
-    return platform::ResolvePath(path, platform::EntryKind::kFile, &real) ? "it is not a regular file"
-                                                                          : "it is not there";
+  if (!look(platform::EntryKind::kRegularFile))
+    return look(platform::EntryKind::kFile) ? "it is not a regular file" : "it is not there";
   switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
     case platform::WholeFileFault::kOpen:
+      // Only a file gone or refused is told as one that cannot be read.
+      if (r.failure.code != platform::kFileNotFound && r.failure.code != platform::kPathNotFound &&
+          r.failure.code != platform::kAccessDenied)
+        platform::RuntimeError(r.failure);
       return "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
     case platform::WholeFileFault::kTooLarge:
       return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
@@ -41,7 +53,7 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
 void WriteList(const std::string& path, const std::vector<std::string_view>& pieces) {
   platform::ReplacingFile out;
   if (int err = platform::CreateReplacing(path, &out); err != 0)
-    platform::RuntimeError(err, "cannot create " + path);
+    platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
   std::string buffer;
   buffer.reserve(kWriteBuffer);
   auto flush = [&] {

@@ -34,8 +34,9 @@ struct HeldText {
 };
 
 // Reads the file at path whole into in->read, in->text viewing it. Gives ""
-// or why it cannot be read (absent, not a regular file, larger than limit);
-// a read that fails after the open ends the run with a Runtime error.
+// or why it cannot be read (absent, not a regular file, refused, larger than
+// limit); a disk error in the look, the open or the read ends the run with a
+// Runtime error.
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in);
 
 // Writes the list's pieces (in the in-memory form, lines ended CR LF) and a

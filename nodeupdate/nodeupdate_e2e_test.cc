@@ -428,9 +428,23 @@ TEST_F(NodeupdateTest, AReadOnlyDirectoryIsARuntimeError) {
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   RunResult r = platform::testing::RunProgram(argv, dir_.root);
   EXPECT_EQ(r.exit_code, 5) << r.err;
-  EXPECT_EQ(r.err.rfind("Runtime error 5: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("Runtime error 5: cannot create ./NODELIST.008: Permission denied\n", 0), 0u) << r.err;
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
   EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
+}
+
+// A look along the path that fails (here a directory the user may not
+// search; a disk error the same) proves nothing missing: a Runtime error,
+// never "does not exist".
+TEST_F(NodeupdateTest, ALookThatFailsIsNoMissingDirectory) {
+  fs::create_directories(dir_ / "closed" / "nodelist");
+  dir_.Write("closed/nodelist/NODELIST.001", MakeList(1, Body(1)));
+  std::vector<std::string> argv = {NODEUPDATE_BIN, "--dir", "closed/nodelist"};
+  if (std::string why = platform::testing::DropRootFor(&argv, {dir_.root}); !why.empty()) GTEST_SKIP() << why;
+  fs::permissions(dir_ / "closed", fs::perms::owner_all);
+  RunResult r = platform::testing::RunProgram(argv, dir_.root);
+  EXPECT_EQ(r.exit_code, 5) << r.err;
+  EXPECT_EQ(r.err, "Runtime error 5: cannot open closed/nodelist: Permission denied\n");
 }
 
 // Starts the program in dir with AMBREL_TEST_STOP=point, waits until it is

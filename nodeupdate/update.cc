@@ -262,7 +262,12 @@ void RemoveFile(const UpdateOptions& o, const std::string& name, std::FILE* out)
     return;
   }
   std::string real;
-  if (!platform::ResolvePath(platform::JoinDir(o.dir, name), platform::EntryKind::kFile, &real)) return;
+  const std::string path = platform::JoinDir(o.dir, name);
+  if (int err = platform::ResolveEntry(path, platform::EntryKind::kFile, &real); err == ENOENT) {
+    return;  // gone already
+  } else if (err != 0) {  // a disk error: the file may well be there
+    platform::RuntimeErrorErrno(err, platform::IoOp::kOther, "cannot remove " + path);
+  }
   if (unlink(real.c_str()) != 0) platform::RuntimeErrorErrno(errno, platform::IoOp::kOther, "cannot remove " + real);
   Line(out, "removed " + name);
 }
