@@ -83,6 +83,7 @@ struct Shared {
   std::atomic<std::size_t> stitched_upto{0};  // frontier, to be read without the mutex
   std::atomic<std::size_t> next_fix{0};    // the next chunk to fix up
   int scanning = 0;                        // threads still taking chunks to scan (under mutex)
+  std::size_t ahead = 0;                   // with a selection: chunks taken past the frontier at most
   bool carried = false;                    // no thread scans: every chunk stitched, or given up (under mutex)
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
@@ -246,7 +247,17 @@ void ScanWorker(Shared& sh) {
   platform::UseSignalStackOnThisThread();
   const std::size_t n = sh.chunks.size();
   const bool selecting = sh.setup->zones->count != 0 || sh.setup->nets->count != 0;
-  for (std::size_t k; !sh.failed && !sh.over_budget && (k = sh.next_scan++) < n;) {
+  for (std::size_t k; !sh.failed && !sh.over_budget;) {
+    // With a selection no thread runs more than a few chunks ahead of the
+    // last one stitched, so that a thread held up does not let the chunks
+    // scanned after its own pile up.
+    if (selecting) {
+      std::unique_lock<std::mutex> lock(sh.mutex);
+      sh.changed.wait(lock, [&sh] {
+        return sh.failed || sh.over_budget || sh.next_scan.load() < sh.frontier + sh.ahead;
+      });
+    }
+    if ((k = sh.next_scan++) >= n) break;
     ScanChunk(sh, k);
     {
       std::lock_guard<std::mutex> lock(sh.mutex);
@@ -393,6 +404,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
 
   const int workers = std::min<int>(std::max(setup.threads, 1), static_cast<int>(sh.chunks.size()));
   sh.scanning = workers;
+  sh.ahead = 2 * static_cast<std::size_t>(workers);
   std::vector<std::thread> threads;
   for (int t = 0; t < workers; ++t) threads.emplace_back([&sh] { ScanWorker(sh); });
   int64_t shown_bytes = 0;
