@@ -51,6 +51,7 @@ struct ChunkWork {
   NodelistChunk chunk;
   platform::PageBlock block;
   std::size_t count = 0;  // records kept
+  std::size_t scanned_records = 0;  // records the scan wrote, before any were dropped
   std::atomic<int64_t> done{0};  // bytes scanned so far
   std::atomic<bool> scanned{false};
   std::atomic<bool> stitched{false};
@@ -83,7 +84,7 @@ struct Shared {
   std::atomic<std::size_t> stitched_upto{0};  // frontier, to be read without the mutex
   std::atomic<std::size_t> next_fix{0};    // the next chunk to fix up
   int scanning = 0;                        // threads still taking chunks to scan (under mutex)
-  std::size_t ahead = 0;                   // with a selection: chunks taken past the frontier at most
+  std::size_t ahead = 0;                   // with a selection: about the most chunks taken past the frontier
   bool carried = false;                    // no thread scans: every chunk stitched, or given up (under mutex)
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
@@ -113,7 +114,16 @@ void StitchRecords(const ChunkScanSetup& s, ChunkWork& w, const Carry& in, std::
   w.count = kept;
 }
 
-void ScanChunk(Shared& sh, std::size_t k) {
+// A scanning thread's nodelist: opened by name when the thread takes its
+// first chunk and kept for all it takes, so that the chunks of one thread
+// are read from one open file.
+struct ThreadNodelist {
+  platform::TextFile text;
+  bool opened = false;
+  ChunkWork* last = nullptr;  // the chunk read last, which a failed close is told with
+};
+
+void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   const ChunkScanSetup& s = *sh.setup;
   ChunkWork& w = *sh.chunks[k];
   const ZoneList all_zones;
@@ -128,14 +138,18 @@ void ScanChunk(Shared& sh, std::size_t k) {
   ctx.progress.zone_net = [](void* c, uint8_t, uint16_t) { *static_cast<bool*>(c) = true; };
 
   bool ended = false;
-  platform::TextFile t;
-  if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true)) {
-    w.failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
-  } else if (lseek(t.file.fd, static_cast<off_t>(w.chunk.begin), SEEK_SET) < 0) {
-    w.failure = platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in " + t.file.path);
+  platform::TextFile& t = nodelist.text;
+  nodelist.last = &w;
+  if (!nodelist.opened) {
+    if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true)) {
+      w.failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
+    } else {
+      nodelist.opened = true;
+    }
   }
+  if (w.failure.code == 0 && !platform::SeekText(t, w.chunk.begin))
+    w.failure = platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in " + t.file.path);
   t.read_failure = &w.failure;
-  t.offset = w.chunk.begin;
   std::string scratch;
   int64_t next_report = w.chunk.begin + kReportBytes;
   std::size_t counted = 0;
@@ -170,15 +184,8 @@ void ScanChunk(Shared& sh, std::size_t k) {
       if (sh.failed.load(std::memory_order_relaxed)) break;
     }
   }
-  if (t.file.fd >= 0) {
-    const std::string path = t.file.path;
-    const int fd = t.file.fd;
-    t.file.fd = -1;
-    if (close(fd) != 0 && errno != EINTR && w.failure.code == 0)
-      w.failure = platform::FailureFromErrno(errno, platform::IoOp::kClose, "cannot close " + path);
-  }
   if (w.failure.code != 0) sh.failed = true;
-  w.count = static_cast<std::size_t>(writer.written);
+  w.count = w.scanned_records = static_cast<std::size_t>(writer.written);
   if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
   w.done.store(state.offset - w.chunk.begin);
   // The records before the chunk's first ZONE, REGION or HOST record take
@@ -216,13 +223,25 @@ void StitchCarry(Shared& sh, std::size_t k) {
 void FixChunk(Shared& sh, std::size_t k) {
   ChunkWork& w = *sh.chunks[k];
   if (w.fixed) return;
-  const std::size_t scanned = w.count;
   if (!w.in.ended) StitchRecords(*sh.setup, w, w.in, w.before_net);
-  if (w.count < scanned) {
+  // Records left out, or all of a chunk past the nodelist's end.
+  if (w.count < w.scanned_records) {
     w.block.ReleaseAfter(w.count * formats::kIndexRecordSize);
-    sh.records -= scanned - w.count;
+    sh.records -= w.scanned_records - w.count;
   }
   w.fixed = true;
+}
+
+// Closes a scanning thread's nodelist; a failed close is a read error of the
+// chunk it read last (the file was only read).
+void CloseThreadNodelist(ThreadNodelist& nodelist) {
+  platform::TextFile& t = nodelist.text;
+  if (!nodelist.opened || t.file.fd < 0) return;
+  const std::string path = t.file.path;
+  const int fd = t.file.fd;
+  t.file.fd = -1;
+  if (close(fd) != 0 && errno != EINTR && nodelist.last && nodelist.last->failure.code == 0)
+    nodelist.last->failure = platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot close " + path);
 }
 
 // Stitches the chunks scanned in a row after the last one stitched (under
@@ -247,6 +266,7 @@ void ScanWorker(Shared& sh) {
   platform::UseSignalStackOnThisThread();
   const std::size_t n = sh.chunks.size();
   const bool selecting = sh.setup->zones->count != 0 || sh.setup->nets->count != 0;
+  ThreadNodelist nodelist;
   for (std::size_t k; !sh.failed && !sh.over_budget;) {
     // With a selection no thread runs more than a few chunks ahead of the
     // last one stitched, so that a thread held up does not let the chunks
@@ -256,9 +276,10 @@ void ScanWorker(Shared& sh) {
       sh.changed.wait(lock, [&sh] {
         return sh.failed || sh.over_budget || sh.next_scan.load() < sh.frontier + sh.ahead;
       });
+      if (sh.failed || sh.over_budget) break;
     }
     if ((k = sh.next_scan++) >= n) break;
-    ScanChunk(sh, k);
+    ScanChunk(sh, k, nodelist);
     {
       std::lock_guard<std::mutex> lock(sh.mutex);
       StitchScanned(sh);
@@ -269,6 +290,7 @@ void ScanWorker(Shared& sh) {
     if (selecting)
       for (std::size_t j; (j = TakeStitchedChunk(sh)) < n;) FixChunk(sh, j);
   }
+  CloseThreadNodelist(nodelist);
   {
     std::unique_lock<std::mutex> lock(sh.mutex);
     // The last to stop: every chunk is stitched, or the scan stopped short

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dosfile.h"
@@ -86,13 +88,15 @@ class ChunkScanTest : public ::testing::Test {
     return scratch_.Read("KELMORN.DAT");
   }
 
-  std::string ChunkedScan(const std::string& text, int parts, Seen* seen) {
+  // The chunked scan with about `chunks` chunks (pieces of at least
+  // size / chunks bytes) on `threads` threads.
+  std::string ChunkedScan(const std::string& text, int chunks, int threads, Seen* seen) {
     std::string path = Write(text);
     ChunkScanSetup setup;
     setup.nodelist = path;
     setup.size = static_cast<int64_t>(text.size());
-    setup.threads = parts;
-    setup.min_chunk_bytes = 1;
+    setup.threads = threads;
+    setup.min_chunk_bytes = std::max<int64_t>(1, setup.size / chunks);
     setup.selecting_chunk_bytes = selecting_chunk_bytes_;
     setup.zones = &zones_;
     setup.nets = &nets_;
@@ -113,14 +117,20 @@ class ChunkScanTest : public ::testing::Test {
   }
 
   // The chunked scan at every chunk count up to max_parts gives what the
-  // whole-file scan gives.
+  // whole-file scan gives: with a few chunks to each thread, and with more
+  // threads than chunks; and on one thread, which takes one chunk.
   void ExpectSameAtEveryCut(const std::string& text, int max_parts) {
     Seen whole;
     const std::string expected = WholeFileScan(text, &whole);
-    for (int parts = 1; parts <= max_parts; ++parts) {
-      SCOPED_TRACE("chunks: " + std::to_string(parts));
+    std::vector<std::pair<int, int>> runs = {{1, 1}};  // chunks, threads
+    for (int parts = 2; parts <= max_parts; ++parts) {
+      runs.push_back({parts, std::max(2, (parts + kChunksPerThread - 1) / kChunksPerThread)});
+      runs.push_back({parts, parts + 3});
+    }
+    for (const auto& [parts, threads] : runs) {
+      SCOPED_TRACE("chunks: " + std::to_string(parts) + ", threads: " + std::to_string(threads));
       Seen chunked;
-      ASSERT_EQ(Hex(ChunkedScan(text, parts, &chunked)), Hex(expected));
+      ASSERT_EQ(Hex(ChunkedScan(text, parts, threads, &chunked)), Hex(expected));
       ASSERT_EQ(chunked.zone_nets > 0, whole.zone_nets > 0);
       EXPECT_EQ(chunked.zone, whole.zone);
       EXPECT_EQ(chunked.net, whole.net);

@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -205,5 +207,13 @@ bool SkipByteOrderMark(TextFile& t) {
 }
 
 void CloseText(TextFile& t) { CloseOrDie(t.file); }
+
+bool SeekText(TextFile& t, int64_t offset) {
+  if (lseek(t.file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+  t.pos = t.len = t.ctrl_z = 0;
+  t.physical_end = false;
+  t.offset = offset;
+  return true;
+}
 
 }  // namespace platform

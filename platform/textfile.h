@@ -93,6 +93,11 @@ bool SkipByteOrderMark(TextFile& t);
 
 void CloseText(TextFile& t);
 
+// Moves the reading to offset, which must be a line start (or the file's
+// end), dropping what the buffer holds; false, with errno set, when the
+// file cannot be positioned there.
+bool SeekText(TextFile& t, int64_t offset);
+
 // A Ctrl-Z ends a text file.
 inline constexpr char kTextCtrlZ = 26;
 
