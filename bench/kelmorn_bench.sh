@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # KELMORN side by side with its floors, in one run, without a terminal:
 #  - a synthetic nodelist of 100 MB against `wc -l` of the same file, and
-#    the same with /ZONE=2 (one zone of the list's six) for the memory a
+#    the same with /ZONE=2 (one zone of the list's twenty) for the memory a
 #    selection keeps;
 #  - with --gigabyte also one of 1 GB (made in the temporary directory and
 #    removed at the end);

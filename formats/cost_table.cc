@@ -18,7 +18,6 @@ using platform::ParseNumber;
 using platform::TrimView;
 using platform::UpperCase;
 
-constexpr char kCtrlZ = '\x1a';
 // Blanks separate the fields of a line; trimming removes them too.
 constexpr std::string_view kBlanks = " \t";
 
@@ -95,7 +94,7 @@ void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table) {
   bool in_block = false;
   std::string line;
   std::size_t i = 0;
-  for (; i < n && bytes[i] != kCtrlZ; ++i) {
+  for (; i < n && bytes[i] != platform::kCtrlZ; ++i) {
     char c = bytes[i];
     if (c == '\r' || c == '\n') {
       // CR LF, a lone CR and a lone LF each end one line.
@@ -164,7 +163,7 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
     // Only the first 64000 bytes count; a line cut there is not handled,
     // unless a Ctrl-Z ended the file before.
     std::string_view kept(buffer.data(), kCostFileBuffer);
-    if (kept.find(kCtrlZ) == std::string_view::npos) {
+    if (kept.find(platform::kCtrlZ) == std::string_view::npos) {
       std::size_t end = kept.find_last_of("\r\n");
       n = end == std::string_view::npos ? 0 : end + 1;
     } else {

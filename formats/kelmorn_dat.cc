@@ -1,5 +1,6 @@
 #include "formats/kelmorn_dat.h"
 
+#include "formats/locate.h"
 #include "platform/endian.h"
 #include "platform/text.h"
 
@@ -43,7 +44,7 @@ uint16_t HeaderDayNumber(const std::string& nodelist_path) {
   std::size_t dot = nodelist_path.rfind('.');
   if (dot != std::string::npos &&
       nodelist_path.find_first_of("/\\", dot) == std::string::npos)
-    ext = nodelist_path.substr(dot + 1, 3);
+    ext = nodelist_path.substr(dot + 1, kExtensionChars);
   std::size_t zeros = 0;
   while (zeros < ext.size() && ext[zeros] == '0') ++zeros;
   platform::ParsedNumber n = platform::ParseNumber(ext.substr(zeros));

@@ -1,4 +1,5 @@
 #include "formats/nodelist_crc.h"
+#include "platform/text.h"
 
 #include <array>
 #include <cstring>
@@ -25,7 +26,6 @@ constexpr std::array<std::array<uint16_t, 256>, kSlices> MakeTables() {
 }
 
 constexpr auto kTables = MakeTables();
-constexpr char kCtrlZ = 26;
 
 const char* FindByte(const char* p, const char* end, char c) {
   return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
@@ -56,7 +56,7 @@ std::string_view FirstLine(std::string_view list) {
 }
 
 uint16_t NodelistBodyCrc(std::string_view list) {
-  std::size_t z = list.find(kCtrlZ);
+  std::size_t z = list.find(platform::kCtrlZ);
   if (z != std::string_view::npos) list = list.substr(0, z);
   std::size_t first = FirstLine(list).size();
   // Pass over the first line's end: CR LF, CR or LF.

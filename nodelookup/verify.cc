@@ -14,9 +14,8 @@ namespace nodelookup {
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
 // What the scan keeps of a line.
-constexpr std::size_t kLineKept = 255;
+constexpr std::size_t kLineKept = platform::kShortStringMax;
 // Problems listed in full; the rest are counted.
 constexpr std::size_t kProblemsShown = 100;
 
@@ -193,7 +192,7 @@ ListWalk WalkNodelist(std::string_view list) {
   walk.zone_numbers.push_back(0);
   WalkState st;
   std::size_t pos = 0;
-  for (int64_t number = 1; pos < list.size() && list[pos] != kCtrlZ; ++number) {
+  for (int64_t number = 1; pos < list.size() && list[pos] != platform::kCtrlZ; ++number) {
     std::size_t stop = list.find_first_of("\r\n\x1a", pos);
     if (stop == std::string_view::npos) stop = list.size();
     ListLine line;

@@ -67,7 +67,7 @@ void WriteList(const std::string& path, const std::vector<std::string_view>& pie
     else
       buffer.append(piece);
   }
-  buffer += '\x1a';
+  buffer += platform::kCtrlZ;
   flush();
   platform::TestStopPoint(kStopBeforeRename);
   platform::CommitReplacingOrDie(out);

@@ -9,8 +9,6 @@
 namespace nodeupdate {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
 // True when every line of text ends with CR LF and no CR or LF stands alone.
 bool IsNormalized(std::string_view text) {
   const char* p = text.data();
@@ -65,7 +63,7 @@ DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
 }  // namespace
 
 std::string_view NormalizeLines(std::string_view raw, std::string* storage) {
-  raw = raw.substr(0, raw.find(kCtrlZ));
+  raw = raw.substr(0, raw.find(platform::kCtrlZ));
   if (IsNormalized(raw)) return raw;
   std::string& out = *storage;
   out.clear();

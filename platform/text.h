@@ -14,6 +14,9 @@ namespace platform {
 
 inline constexpr std::size_t kShortStringMax = 255;
 
+// The byte that ends a DOS text file (Ctrl-Z) wherever it stands.
+inline constexpr char kCtrlZ = 26;
+
 // Removes every character of code 32 or less from both ends.
 std::string Trim(std::string_view s);
 // The same as a view into s, without a copy (inline: the nodelist scan

@@ -11,7 +11,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 
 // Makes at least one unread byte available; false at the physical end.
 bool Fill(TextFile& t) {
@@ -25,7 +24,7 @@ bool Fill(TextFile& t) {
     t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
   }
   t.pos = 0;
-  const void* z = t.len ? std::memchr(t.buf.data(), kTextCtrlZ, t.len) : nullptr;
+  const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
   t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;
   if (t.len == 0) {
     t.physical_end = true;
@@ -49,7 +48,7 @@ const char* LineStop(const TextFile& t, const char* p) {
 // The first carriage return or Ctrl-Z in [p, end), or end: two memchr
 // passes, as a file is looked through for them in whole buffers.
 const char* FindCrOrCtrlZ(const char* p, const char* end) {
-  const void* z = std::memchr(p, kTextCtrlZ, static_cast<std::size_t>(end - p));
+  const void* z = std::memchr(p, kCtrlZ, static_cast<std::size_t>(end - p));
   const char* limit = z ? static_cast<const char*>(z) : end;
   const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(limit - p));
   return cr ? static_cast<const char*>(cr) : limit;
@@ -62,13 +61,13 @@ int OpenText(std::string_view name, TextFile* t, bool lf_ends_line) {
   int err = OpenForRead(name, &t->file);
   if (err != 0) return err;
   t->lf_ends_line = lf_ends_line;
-  t->buf.resize(kBufferSize);
+  t->buf.resize(kTextBufferSize);
   return 0;
 }
 
 bool TextEof(TextFile& t) {
   if (!Fill(t)) return true;
-  return t.buf[t.pos] == kTextCtrlZ;
+  return t.buf[t.pos] == kCtrlZ;
 }
 
 void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
@@ -77,7 +76,7 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
   int64_t start = t.offset;
   while (Fill(t)) {
     char c = t.buf[t.pos];
-    if (c == kTextCtrlZ) break;  // left unread: the file ends here
+    if (c == kCtrlZ) break;  // left unread: the file ends here
     if (c == '\r') {
       ++t.pos;
       ++t.offset;
@@ -113,7 +112,7 @@ bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed
   const char* stop = LineStop(t, begin);
   // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
   // carriage return last in the buffer is left to the general way.
-  if (stop + 1 >= end || *stop == kTextCtrlZ) return false;
+  if (stop + 1 >= end || *stop == kCtrlZ) return false;
   std::size_t n = static_cast<std::size_t>(stop - begin);
   std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
   t.pos += n + ending;
@@ -182,7 +181,7 @@ bool UseLfWhereNoCr(TextFile& t) {
   if (stop == end) {
     // Look on past the buffer with a second one, then go back to where the
     // buffer ends, so that the reading goes on where it stood.
-    std::vector<char> ahead(kBufferSize);
+    std::vector<char> ahead(kTextBufferSize);
     while (std::size_t n = ReadOrDie(t.file, ahead.data(), ahead.size())) {
       const char* a_end = ahead.data() + n;
       const char* a_stop = FindCrOrCtrlZ(ahead.data(), a_end);

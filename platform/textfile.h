@@ -26,6 +26,9 @@
 
 namespace platform {
 
+// The bytes a text file is read in at a time.
+inline constexpr std::size_t kTextBufferSize = 64 * 1024;
+
 struct TextFile {
   DosFile file;
   bool lf_ends_line = false;
@@ -98,9 +101,6 @@ void CloseText(TextFile& t);
 // file cannot be positioned there.
 bool SeekText(TextFile& t, int64_t offset);
 
-// A Ctrl-Z ends a text file.
-inline constexpr char kTextCtrlZ = 26;
-
 // The first byte in [p, end) that stops a run of line content: a carriage
 // return, a Ctrl-Z or, with lf_ends_line, a line feed; end when there is none.
 inline const char* FindLineStop(const char* p, const char* end, bool lf_ends_line) {
@@ -108,7 +108,7 @@ inline const char* FindLineStop(const char* p, const char* end, bool lf_ends_lin
   const char lf = lf_ends_line ? '\n' : '\r';
 #if defined(__SSE2__)
   const __m128i cr16 = _mm_set1_epi8('\r');
-  const __m128i z16 = _mm_set1_epi8(kTextCtrlZ);
+  const __m128i z16 = _mm_set1_epi8(kCtrlZ);
   const __m128i lf16 = _mm_set1_epi8(lf);
   for (; end - p >= 16; p += 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -118,7 +118,7 @@ inline const char* FindLineStop(const char* p, const char* end, bool lf_ends_lin
   }
 #endif
   for (; p < end; ++p)
-    if (*p == '\r' || *p == kTextCtrlZ || *p == lf) return p;
+    if (*p == '\r' || *p == kCtrlZ || *p == lf) return p;
   return end;
 }
 

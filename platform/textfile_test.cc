@@ -99,7 +99,7 @@ TEST(TextFile, ReadIntoReusesTheLine) {
 // ReadTextLineInto, also where a line, or a CR LF line end, straddles the
 // edge of the read buffer, and whatever the line ends are.
 TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
-  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  const std::size_t kEdge = kTextBufferSize;  // the reader's buffer
   auto at_edge = [&](std::size_t before, const std::string& tail) {
     return std::string(before, 'p') + "\r\n" + std::string(kEdge - before - 3, 'q') + tail;
   };
@@ -173,7 +173,7 @@ Detected ReadDetecting(const std::string& content) {
 }
 
 TEST(TextFile, LineFeedsEndLinesWhereTheFileHoldsNoCarriageReturn) {
-  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  const std::size_t kEdge = kTextBufferSize;  // the reader's buffer
   std::string lf_lines;  // lines over several buffers, LF only
   std::vector<std::string> lf_want;
   for (int i = 0; lf_lines.size() < 3 * kEdge; ++i) {
@@ -279,7 +279,7 @@ std::vector<PlacedLine> ReadPlaced(const std::filesystem::path& p, const std::st
 }
 
 TEST(TextFile, SkippingAndPassingLinesKeepTheLinesOfTheReading) {
-  const std::size_t kEdge = 64 * 1024;  // the reader's buffer
+  const std::size_t kEdge = kTextBufferSize;  // the reader's buffer
   auto at_edge = [&](std::size_t before, const std::string& tail) {
     return std::string(before, 'p') + "\r\n" + std::string(kEdge - before - 3, 'q') + tail;
   };

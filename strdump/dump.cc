@@ -15,7 +15,6 @@ using formats::kSlotCount;
 
 // A body line ending in these characters joins the next one without a line end.
 constexpr std::string_view kJoinMarker = "@@@";
-constexpr char kCtrlZ = 26;
 // Columns of the listing.
 constexpr std::size_t kNameWidth = 39;  // the longest identifier
 constexpr std::string_view kBodyIndent = "     ";
@@ -77,7 +76,7 @@ void AppendBodyLine(std::string* out, std::string_view text, bool line_end) {
 // Why a body cannot stand in a definition file, or "".
 std::string UnwritableBody(std::string_view body) {
   for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] == kCtrlZ) return "its body holds a Ctrl-Z (1A), which ends a definition file";
+    if (body[i] == platform::kCtrlZ) return "its body holds a Ctrl-Z (1A), which ends a definition file";
     if (body[i] == '\r' && (i + 1 == body.size() || body[i + 1] != '\n'))
       return "its body holds a carriage return without a line feed, which a definition file cannot hold";
   }
