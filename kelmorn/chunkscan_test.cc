@@ -88,9 +88,9 @@ class ChunkScanTest : public ::testing::Test {
     return scratch_.Read("KELMORN.DAT");
   }
 
-  // The chunked scan with about `chunks` chunks (pieces of at least
+  // A chunked scan of text with about `chunks` chunks (pieces of at least
   // size / chunks bytes) on `threads` threads.
-  std::string ChunkedScan(const std::string& text, int chunks, int threads, Seen* seen) {
+  ChunkScanSetup Setup(const std::string& text, int chunks, int threads, Seen* seen) {
     std::string path = Write(text);
     ChunkScanSetup setup;
     setup.nodelist = path;
@@ -104,6 +104,12 @@ class ChunkScanTest : public ::testing::Test {
     setup.header.Cost = formats::HeaderDayNumber(path);
     setup.max_records = 1 << 20;
     setup.progress = Recorder(seen);
+    return setup;
+  }
+
+  // The records of that scan, header first, unsorted.
+  std::string ChunkedScan(const std::string& text, int chunks, int threads, Seen* seen) {
+    const ChunkScanSetup setup = Setup(text, chunks, threads, seen);
     ScannedIndex index;
     EXPECT_EQ(ScanNodelistChunks(setup, &index), ChunkScanResult::kDone);
     std::string bytes;
@@ -212,6 +218,26 @@ TEST_F(ChunkScanTest, SelectionsCutDownChunkByChunk) {
   ExpectSameAtEveryCut(EdgeNodelist(), 6);
   AddNetSwitch(nets_, "/NET=120,65535,1-3");
   ExpectSameAtEveryCut(EdgeNodelist(), 6);
+}
+
+// More records than the budget give up the chunked scan, with a selection
+// or without, on one thread or many, and keep nothing.
+TEST_F(ChunkScanTest, OverTheBudgetKeepsNothing) {
+  for (const char* zones : {"", "/ZONE=2,5,255"}) {
+    zones_ = ZoneList{};
+    if (*zones) AddZoneSwitch(zones_, zones);
+    selecting_chunk_bytes_ = 500;
+    for (const auto& [chunks, threads] : {std::pair{1, 1}, std::pair{8, 2}, std::pair{8, 11}}) {
+      SCOPED_TRACE(std::string(zones) + " chunks " + std::to_string(chunks) + ", threads " + std::to_string(threads));
+      Seen seen;
+      ChunkScanSetup setup = Setup(EdgeNodelist(), chunks, threads, &seen);
+      setup.max_records = 5;
+      ScannedIndex index;
+      EXPECT_EQ(ScanNodelistChunks(setup, &index), ChunkScanResult::kOverBudget);
+      EXPECT_EQ(index.count, 0u);
+      EXPECT_TRUE(index.spans.empty());
+    }
+  }
 }
 
 TEST_F(ChunkScanTest, SmallAndEmptyNodelists) {
