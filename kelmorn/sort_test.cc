@@ -186,7 +186,8 @@ TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
   };
   const Case cases[] = {
       {"a run cannot be created", 2, 100},
-      // 5000 records in 100 runs of 50; the first 64 are merged into run 101.
+      // 5000 records in 100 runs of 50, merged 64 at a time; the first 37
+      // are merged into run 101.
       {"the merged run cannot be created", 100, 50},
   };
   for (const Case& c : cases) {

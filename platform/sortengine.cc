@@ -126,13 +126,20 @@ unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, 
   return src;
 }
 
-// Orders a table of record numbers by the order function, then moves the
-// records into that order in place, one cycle of the permutation at a time.
+// Orders a table of record numbers by the order function, records that
+// compare equal by their numbers (so in the order they were handed over),
+// then moves the records into that order in place, one cycle of the
+// permutation at a time. The ties are broken in the comparison rather than
+// by std::stable_sort, whose buffer the memory budget has no room for.
 void IndexSort(unsigned char* data, std::vector<uint32_t>& order, std::size_t n, std::size_t len,
                SortLess less) {
   std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), 0u);
-  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-            [=](uint32_t a, uint32_t b) { return less(data + a * len, data + b * len); });
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), [=](uint32_t a, uint32_t b) {
+    const unsigned char* x = data + a * len;
+    const unsigned char* y = data + b * len;
+    if (less(x, y)) return true;
+    return a < b && !less(y, x);
+  });
   std::vector<unsigned char> held(len);
   for (std::size_t i = 0; i < n; ++i) {
     if (order[i] == i) continue;
@@ -183,12 +190,17 @@ const unsigned char* Current(const Merger& m, const RunReader& r) {
 }
 
 // True when reader b's record should come out before reader a's (the heap
-// keeps the greatest on top, so this ordering puts the least there).
+// keeps the greatest on top, so this ordering puts the least there). Of
+// equal records the one of the earlier run (the lower reader number) comes
+// out first, so that the merge keeps the order in which they were handed over.
 bool HeapAfter(const Merger& m, std::size_t a, std::size_t b) {
   const RunReader& x = m.readers[a];
   const RunReader& y = m.readers[b];
-  if (m.key.present()) return y.key < x.key;
-  return m.less(Current(m, y), Current(m, x));
+  if (m.key.present()) return y.key < x.key || (y.key == x.key && b < a);
+  const unsigned char* xr = Current(m, x);
+  const unsigned char* yr = Current(m, y);
+  if (m.less(yr, xr)) return true;
+  return b < a && !m.less(xr, yr);
 }
 
 Step Advance(Merger& m, RunReader& r) {
@@ -325,9 +337,11 @@ bool SpillBuffer(Engine& e) {
   return true;
 }
 
-// Merges the first `group` runs into one new run at the end of the list.
-bool MergeGroup(Engine& e, std::size_t group) {
-  std::vector<RunFile> inputs(e.runs.begin(), e.runs.begin() + static_cast<std::ptrdiff_t>(group));
+// Merges the `group` runs from run `first` on into one new run that takes
+// their place in the list.
+bool MergeGroup(Engine& e, std::size_t first, std::size_t group) {
+  const auto from = e.runs.begin() + static_cast<std::ptrdiff_t>(first);
+  std::vector<RunFile> inputs(from, from + static_cast<std::ptrdiff_t>(group));
   Merger m;
   m.len = e.len;
   m.block_records = e.block_records;
@@ -353,8 +367,23 @@ bool MergeGroup(Engine& e, std::size_t group) {
   CloseMerger(m);
   if (!ok) return false;
   for (const RunFile& run : inputs) DropRun(e, run.path);
-  e.runs.erase(e.runs.begin(), e.runs.begin() + static_cast<std::ptrdiff_t>(group));
-  e.runs.push_back(out);
+  const auto at = e.runs.begin() + static_cast<std::ptrdiff_t>(first);
+  e.runs.erase(at + 1, at + static_cast<std::ptrdiff_t>(group));
+  *at = out;
+  return true;
+}
+
+// One merge pass: consecutive groups of runs from the first on, each merged
+// into one run in its group's place, so that the runs stay in the order of
+// the records they hold. The pass stops as soon as no more runs stand than
+// the final merge takes, and its last group merges no more runs than that
+// needs.
+bool MergePass(Engine& e) {
+  for (std::size_t first = 0; e.runs.size() > e.fan_in; ++first) {
+    const std::size_t group = std::min({e.fan_in, e.runs.size() - first, e.runs.size() - e.fan_in + 1});
+    if (group < 2) break;  // the last run alone: the next pass takes it
+    if (!MergeGroup(e, first, group)) return false;
+  }
   return true;
 }
 
@@ -366,7 +395,7 @@ bool PrepareMerge(Engine& e) {
   e.scratch.reset();
   std::vector<uint32_t>().swap(e.order);
   while (e.runs.size() > e.fan_in)
-    if (!MergeGroup(e, e.fan_in)) return false;
+    if (!MergePass(e)) return false;
   e.merger.len = e.len;
   e.merger.block_records = e.block_records;
   e.merger.less = e.less;

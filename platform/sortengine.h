@@ -44,9 +44,11 @@ struct SortKeyBytes {
 // anything; a failed check gives 1 or 3.
 // Then calls input once (which hands records over with AcceptRecord), sorts,
 // and, when nothing failed and at least one record was taken, calls output
-// once (which takes them back with NextRecord). Equal records come back in
-// no defined order. One sort at a time: a RunSort called from inside another
-// gives 1.
+// once (which takes them back with NextRecord). The sort is stable: records
+// that compare equal (by the key bytes, or by less when there are none) come
+// back in the order they were handed over, in memory and through run files
+// alike, so that the output never depends on the memory budget. One sort at
+// a time: a RunSort called from inside another gives 1.
 SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
                    const std::function<void()>& input, SortLess less,
                    const std::function<void()>& output, const SortKeyBytes& key_bytes = {});

@@ -190,6 +190,55 @@ TEST_F(SortEngineTest, RunsGiveTheSameOrderAsMemory) {
   EXPECT_EQ(runs.out, memory.out);
 }
 
+// The sort is stable: records of equal key (many of them here; the bytes
+// after the key tell them apart) come back in the order they were handed
+// over, as std::stable_sort gives them, in memory and through run files, in
+// one merge or in several passes, by key bytes or by the order function alone.
+TEST_F(SortEngineTest, EqualRecordsKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::size_t len;
+    bool with_key;
+    std::size_t budget;  // 0: the default
+    bool runs;           // temporary files expected
+  };
+  // Budgets: runs of budget / 24 records with key bytes, budget / 16 without
+  // (12-byte records), merged budget / 12 - 1 at a time (at most 64).
+  const Case cases[] = {
+      {"in memory, key", 5000, 12, true, 0, false},
+      {"in memory, order function only", 5000, 12, false, 0, false},
+      {"runs, one merge, key", 5000, 12, true, 1000 * 24, true},
+      {"runs, one merge, order function only", 5000, 12, false, 1000 * 16, true},
+      {"runs, 300 of 10 merged 19 at a time, key", 3000, 12, true, 10 * 24, true},
+      {"runs, 300 of 15 merged 19 at a time, order function only", 4500, 12, false, 15 * 16, true},
+      {"runs, 130 of 40 merged 64 at a time, key", 5200, 12, true, 40 * 24, true},
+      {"runs of one record merged two at a time", 100, 12, true, 3 * 12, true},
+      {"runs, odd length", 999, 9, false, 40 * 13, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetSortMemoryBudget(c.budget ? c.budget : kDefaultSortMemory);
+    // Keys from a few values only; each record's number after them.
+    std::mt19937 rng(static_cast<unsigned>(c.count));
+    std::vector<Record> records(c.count, Record(c.len));
+    for (std::size_t i = 0; i < c.count; ++i) {
+      Record& r = records[i];
+      r[1] = static_cast<unsigned char>(rng() % 4);
+      r[4] = static_cast<unsigned char>(rng() % 3);
+      for (std::size_t b = 5; b < c.len; ++b) r[b] = static_cast<unsigned char>(i >> (8 * ((b - 5) % 4)));
+    }
+    std::vector<Record> want = records;
+    std::stable_sort(want.begin(), want.end(),
+                     [](const Record& x, const Record& y) { return FirstFiveLess(x.data(), y.data()); });
+    Outcome o = Sort(records, c.len, dir_.string(), c.with_key);
+    EXPECT_EQ(o.status, kSortOk);
+    EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
+    EXPECT_TRUE(o.out == want) << "equal records out of the order they came in";
+    EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
+  }
+}
+
 TEST_F(SortEngineTest, EmptyWorkDirectoryIsTheCurrentDirectory) {
   Outcome o;
   std::vector<Record> records = MakeRecords(100, 12, 1);
@@ -283,7 +332,8 @@ TEST_F(SortEngineTest, FailedChecksCallNothing) {
 
 // Each case arranges for a temporary file to fail while the runs are written
 // or merged: status 2, no output, and none of the engine's files left (200
-// records in runs of 10, run files 1 to 20, the first 19 merged into run 21).
+// records in runs of 10, run files 1 to 20, merged 19 at a time: the first
+// two merged into run 21).
 TEST_F(SortEngineTest, FailingTemporaryFileGivesStatusTwo) {
   struct Case {
     const char* name;
