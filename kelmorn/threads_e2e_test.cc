@@ -1,7 +1,8 @@
 // KELMORN.DAT does not depend on the threads: the built program at 1, 2 and
 // many threads (KELMORN_THREADS), and past the sort's memory budget (line by
 // line into the index file, then the sort engine), gives the same file byte
-// for byte, on the real nodelists and on a nodelist of edge cases.
+// for byte, on the real nodelists, on a nodelist of edge cases and on one
+// where addresses repeat.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +89,38 @@ TEST_F(ThreadsRun, EdgeCaseNodelist) {
   const std::string text = EdgeNodelist();
   ExpectSameIndex("NODELIST.123", text, {"COST.CFG"});
   ExpectSameIndex("NODELIST.123", text, {"COST.CFG", "/ZONE=3,5-9,255", "/NET=14,21-400"});
+}
+
+// Records of equal address (a REGION and a HOST line of one number in a
+// zone, nodes of one number twice in a net) keep their nodelist order in
+// KELMORN.DAT however small the sort's budget: in memory, through run files
+// merged at once, and merged in several passes.
+TEST_F(ThreadsRun, EqualAddressesKeepTheirOrderPastTheBudget) {
+  dir_.Write("COST.CFG", "COST 50 300\r\nEND\r\n");
+  std::string text;
+  for (int zone = 1; zone <= 3; ++zone) {
+    text += "Zone," + std::to_string(zone) + ",Zone,Place,Coord,1-1-555,9600\r\n";
+    for (int net = 100; net < 110; ++net) {
+      text += "Region," + std::to_string(net) + ",Region,Place,Coord,1-1-555,9600\r\n";
+      text += "Host," + std::to_string(net) + ",Host,Place,Coord,1-1-555,9600\r\n";
+      for (int i = 0; i < 60; ++i)
+        text += (i % 2 ? "Hub," : ",") + std::to_string(i % 20 + 1) + ",Node_" + std::to_string(i) +
+                ",City,Sysop,1-1-555-" + std::to_string(i) + ",9600\r\n";
+    }
+  }
+  dir_.Write("NODELIST.104", text);
+  ASSERT_EQ(Run({"COST.CFG"}, "4").exit_code, 0);
+  const std::string memory = ReadBytes(dir_ / "KELMORN.DAT");
+  ASSERT_GT(memory.size(), 12u * 1800);
+  // Some 1860 records: 4 runs of 600 merged at once; 373 runs of 5 merged 9
+  // at a time, in two passes.
+  for (const char* budget : {"14400", "120"}) {
+    SCOPED_TRACE(std::string("budget ") + budget);
+    fs::remove(dir_ / "KELMORN.DAT");
+    RunResult r = Run({"COST.CFG"}, "4", budget);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(ReadBytes(dir_ / "KELMORN.DAT") == memory) << "KELMORN.DAT depends on the sort's budget";
+  }
 }
 
 TEST_F(ThreadsRun, RealNodelists) {

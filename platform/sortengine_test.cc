@@ -210,9 +210,9 @@ TEST_F(SortEngineTest, EqualRecordsKeepTheirOrder) {
       {"in memory, order function only", 5000, 12, false, 0, false},
       {"runs, one merge, key", 5000, 12, true, 1000 * 24, true},
       {"runs, one merge, order function only", 5000, 12, false, 1000 * 16, true},
-      {"runs, 300 of 10 merged 19 at a time, key", 3000, 12, true, 10 * 24, true},
-      {"runs, 300 of 15 merged 19 at a time, order function only", 4500, 12, false, 15 * 16, true},
-      {"runs, 130 of 40 merged 64 at a time, key", 5200, 12, true, 40 * 24, true},
+      {"runs, 600 of 5 merged 9 at a time in two passes, key", 3000, 12, true, 5 * 24, true},
+      {"runs, 600 of 5 merged 5 at a time in three passes, order function only", 3000, 12, false, 5 * 16, true},
+      {"runs, 130 of 40, two merged groups of 64 and 4, key", 5200, 12, true, 40 * 24, true},
       {"runs of one record merged two at a time", 100, 12, true, 3 * 12, true},
       {"runs, odd length", 999, 9, false, 40 * 13, true},
   };
