@@ -129,17 +129,20 @@ unsigned char* RadixSort(unsigned char* src, unsigned char* dst, std::size_t n, 
 // Orders a table of record numbers by the order function, records that
 // compare equal by their numbers (so in the order they were handed over),
 // then moves the records into that order in place, one cycle of the
-// permutation at a time. The ties are broken in the comparison rather than
-// by std::stable_sort, whose buffer the memory budget has no room for.
+// permutation at a time. The ties are put right after the sort, in one look
+// along the sorted numbers (equal records stand together by then): cheaper
+// than a second call of less in every comparison, and without the buffer of
+// std::stable_sort, for which the memory budget has no room.
 void IndexSort(unsigned char* data, std::vector<uint32_t>& order, std::size_t n, std::size_t len,
                SortLess less) {
-  std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), 0u);
-  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), [=](uint32_t a, uint32_t b) {
-    const unsigned char* x = data + a * len;
-    const unsigned char* y = data + b * len;
-    if (less(x, y)) return true;
-    return a < b && !less(y, x);
-  });
+  const auto begin = order.begin();
+  std::iota(begin, begin + static_cast<std::ptrdiff_t>(n), 0u);
+  std::sort(begin, begin + static_cast<std::ptrdiff_t>(n),
+            [=](uint32_t a, uint32_t b) { return less(data + a * len, data + b * len); });
+  for (std::size_t i = 0, j = 1; i < n; i = j++) {
+    while (j < n && !less(data + order[j - 1] * len, data + order[j] * len)) ++j;
+    if (j - i > 1) std::sort(begin + static_cast<std::ptrdiff_t>(i), begin + static_cast<std::ptrdiff_t>(j));
+  }
   std::vector<unsigned char> held(len);
   for (std::size_t i = 0; i < n; ++i) {
     if (order[i] == i) continue;
