@@ -41,6 +41,27 @@ std::vector<Record> MakeRecords(std::size_t n, std::size_t len, unsigned seed) {
   return records;
 }
 
+// Records whose keys take a few values only, so that many are equal; each
+// record's number in the bytes after the key tells them apart.
+std::vector<Record> MakeEqualKeyRecords(std::size_t n, std::size_t len, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<Record> records(n, Record(len));
+  for (std::size_t i = 0; i < n; ++i) {
+    Record& r = records[i];
+    r[1] = static_cast<unsigned char>(rng() % 4);
+    r[4] = static_cast<unsigned char>(rng() % 3);
+    for (std::size_t b = 5; b < len; ++b) r[b] = static_cast<unsigned char>(i >> (8 * ((b - 5) % 4)));
+  }
+  return records;
+}
+
+// The order the engine promises: equal records as they were handed over.
+std::vector<Record> StableSorted(std::vector<Record> records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& x, const Record& y) { return FirstFiveLess(x.data(), y.data()); });
+  return records;
+}
+
 using testing::TempFilesIn;
 
 class SortEngineTest : public ::testing::Test {
@@ -100,6 +121,11 @@ void ExpectSortedPermutation(std::vector<Record> in, const std::vector<Record>& 
   EXPECT_EQ(texts(out), texts(in)) << "records lost, doubled or changed";
 }
 
+// Every sort is stable: equal records (many of them in the cases with few
+// keys) come back as std::stable_sort orders them, in memory and through run
+// files, in one merge or in several passes, by key bytes or by the order
+// function alone. Budgets: runs of budget / (2 * len) records with key bytes,
+// budget / (len + 4) without, merged budget / len - 1 at a time (at most 64).
 TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
   struct Case {
     const char* name;
@@ -108,6 +134,7 @@ TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
     bool with_key;
     std::size_t budget;  // 0: the default
     bool runs;           // temporary files expected
+    bool few_keys = false;
   };
   const Case cases[] = {
       {"one record", 1, 12, true, 0, false},
@@ -122,17 +149,30 @@ TEST_F(SortEngineTest, SortsInMemoryAndWithRuns) {
       {"runs, order function only", 3000, 12, false, 10 * 16, true},
       {"runs of one record", 50, 12, true, 2 * 12, true},
       {"runs, odd length", 999, 9, false, 40 * 13, true},
+      {"few keys, in memory, key", 5000, 12, true, 0, false, true},
+      {"few keys, in memory, order function only", 5000, 12, false, 0, false, true},
+      {"few keys, 5 runs in one merge, key", 5000, 12, true, 1000 * 24, true, true},
+      {"few keys, 5 runs in one merge, order function only", 5000, 12, false, 1000 * 16, true, true},
+      {"few keys, 600 runs merged 9 at a time in two passes, key", 3000, 12, true, 5 * 24, true, true},
+      {"few keys, 600 runs merged 5 at a time in three passes, order function only", 3000, 12, false, 5 * 16,
+       true, true},
+      {"few keys, 130 runs, merged groups of 64 and 4, then the final merge", 5200, 12, true, 40 * 24, true, true},
+      {"few keys, runs of one record merged two at a time", 100, 12, true, 3 * 12, true, true},
+      {"few keys, odd length", 999, 9, false, 40 * 13, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetSortMemoryBudget(c.budget ? c.budget : kDefaultSortMemory);
-    std::vector<Record> records = MakeRecords(c.count, c.len, static_cast<unsigned>(c.count));
+    const unsigned seed = static_cast<unsigned>(c.count);
+    std::vector<Record> records =
+        c.few_keys ? MakeEqualKeyRecords(c.count, c.len, seed) : MakeRecords(c.count, c.len, seed);
     Outcome o = Sort(records, c.len, dir_.string(), c.with_key);
     EXPECT_EQ(o.status, kSortOk);
     EXPECT_EQ(o.input_calls, 1);
     EXPECT_EQ(o.output_calls, 1);
     EXPECT_EQ(o.accepted, c.count);
     ExpectSortedPermutation(records, o.out);
+    EXPECT_TRUE(o.out == StableSorted(records)) << "equal records out of the order they came in";
     EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
     EXPECT_EQ(o.in_memory_during_output, !c.runs);
     EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
@@ -188,55 +228,6 @@ TEST_F(SortEngineTest, RunsGiveTheSameOrderAsMemory) {
   ASSERT_EQ(runs.status, kSortOk);
   EXPECT_FALSE(runs.temp_files_during_output.empty());
   EXPECT_EQ(runs.out, memory.out);
-}
-
-// The sort is stable: records of equal key (many of them here; the bytes
-// after the key tell them apart) come back in the order they were handed
-// over, as std::stable_sort gives them, in memory and through run files, in
-// one merge or in several passes, by key bytes or by the order function alone.
-TEST_F(SortEngineTest, EqualRecordsKeepTheirOrder) {
-  struct Case {
-    const char* name;
-    std::size_t count;
-    std::size_t len;
-    bool with_key;
-    std::size_t budget;  // 0: the default
-    bool runs;           // temporary files expected
-  };
-  // Budgets: runs of budget / 24 records with key bytes, budget / 16 without
-  // (12-byte records), merged budget / 12 - 1 at a time (at most 64).
-  const Case cases[] = {
-      {"in memory, key", 5000, 12, true, 0, false},
-      {"in memory, order function only", 5000, 12, false, 0, false},
-      {"runs, one merge, key", 5000, 12, true, 1000 * 24, true},
-      {"runs, one merge, order function only", 5000, 12, false, 1000 * 16, true},
-      {"runs, 600 of 5 merged 9 at a time in two passes, key", 3000, 12, true, 5 * 24, true},
-      {"runs, 600 of 5 merged 5 at a time in three passes, order function only", 3000, 12, false, 5 * 16, true},
-      {"runs, 130 of 40, two merged groups of 64 and 4, key", 5200, 12, true, 40 * 24, true},
-      {"runs of one record merged two at a time", 100, 12, true, 3 * 12, true},
-      {"runs, odd length", 999, 9, false, 40 * 13, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetSortMemoryBudget(c.budget ? c.budget : kDefaultSortMemory);
-    // Keys from a few values only; each record's number after them.
-    std::mt19937 rng(static_cast<unsigned>(c.count));
-    std::vector<Record> records(c.count, Record(c.len));
-    for (std::size_t i = 0; i < c.count; ++i) {
-      Record& r = records[i];
-      r[1] = static_cast<unsigned char>(rng() % 4);
-      r[4] = static_cast<unsigned char>(rng() % 3);
-      for (std::size_t b = 5; b < c.len; ++b) r[b] = static_cast<unsigned char>(i >> (8 * ((b - 5) % 4)));
-    }
-    std::vector<Record> want = records;
-    std::stable_sort(want.begin(), want.end(),
-                     [](const Record& x, const Record& y) { return FirstFiveLess(x.data(), y.data()); });
-    Outcome o = Sort(records, c.len, dir_.string(), c.with_key);
-    EXPECT_EQ(o.status, kSortOk);
-    EXPECT_EQ(!o.temp_files_during_output.empty(), c.runs);
-    EXPECT_TRUE(o.out == want) << "equal records out of the order they came in";
-    EXPECT_TRUE(TempFilesIn(dir_).empty()) << "temporary files left";
-  }
 }
 
 TEST_F(SortEngineTest, EmptyWorkDirectoryIsTheCurrentDirectory) {
