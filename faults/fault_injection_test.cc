@@ -239,31 +239,45 @@ TEST_F(FaultInjection, ScanFailuresOnEveryThreadCount) {
   const fs::path index = board / "KELMORN.DAT";
   const std::string previous = "the index of an earlier run";
 
+  // The threads make their operations in any order, so each kind of
+  // operation is failed in turn on its own: the k-th lseek is an lseek in
+  // every run, whichever thread makes it.
+  const char* const kinds[] = {"open", "openat", "creat", "mkostemp", "read", "pread", "write", "pwrite",
+                               "lseek", "close", "fstat", "fstatat", "stat", "lstat", "opendir",
+                               "flock", "ftruncate", "fchmod", "fchown", "fsync", "statvfs", "readlink",
+                               "rename", "renameat", "link", "unlink", "unlinkat"};
   std::map<std::string, std::set<std::string>> lines;  // by threads: the Runtime error lines seen
   for (const std::string threads : {"1", "4"}) {
-    const std::vector<EnvChange> env = {{"KELMORN_THREADS", threads}};
+    long all = 0, by_kind = 0;  // the operations of a run, and of each kind summed up
     platform::testing::WriteBytes(index, previous);
-    long operations = 0;
-    FaultedRun counted = RunWithFault(argv, board, 0, EIO, &operations, env);
-    ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
-    const std::string fresh = ReadBytes(index);
-    for (long k = 1; k <= operations; ++k) {
+    ASSERT_EQ(RunWithFault(argv, board, 0, EIO, &all, {{"KELMORN_THREADS", threads}}).result.exit_code, 0);
+    for (const char* kind : kinds) {
+      const std::vector<EnvChange> env = {{"KELMORN_THREADS", threads}, {"FAULT_OP", kind}};
       platform::testing::WriteBytes(index, previous);
-      const std::vector<std::string> before = Tree(board);
-      FaultedRun run = RunWithFault(argv, board, k, EIO, nullptr, env);
-      SCOPED_TRACE("threads " + threads + ", operation " + run.fault + ": exit " +
-                   std::to_string(run.result.exit_code) + ", " + run.result.err);
-      if (run.result.exit_code == 0) {
-        EXPECT_EQ(ReadBytes(index), fresh);
-      } else {
-        EXPECT_EQ(ReadBytes(index), previous);
-        ExpectDocumentedEnd(run.result, EIO, KelmornMessages(EIO));
-        // Those naming a temporary file differ by its name.
-        const std::string line = RuntimeErrorLine(run.result.err);
-        if (line.find(".KELMORN-") == std::string::npos) lines[threads].insert(line);
+      long operations = 0;
+      FaultedRun counted = RunWithFault(argv, board, 0, EIO, &operations, env);
+      ASSERT_EQ(counted.result.exit_code, 0) << counted.result.err;
+      by_kind += operations;
+      const std::string fresh = ReadBytes(index);
+      for (long k = 1; k <= operations; ++k) {
+        platform::testing::WriteBytes(index, previous);
+        const std::vector<std::string> before = Tree(board);
+        FaultedRun run = RunWithFault(argv, board, k, EIO, nullptr, env);
+        SCOPED_TRACE("threads " + threads + ", operation " + run.fault + ": exit " +
+                     std::to_string(run.result.exit_code) + ", " + run.result.err);
+        if (run.result.exit_code == 0) {
+          EXPECT_EQ(ReadBytes(index), fresh);
+        } else {
+          EXPECT_EQ(ReadBytes(index), previous);
+          ExpectDocumentedEnd(run.result, EIO, KelmornMessages(EIO));
+          // Those naming a temporary file differ by its name.
+          const std::string line = RuntimeErrorLine(run.result.err);
+          if (line.find(".KELMORN-") == std::string::npos) lines[threads].insert(line);
+        }
+        ExpectSameTree(before, board, run.fault);
       }
-      ExpectSameTree(before, board, run.fault);
     }
+    EXPECT_EQ(by_kind, all) << "an operation of a kind not in the list";
   }
   EXPECT_TRUE(lines["1"].count("Runtime error 100: cannot read nodelist/NODELIST.045: Input/output error"));
   EXPECT_EQ(lines["1"], lines["4"]);

@@ -5,7 +5,9 @@
 // anything else (the terminal, the loader's libraries, /dev/null, the
 // standard streams) pass untouched and uncounted. At exit the count goes to
 // the file FAULT_COUNT_FILE, and the failed operation is described in
-// FAULT_LOG. Paths count when they lie under FAULT_DIR (relative ones when
+// FAULT_LOG. With FAULT_OP set (an operation's name, such as "lseek"), only
+// operations of that name are counted and may fail: their order is the
+// same from run to run even where threads make the others in any order. Paths count when they lie under FAULT_DIR (relative ones when
 // the current directory does); descriptors count when they were opened so.
 #include <atomic>
 
@@ -32,6 +34,7 @@ struct Shim {
   size_t dir_len = 0;
   long fail_at = 0;
   int err = EIO;
+  char only_op[32] = "";  // FAULT_OP: count this operation alone
   std::atomic<long> count{0};  // operations come from several threads
   bool ours[kMaxFd] = {};
 };
@@ -50,6 +53,7 @@ void Setup() {
   if (dir && realpath(dir, g.dir)) g.dir_len = strlen(g.dir);
   if (const char* k = getenv("FAULT_FAIL_AT")) g.fail_at = atol(k);
   if (const char* e = getenv("FAULT_ERRNO")) g.err = atoi(e);
+  if (const char* op = getenv("FAULT_OP")) snprintf(g.only_op, sizeof g.only_op, "%s", op);
 }
 
 bool UnderDir(const char* path) {
@@ -88,6 +92,7 @@ void Log(long k, const char* op, const char* what) {
 
 // Counts one operation; true when it is the one to fail (errno is then set).
 bool Fail(const char* op, const char* what) {
+  if (g.only_op[0] != '\0' && strcmp(op, g.only_op) != 0) return false;
   const long k = ++g.count;
   if (k != g.fail_at) return false;
   Log(k, op, what);

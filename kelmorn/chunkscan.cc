@@ -114,14 +114,23 @@ void StitchRecords(const ChunkScanSetup& s, ChunkWork& w, const Carry& in, std::
   w.count = kept;
 }
 
-// A scanning thread's nodelist: opened by name when the thread takes its
-// first chunk and kept for all it takes, so that the chunks of one thread
-// are read from one open file.
+// A scanning thread's nodelist: opened by name when the thread starts and
+// kept for all the chunks it takes, so that they are read from one open
+// file (and a run makes as many file operations whatever thread takes which
+// chunk). A failed open is the failure of each chunk the thread takes.
 struct ThreadNodelist {
   platform::TextFile text;
   bool opened = false;
+  platform::RunFailure open_failure;
   ChunkWork* last = nullptr;  // the chunk read last, which a failed close is told with
 };
+
+void OpenThreadNodelist(const ChunkScanSetup& s, ThreadNodelist& nodelist) {
+  if (int err = platform::OpenText(s.nodelist, &nodelist.text, /*lf_ends_line=*/true))
+    nodelist.open_failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
+  else
+    nodelist.opened = true;
+}
 
 void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   const ChunkScanSetup& s = *sh.setup;
@@ -140,13 +149,7 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   bool ended = false;
   platform::TextFile& t = nodelist.text;
   nodelist.last = &w;
-  if (!nodelist.opened) {
-    if (int err = platform::OpenText(s.nodelist, &t, /*lf_ends_line=*/true)) {
-      w.failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
-    } else {
-      nodelist.opened = true;
-    }
-  }
+  if (!nodelist.opened) w.failure = nodelist.open_failure;
   if (w.failure.code == 0 && !platform::SeekText(t, w.chunk.begin))
     w.failure = platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in " + t.file.path);
   t.read_failure = &w.failure;
@@ -267,6 +270,7 @@ void ScanWorker(Shared& sh) {
   const std::size_t n = sh.chunks.size();
   const bool selecting = sh.setup->zones->count != 0 || sh.setup->nets->count != 0;
   ThreadNodelist nodelist;
+  OpenThreadNodelist(*sh.setup, nodelist);
   for (std::size_t k; !sh.failed && !sh.over_budget;) {
     // With a selection no thread runs more than a few chunks ahead of the
     // last one stitched, so that a thread held up does not let the chunks
