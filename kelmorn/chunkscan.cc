@@ -67,7 +67,6 @@ struct ChunkWork {
   std::size_t before_net = 0;
   Carry in;   // what the chunks before hand on; valid once stitched
   Carry out;  // valid once stitched
-  bool fixed = false;  // its records made whole and selected
   platform::RunFailure failure;  // the chunk's first failed file operation
 };
 
@@ -93,11 +92,14 @@ struct Shared {
   std::condition_variable changed;
 };
 
+// Whether /ZONE= or /NET= restricts the index.
+bool Selecting(const ChunkScanSetup& s) { return s.zones->count != 0 || s.nets->count != 0; }
+
 // The zone and net a chunk's lines were scanned with, made whole, and the
 // selection applied; records left out are squeezed out in place. Only the
 // two fields change, in place.
 void StitchRecords(const ChunkScanSetup& s, ChunkWork& w, const Carry& in, std::size_t before_net) {
-  const bool select = s.zones->count != 0 || s.nets->count != 0;
+  const bool select = Selecting(s);
   if (!select && in.zone == 0 && (before_net == 0 || in.net == 0)) return;  // nothing to change
   unsigned char* base = w.block.data();
   std::size_t kept = 0;
@@ -222,17 +224,16 @@ void StitchCarry(Shared& sh, std::size_t k) {
 }
 
 // Makes chunk k's records whole and applies the selection, once it is
-// stitched; the pages its dropped records took are given back.
+// stitched; the pages its dropped records took are given back. Each chunk
+// is taken for this once, through next_fix.
 void FixChunk(Shared& sh, std::size_t k) {
   ChunkWork& w = *sh.chunks[k];
-  if (w.fixed) return;
   if (!w.in.ended) StitchRecords(*sh.setup, w, w.in, w.before_net);
   // Records left out, or all of a chunk past the nodelist's end.
   if (w.count < w.scanned_records) {
     w.block.ReleaseAfter(w.count * formats::kIndexRecordSize);
     sh.records -= w.scanned_records - w.count;
   }
-  w.fixed = true;
 }
 
 // Closes a scanning thread's nodelist; a failed close is a read error of the
@@ -268,7 +269,7 @@ std::size_t TakeStitchedChunk(Shared& sh) {
 void ScanWorker(Shared& sh) {
   platform::UseSignalStackOnThisThread();
   const std::size_t n = sh.chunks.size();
-  const bool selecting = sh.setup->zones->count != 0 || sh.setup->nets->count != 0;
+  const bool selecting = Selecting(*sh.setup);
   ThreadNodelist nodelist;
   OpenThreadNodelist(*sh.setup, nodelist);
   for (std::size_t k; !sh.failed && !sh.over_budget;) {
@@ -413,8 +414,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + setup.nodelist);
   // Cut by its size as it stands now; setup.size is only the progress total.
   const int64_t size = platform::SizeOrDie(f);
-  const bool selecting = setup.zones->count != 0 || setup.nets->count != 0;
-  const int parts = selecting ? SelectingChunkCount(size, setup.threads, setup.min_chunk_bytes, setup.selecting_chunk_bytes)
+  const int parts = Selecting(setup) ? SelectingChunkCount(size, setup.threads, setup.min_chunk_bytes, setup.selecting_chunk_bytes)
                               : ChunkCount(size, setup.threads, setup.min_chunk_bytes);
   std::vector<NodelistChunk> chunks = SplitNodelist(f, size, parts);
   platform::CloseOrDie(f);

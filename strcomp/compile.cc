@@ -47,6 +47,9 @@ bool NextLine(GroupState& st, CompileFiles& files, std::string_view* line) {
   return true;
 }
 
+// What ends every body line written without "@@@".
+constexpr char kLineEnd[2] = {'\r', '\n'};
+
 // A body line that gives its bytes and CR LF and nothing else: not one that
 // may be a terminator (its last byte trims away or is "*") nor one ending in
 // "@@@". Every other line goes through ParseBodyLine.
@@ -62,7 +65,6 @@ bool PlainBodyLine(std::string_view line) {
 // In a file with carriage returns, a plain line read whole with its CR LF
 // is in the file the very bytes it gives, so they go over as one run.
 void PassPlainLines(CompileFiles& files, int* length) {
-  static constexpr char kLineEnd[2] = {'\r', '\n'};
   const bool crlf_in_file = !files.source.no_cr;
   const std::string_view run = platform::PassLinesWhile(files.source, [&](std::string_view line, std::size_t used) {
     const std::size_t gives = line.size() + 2;
@@ -84,7 +86,6 @@ void PassPlainLines(CompileFiles& files, int* length) {
 // Reads a body up to its terminator; false, with st.error set, when the
 // compile stops inside it.
 bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
-  static constexpr char kLineEnd[2] = {'\r', '\n'};
   formats::SlotEntry* slot = def.written ? &st.directory.slots[def.slot - 1] : nullptr;
   int length = slot ? slot->length : 0;
   for (;;) {
