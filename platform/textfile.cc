@@ -106,20 +106,15 @@ void ReadTextLineInto(TextFile& t, std::string* out, int64_t* consumed) {
 }
 
 bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed) {
-  if (t.pos >= t.len) return false;
-  const char* begin = t.buf.data() + t.pos;
-  const char* end = t.buf.data() + t.len;
-  const char* stop = LineStop(t, begin);
-  // A line that runs to the buffer's end, ends at a Ctrl-Z or has its
-  // carriage return last in the buffer is left to the general way.
-  if (stop + 1 >= end || *stop == kCtrlZ) return false;
-  std::size_t n = static_cast<std::size_t>(stop - begin);
-  std::size_t ending = (stop[0] == '\r' && stop[1] == '\n') ? 2 : 1;
-  t.pos += n + ending;
-  t.offset += static_cast<int64_t>(n + ending);
-  *consumed = n + ending;
-  *line = std::string_view(begin, n < kShortStringMax ? n : kShortStringMax);
-  return true;
+  bool got = false;
+  PassLinesWhile(t, [&](std::string_view whole, std::size_t used) {
+    if (got) return false;
+    *line = whole;
+    *consumed = used;
+    got = true;
+    return true;
+  });
+  return got;
 }
 
 namespace {

@@ -65,9 +65,9 @@ std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* co
 bool ReadBufferedLine(TextFile& t, std::string_view* line, std::size_t* consumed);
 
 // Passes over the lines that lie wholly in the buffer, one by one, while
-// keep(line, used) takes them: line is the line as ReadBufferedLine gives
-// it (at most 255 characters), used the bytes it takes in the file with its
-// line end. Returns the bytes passed over, back to back in the buffer; stops
+// keep(line, used) takes them: line is the line as a view into the buffer
+// (at most 255 characters), used the bytes it takes in the file with its
+// line end. ReadBufferedLine is this loop taking one line. Returns the bytes passed over, back to back in the buffer; stops
 // with the line keep refused unread, and before a line that ends at a
 // Ctrl-Z or the buffer's end. Never refills the buffer. The loop for many
 // short lines where one call a line would cost more than the line.
