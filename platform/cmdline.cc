@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::string Quoted(std::string_view arg) { return "\"" + std::string(arg) + "\""; }
+std::string Quoted(std::string_view arg) { return "\"" + EscapeInput(arg) + "\""; }
 
 std::string RefusalLine(std::string_view program, std::string_view why) {
   return std::string(program) + ": " + std::string(why);

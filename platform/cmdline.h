@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// arg in double quotes.
+// arg in double quotes, escaped as input quoted in a message (text.h).
 std::string Quoted(std::string_view arg);
 
 // "program: why".

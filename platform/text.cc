@@ -111,6 +111,51 @@ std::string HexByte(unsigned char c) {
   return {kDigits[c >> 4], kDigits[c & 15]};
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of s that is no
+// control character, or 0.
+std::size_t PrintableSequence(std::string_view s) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c >= 0x20 && c < 0x7f) return 1;
+  std::size_t n = 0;
+  uint32_t cp = 0;
+  if (c >= 0xc2 && c <= 0xdf) n = 2, cp = c & 0x1f;
+  else if (c >= 0xe0 && c <= 0xef) n = 3, cp = c & 0x0f;
+  else if (c >= 0xf0 && c <= 0xf4) n = 4, cp = c & 0x07;
+  else return 0;
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (b(i) & 0x3f);
+  }
+  const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < least[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+  if (cp < 0xa0) return 0;  // C1 controls
+  return n;
+}
+
+}  // namespace
+
+std::string EscapeInput(std::string_view s) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  std::size_t i = 0, chars = 0;
+  for (; i < s.size() && chars < kQuotedInputMax; ++chars) {
+    const std::size_t n = PrintableSequence(s.substr(i));
+    if (n != 0) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      const auto c = static_cast<unsigned char>(s[i++]);
+      out += {'\\', 'x', kDigits[c >> 4], kDigits[c & 15]};
+    }
+  }
+  if (i < s.size()) out += "...";
+  return out;
+}
+
 std::string PadRight(std::string_view s, std::size_t width) {
   std::string out(s);
   if (out.size() < width) out.append(width - out.size(), ' ');

@@ -53,6 +53,13 @@ std::string NumberText(long long n);
 // The two upper-case hex digits of byte c ("0A", "FF").
 std::string HexByte(unsigned char c);
 
+// Input quoted in a message: at most kQuotedInputMax characters of s, then
+// "..." when there are more; control bytes (0-31, 127), the C1 controls
+// and every byte that is not part of valid UTF-8 appear as "\\x" and two
+// lower-case hex digits ("\\x1b"), so nothing read reaches a terminal raw.
+inline constexpr std::size_t kQuotedInputMax = 200;
+std::string EscapeInput(std::string_view s);
+
 // s padded on the right with spaces to width characters (never cut).
 std::string PadRight(std::string_view s, std::size_t width);
 

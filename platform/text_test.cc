@@ -72,5 +72,34 @@ TEST(Text, HexByteIsTwoUpperCaseDigits) {
   EXPECT_EQ(HexByte(0xFF), "FF");
 }
 
+TEST(Text, EscapeInputShowsWhatIsNotText) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"NODELIST.003", "NODELIST.003"},
+      {"C:\\AMBREL\\NL\\", "C:\\AMBREL\\NL\\"},
+      {"a\x1b[2Jb\x07", "a\\x1b[2Jb\\x07"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"caf\xe9", "caf\\xe9"},                 // Latin-1, not UTF-8
+      {"caf\xc3\xa9", "caf\xc3\xa9"},          // UTF-8 passes
+      {"\xc2\x9b", "\\xc2\\x9b"},              // C1 control (CSI)
+      {"\xe0\x80\xaf", "\\xe0\\x80\\xaf"},      // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},      // surrogate
+      {"\xf0\x9f\x98", "\\xf0\\x9f\\x98"},      // cut short
+      {"\x7f", "\\x7f"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeInput(c.in), c.out) << c.in;
+}
+
+TEST(Text, EscapeInputQuotesAtMost200Characters) {
+  EXPECT_EQ(EscapeInput(std::string(200, 'a')), std::string(200, 'a'));
+  EXPECT_EQ(EscapeInput(std::string(1000000, 'a')), std::string(200, 'a') + "...");
+  EXPECT_EQ(EscapeInput(std::string(201, '\x1b')), [] {
+    std::string s;
+    for (int i = 0; i < 200; ++i) s += "\\x1b";
+    return s + "...";
+  }());
+}
+
 }  // namespace
 }  // namespace platform
