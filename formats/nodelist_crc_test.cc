@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/test_support.h"
+
 namespace formats {
 namespace {
 
@@ -66,11 +68,10 @@ TEST(NodelistCrcTest, RealNodelistsCarryTheirCrc) {
   const fs::path dir = fs::path(SHARED_DATA_DIR) / "nodelists";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no real nodelists at " << dir;
   int seen = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const fs::path& path : platform::testing::RawNodelistsUnder(dir)) {
+    std::ifstream in(path, std::ios::binary);
     std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(HeaderCrc(FirstLine(list)), NodelistBodyCrc(list)) << entry.path();
+    ASSERT_EQ(HeaderCrc(FirstLine(list)), NodelistBodyCrc(list)) << path;
     // A truncated copy no longer matches.
     EXPECT_NE(HeaderCrc(FirstLine(list)), NodelistBodyCrc(list.substr(0, list.size() / 2)));
     ++seen;

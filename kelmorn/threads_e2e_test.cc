@@ -128,12 +128,10 @@ TEST_F(ThreadsRun, RealNodelists) {
   if (!fs::is_directory(data / "nodelists") || !fs::exists(data / "costfiles" / "FDNODE.CTL"))
     GTEST_SKIP() << "the real nodelists and cost tables are not here (" << data.string() << ")";
   fs::copy_file(data / "costfiles" / "FDNODE.CTL", dir_ / "FDNODE.CTL");
-  for (const auto& e : fs::recursive_directory_iterator(data / "nodelists")) {
-    if (!e.is_regular_file()) continue;
-    std::string ext = e.path().extension().string();
-    if (ext.size() != 4) continue;
-    SCOPED_TRACE(e.path().string());
-    const std::string text = ReadBytes(e.path());
+  for (const fs::path& path : platform::testing::RawNodelistsUnder(data / "nodelists")) {
+    const std::string ext = path.extension().string();
+    SCOPED_TRACE(path.string());
+    const std::string text = ReadBytes(path);
     const std::string name = "NODELIST" + ext;
     ExpectSameIndex(name, text, {"FDNODE.CTL"}, {"2", "15"});
     ExpectSameIndex(name, text + "\x1a", {"FDNODE.CTL", "/ZONE=1,2", "/NET=5020,2-4000"}, {"3"});

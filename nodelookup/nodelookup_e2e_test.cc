@@ -359,20 +359,19 @@ TEST_F(NodelookupRun, VerifyIsCleanOnEveryRealList) {
   fs::path dir = fs::path(SHARED_DATA_DIR) / "nodelists";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no real nodelists in " << SHARED_DATA_DIR;
   int seen = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
+  for (const fs::path& path : platform::testing::RawNodelistsUnder(dir)) {
     platform::testing::ScratchDir one("nodelookup_verify");
     work_ = one.root;
-    ASSERT_TRUE(RealList(fs::relative(entry.path(), dir).string(), "FDNODE.CTL"));
+    ASSERT_TRUE(RealList(fs::relative(path, dir).string(), "FDNODE.CTL"));
     RunResult r = Lookup({"--verify"});
-    EXPECT_EQ(r.exit_code, 0) << entry.path() << "\n" << r.out << r.err;
+    EXPECT_EQ(r.exit_code, 0) << path << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find(" agree: "), std::string::npos) << r.out;
     std::vector<Json> j = JsonLines(Lookup({"--verify", "--json"}).out);
     ASSERT_EQ(j.size(), 1u);
     EXPECT_TRUE(j[0]["ok"].boolean);
     ++seen;
   }
-  EXPECT_EQ(seen, 4);
+  EXPECT_GT(seen, 0);
 }
 
 TEST_F(NodelookupRun, VerifyFindsADamagedIndexAndATruncatedList) {

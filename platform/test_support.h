@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,27 @@ inline void WriteBytes(const fs::path& p, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) ADD_FAILURE() << "cannot write the test file " << p;
+}
+
+// The raw nodelists under dir and its subfolders: files named NODELIST.nnn
+// in any letter case, nnn three digits; archives, difference files and
+// anything else lying beside them are passed over. Sorted, so that a test
+// goes through them in the same order everywhere.
+inline std::vector<fs::path> RawNodelistsUnder(const fs::path& dir) {
+  std::vector<fs::path> lists;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file()) continue;
+    const std::string name = it->path().filename().string();
+    if (name.size() != 12 || name[8] != '.') continue;
+    std::string base = name.substr(0, 8);
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (base != "NODELIST") continue;
+    if (!std::all_of(name.begin() + 9, name.end(), [](unsigned char c) { return std::isdigit(c); })) continue;
+    lists.push_back(it->path());
+  }
+  std::sort(lists.begin(), lists.end());
+  return lists;
 }
 
 // A fresh directory of its own under the system's temporary directory,
