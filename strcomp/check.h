@@ -6,7 +6,9 @@
 // other identifier set, body lines that look like the header of a known name
 // (a forgotten "*" line), text in UTF-8 or Latin-1 where the board shows
 // code page 437, and the compiler's own stops (a body without its "*" line,
-// a body over the size limit, a missing default-definition file).
+// a body over the size limit, a missing default-definition file), and what
+// the compiler drops without a word (the part of a body line past 255
+// characters, a header behind a second byte-order mark).
 #ifndef STRCOMP_CHECK_H_
 #define STRCOMP_CHECK_H_
 
@@ -41,8 +43,13 @@ using NoteSink = std::function<void(const CheckNote&)>;
 // the order the compiler takes them; gives the number of notes.
 long CheckDefinitionFiles(const NoteSink& report);
 
-// "strcomp --check": the notes on standard error, one a line; the exit code,
-// 1 when there was any, otherwise 0.
+// The notes "strcomp --check" shows; a line counts the rest.
+inline constexpr long kNotesShown = 20;
+
+// "strcomp --check": the first kNotesShown notes on standard error, one a
+// line, then a line with the count of the others; the exit code, 1 when
+// there was any note, otherwise 0. A directory without any definition file
+// gets the one note that says so.
 int RunCheck();
 
 }  // namespace strcomp
