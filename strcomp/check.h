@@ -8,7 +8,8 @@
 // code page 437, and the compiler's own stops (a body without its "*" line,
 // a body over the size limit, a missing default-definition file), and what
 // the compiler drops without a word (the part of a body line past 255
-// characters, a header behind a second byte-order mark).
+// characters, a line behind a byte-order mark that is not the one at the
+// file's start, read as a comment).
 #ifndef STRCOMP_CHECK_H_
 #define STRCOMP_CHECK_H_
 
@@ -32,7 +33,8 @@ std::string NoteText(const CheckNote& note);
 std::string_view NearestIdentifier(std::string_view name, bool high_set);
 
 // What a body line holds that the board would not show as written: UTF-8
-// sequences, or a Latin-1 letter between two letters; "" when nothing.
+// sequences, a byte-order mark, or a Latin-1 letter in a word (between two
+// letters, at a word's end or start); "" when nothing.
 std::string ForeignTextNote(std::string_view line);
 
 // Where the notes go, one at a time as they are found (memory does not grow
