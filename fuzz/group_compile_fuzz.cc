@@ -5,7 +5,9 @@
 // there before byte for byte, or replaces it with one whose directory holds
 // 235 slots, each defined one pointing at a body of at most 16384 bytes
 // inside the file, no two bodies overlapping. Either way no other file is
-// left in the directory, and no run ends with a "Runtime error ".
+// left in the directory, and no run ends with a "Runtime error ". The check
+// of the same files ("strcomp --check") writes nothing and notes something
+// whenever the compile stops.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
 #include "fuzz/fuzz_support.h"
+#include "strcomp/check.h"
 #include "strcomp/compile.h"
 
 namespace {
@@ -78,6 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> before = Names(dir);
 
   fuzz::InDirectory in_dir(dir);
+  long notes = 0;
+  int check_code = 0;
+  FUZZ_CHECK(fuzz::ReturnsWithoutExit([&] { notes = strcomp::CheckDefinitionFiles([](const strcomp::CheckNote&) {}); },
+                                      &check_code));
+  FUZZ_CHECK(Names(dir) == before);
   strcomp::CompileFiles files;
   strcomp::CompileStatus status;
   int code = 0;
@@ -88,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(finished);  // no "Runtime error " from a definition file
   FUZZ_CHECK(Names(dir) == before);
   if (!status.ok()) {
+    FUZZ_CHECK(notes > 0);
     FUZZ_CHECK(fuzz::ReadFile(data_file) == kPreviousFile);
     return 0;
   }

@@ -25,6 +25,8 @@ using formats::IdentifierAt;
 using formats::IsHighId;
 using formats::SlotOf;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 enum class Pass { kDefinition, kDefault };
 
 // The definition that last started a slot.
@@ -47,6 +49,7 @@ struct Reader {
   std::string file;  // as it stands in the directory
   std::string line;
   int number = 0;  // of the line just read
+  int64_t full_length = 0;  // of the line just read in the file, before the cut at 255
   Pass pass = Pass::kDefinition;
 };
 
@@ -54,12 +57,39 @@ void Note(GroupCheck& g, const Reader& r, int line, std::string message) {
   (*g.report)(CheckNote{r.file, line, std::move(message)});
 }
 
+// Whether the byte ends a line of the file being read.
+bool EndsLine(const platform::TextFile& t, char c) {
+  return c == '\r' || c == platform::kCtrlZ || (c == '\n' && t.lf_ends_line);
+}
+
+// The length the line that starts at start and takes consumed bytes has in
+// the file, without its line end. Asked only of a line read at the 255
+// characters kept, the one kind that may have been cut.
+int64_t FullLineLength(const platform::TextFile& t, int64_t start, int64_t consumed) {
+  char next = 0;
+  int64_t at = start + static_cast<int64_t>(platform::kShortStringMax);
+  if (platform::ReadAt(t.file, at, &next, 1) != 1 || EndsLine(t, next)) return platform::kShortStringMax;
+  char end[2] = {0, 0};
+  int64_t got = platform::ReadAt(t.file, start + consumed - 2, end, 2);
+  if (got != 2) return consumed;
+  if (end[0] == '\r' && end[1] == '\n') return consumed - 2;
+  return consumed - (end[1] == '\r' || (end[1] == '\n' && t.lf_ends_line) ? 1 : 0);
+}
+
 bool NextLine(Reader& r) {
   if (platform::TextEof(r.text)) return false;
-  platform::ReadTextLineInto(r.text, &r.line);
+  const int64_t start = r.text.offset;
+  int64_t consumed = 0;
+  platform::ReadTextLineInto(r.text, &r.line, &consumed);
+  r.full_length = static_cast<int64_t>(r.line.size());
+  if (r.line.size() == platform::kShortStringMax) r.full_length = FullLineLength(r.text, start, consumed);
   ++r.number;
   return true;
 }
+
+// Input quoted in a note: control bytes and bytes that are no UTF-8 text
+// escaped, at most 200 characters.
+std::string Shown(std::string_view text) { return platform::EscapeInput(text); }
 
 std::string Name(int position) { return std::string(IdentifierAt(position).name); }
 
@@ -74,11 +104,47 @@ std::string CodePageByte(char32_t cp) {
 // ", where "c" is byte NN" or ", which has no "c"".
 std::string WhereInCodePage(char32_t cp) {
   std::string byte = CodePageByte(cp);
-  std::string shown = "\"" + platform::Utf8Encode(cp) + "\"";
+  std::string shown = "\"" + Shown(platform::Utf8Encode(cp)) + "\"";
   return byte.empty() ? ", which has no " + shown : ", where " + shown + " is " + byte;
 }
 
 bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
+bool IsAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+// The bytes as the board shows them, in code page 437.
+std::string Glyphs(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) out += platform::GlyphUtf8(static_cast<unsigned char>(ch));
+  return out;
+}
+
+// Where a line holds a Latin-1 letter as part of a word, or npos. Latin-1
+// text never holds the bytes 80 to 9F (its control codes; code page 437's
+// accented letters), so a line with one of them is taken as code page 437.
+// A letter byte counts, from C0 up (not the signs D7 and F7, nor E1, code
+// page 437's "ß" too): between two ASCII letters ("Caf\xE9s"), at the end
+// of a word ("caf\xE9"), or at the start of one before two lower-case
+// letters ("\xDCber"). A byte beside another byte from 80 up is box or
+// block art, not a word.
+std::size_t Latin1LetterAt(std::string_view line) {
+  const auto at = [&](std::size_t i) -> unsigned {
+    return i < line.size() ? static_cast<unsigned char>(line[i]) : 0;
+  };
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (at(i) >= 0x80 && at(i) <= 0x9F) return std::string_view::npos;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    unsigned c = at(i);
+    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || c == 0xE1) continue;
+    bool after_letter = i > 0 && IsAsciiLetter(static_cast<unsigned char>(at(i - 1)));
+    bool before_letter = IsAsciiLetter(static_cast<unsigned char>(at(i + 1)));
+    bool word_start = (i == 0 || (at(i - 1) < 0x80 && !after_letter)) && IsAsciiLower(static_cast<unsigned char>(at(i + 1))) &&
+                      IsAsciiLower(static_cast<unsigned char>(at(i + 2)));
+    bool word_end = after_letter && at(i + 1) < 0x80;
+    if ((after_letter && before_letter) || word_end || word_start) return i;
+  }
+  return std::string_view::npos;
+}
 
 // The edit distance of a and b when it is at most bound, otherwise bound + 1:
 // only the cells within bound of the diagonal are computed, and the walk ends
@@ -143,9 +209,30 @@ std::size_t LetterDistance(const Letters& a, const Letters& b, std::size_t bound
 }
 
 void NoteUnknown(GroupCheck& g, const Reader& r, std::string_view text) {
-  std::string message = "unknown string definition \"" + std::string(text) + "\"";
+  std::string message = "unknown string definition \"" + Shown(text) + "\"";
   std::string_view near = NearestIdentifier(text, g.high_set);
   if (!near.empty()) message += ", did you mean " + std::string(near) + "?";
+  Note(g, r, r.number, message);
+}
+
+// A line outside a definition that begins with a byte-order mark (a second
+// one at the start of the file, or files joined together): strcomp passes
+// over only the one at the very start, so it reads the line as a comment,
+// and a header behind the mark is lost with its definition (whose body
+// lines are then read as comments).
+void NoteByteOrderMark(GroupCheck& g, const Reader& r) {
+  std::string_view rest = r.line;
+  std::size_t marks = 0;
+  while (rest.starts_with(kByteOrderMark)) {
+    rest.remove_prefix(kByteOrderMark.size());
+    ++marks;
+  }
+  if (marks == 0) return;
+  std::string what = marks == 1 ? "a byte-order mark (bytes EF BB BF)" : std::to_string(marks) + " byte-order marks";
+  std::string where = r.number == 1 ? " after the one at the start of the file, which is passed over" : "";
+  std::string message = "the line begins with " + what + where + "; strcomp reads the line as a comment";
+  if (ParseHeaderLine(rest).is_header)
+    message += ", not as the header \"" + Shown(platform::TrimView(rest)) + "\", and compiles no definition from it";
   Note(g, r, r.number, message);
 }
 
@@ -190,8 +277,13 @@ bool CheckBody(GroupCheck& g, Reader& r, int position, bool written) {
     HeaderLine inner = ParseHeaderLine(r.line);
     if (inner.is_header && FindIdentifier(platform::UpperCase(inner.text)) != 0)
       Note(g, r, r.number,
-           "\"" + std::string(platform::TrimView(r.line)) + "\" is body text of " + name + " (line " +
+           "\"" + Shown(platform::TrimView(r.line)) + "\" is body text of " + name + " (line " +
                std::to_string(header) + "): is its \"*\" line missing?");
+    if (r.full_length > static_cast<int64_t>(r.line.size()))
+      Note(g, r, r.number,
+           "the line is " + std::to_string(r.full_length) + " characters long; strcomp keeps the first " +
+               std::to_string(platform::kShortStringMax) + " and drops the rest (end a shorter piece with \"@@@\" " +
+               "to join the next line to it)");
     std::string foreign = ForeignTextNote(r.line);
     if (!foreign.empty()) Note(g, r, r.number, foreign);
     if (!written || too_long) continue;
@@ -226,7 +318,10 @@ bool CheckFile(GroupCheck& g, const std::string& name, Pass pass) {
   bool complete = true;
   while (complete && NextLine(r)) {
     HeaderLine header = ParseHeaderLine(r.line);
-    if (!header.is_header) continue;
+    if (!header.is_header) {
+      NoteByteOrderMark(g, r);
+      continue;
+    }
     int position = FindIdentifier(platform::UpperCase(header.text));
     if (position == 0) {
       NoteUnknown(g, r, header.text);
@@ -259,8 +354,9 @@ void CheckGroup(std::string_view group, const NoteSink& report) {
 
 std::string NoteText(const CheckNote& note) {
   if (note.file.empty()) return note.message;
-  if (note.line == 0) return note.file + ": " + note.message;
-  return note.file + ":" + std::to_string(note.line) + ": " + note.message;
+  std::string file = Shown(note.file);
+  if (note.line == 0) return file + ": " + note.message;
+  return file + ":" + std::to_string(note.line) + ": " + note.message;
 }
 
 std::string_view NearestIdentifier(std::string_view name, bool high_set) {
@@ -324,22 +420,19 @@ std::string ForeignTextNote(std::string_view line) {
     std::string bytes;
     for (std::size_t k = first; k < first + first_len; ++k)
       bytes += (bytes.empty() ? "" : " ") + platform::HexByte(static_cast<unsigned char>(line[k]));
-    return "UTF-8 text \"" + platform::Utf8Encode(first_cp) + "\" (bytes " + bytes +
+    if (first_cp == 0xFEFF)
+      return "a byte-order mark (bytes " + bytes + ") in the text; the board shows it as \"" +
+             Glyphs(line.substr(first, first_len)) + "\"";
+    return "UTF-8 text \"" + Shown(platform::Utf8Encode(first_cp)) + "\" (bytes " + bytes +
            "); the board shows code page 437" + WhereInCodePage(first_cp);
   }
-  // A Latin-1 letter between two letters; 0xE1 is the code page's "ß".
-  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (c < 0xC0 || c == 0xD7 || c == 0xF7 || c == 0xE1) continue;
-    if (!IsAsciiLetter(static_cast<unsigned char>(line[i - 1])) ||
-        !IsAsciiLetter(static_cast<unsigned char>(line[i + 1])))
-      continue;
-    std::string byte = CodePageByte(c);
-    return "byte " + platform::HexByte(c) + " between letters shows as \"" + platform::Utf8Encode(platform::GlyphCodePoint(c)) +
-           "\"; if Latin-1 \"" + platform::Utf8Encode(c) + "\" was meant, code page 437 has " +
-           (byte.empty() ? "no such character" : "it as " + byte);
-  }
-  return "";
+  std::size_t at = Latin1LetterAt(line);
+  if (at == std::string_view::npos) return "";
+  unsigned char c = static_cast<unsigned char>(line[at]);
+  std::string byte = CodePageByte(c);
+  return "byte " + platform::HexByte(c) + " in a word shows as \"" + platform::Utf8Encode(platform::GlyphCodePoint(c)) +
+         "\"; if Latin-1 \"" + platform::Utf8Encode(c) + "\" was meant, code page 437 has " +
+         (byte.empty() ? "no such character" : "it as " + byte);
 }
 
 long CheckDefinitionFiles(const NoteSink& report) {
@@ -348,26 +441,28 @@ long CheckDefinitionFiles(const NoteSink& report) {
     ++count;
     report(note);
   };
-  bool any = false;
-  std::string names;
+  if (!AnyDefinitionFile()) {
+    counted(CheckNote{"", 0, NoDefinitionFileText()});
+    return count;
+  }
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
-    names += (names.empty() ? "" : ", ") + DefinitionFileName(group);
-    if (!platform::FileExists(DefinitionFileName(group))) continue;
-    any = true;
-    CheckGroup(group, counted);
+    if (platform::FileExists(DefinitionFileName(group))) CheckGroup(group, counted);
   }
-  if (!any) counted(CheckNote{"", 0, "no definition file here (" + names + ")"});
   return count;
 }
 
 int RunCheck() {
   static char buffer[1 << 16];
   std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
-  long count = CheckDefinitionFiles([](const CheckNote& note) {
+  long shown = 0;
+  long count = CheckDefinitionFiles([&](const CheckNote& note) {
+    if (shown == kNotesShown) return;
+    ++shown;
     std::string line = NoteText(note) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   });
+  if (count > shown) std::fprintf(stderr, "... and %ld more %s\n", count - shown, count - shown == 1 ? "note" : "notes");
   std::fflush(stderr);
   return count == 0 ? 0 : 1;
 }

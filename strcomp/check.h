@@ -6,7 +6,10 @@
 // other identifier set, body lines that look like the header of a known name
 // (a forgotten "*" line), text in UTF-8 or Latin-1 where the board shows
 // code page 437, and the compiler's own stops (a body without its "*" line,
-// a body over the size limit, a missing default-definition file).
+// a body over the size limit, a missing default-definition file), and what
+// the compiler drops without a word (the part of a body line past 255
+// characters, a line behind a byte-order mark that is not the one at the
+// file's start, read as a comment).
 #ifndef STRCOMP_CHECK_H_
 #define STRCOMP_CHECK_H_
 
@@ -30,7 +33,8 @@ std::string NoteText(const CheckNote& note);
 std::string_view NearestIdentifier(std::string_view name, bool high_set);
 
 // What a body line holds that the board would not show as written: UTF-8
-// sequences, or a Latin-1 letter between two letters; "" when nothing.
+// sequences, a byte-order mark, or a Latin-1 letter in a word (between two
+// letters, at a word's end or start); "" when nothing.
 std::string ForeignTextNote(std::string_view line);
 
 // Where the notes go, one at a time as they are found (memory does not grow
@@ -41,8 +45,13 @@ using NoteSink = std::function<void(const CheckNote&)>;
 // the order the compiler takes them; gives the number of notes.
 long CheckDefinitionFiles(const NoteSink& report);
 
-// "strcomp --check": the notes on standard error, one a line; the exit code,
-// 1 when there was any, otherwise 0.
+// The notes "strcomp --check" shows; a line counts the rest.
+inline constexpr long kNotesShown = 20;
+
+// "strcomp --check": the first kNotesShown notes on standard error, one a
+// line, then a line with the count of the others; the exit code, 1 when
+// there was any note, otherwise 0. A directory without any definition file
+// gets the one note that says so.
 int RunCheck();
 
 }  // namespace strcomp

@@ -85,8 +85,43 @@ TEST(StrcompCheck, FaultyDefinitionFiles) {
                                   "Stra\xE1" "e \x1B[1m", "*"})}},
        "MSTRCLR.TXT:2: UTF-8 text \"\xC3\xA9\" (bytes C3 A9); the board shows code page 437, where \"\xC3\xA9\" "
        "is byte 82\n"
-       "MSTRCLR.TXT:3: byte E9 between letters shows as \"\xCE\x98\"; if Latin-1 \"\xC3\xA9\" was meant, code "
+       "MSTRCLR.TXT:3: byte E9 in a word shows as \"\xCE\x98\"; if Latin-1 \"\xC3\xA9\" was meant, code "
        "page 437 has it as byte 82\n"},
+      {"Latin-1 letters at the end and the start of a word, and code page 437 art beside words",
+       {{"MSTRCLR.TXT", DosLines({"*CHAT_BELL", "caf\xE9", "\xDC" "ber", "\xC9\xCD\xBB Box \xC8\xCD\xBC",
+                                  "\xDB\xDBword \xB3", "Men\x81 \xE9l\xE8ve", "*"})}},
+       "MSTRCLR.TXT:2: byte E9 in a word shows as \"\xCE\x98\"; if Latin-1 \"\xC3\xA9\" was meant, code page 437 has "
+       "it as byte 82\n"
+       "MSTRCLR.TXT:3: byte DC in a word shows as \"\xE2\x96\x84\"; if Latin-1 \"\xC3\x9C\" was meant, code page "
+       "437 has it as byte 9A\n"},
+      {"body lines over 255 characters, which the compiler cuts",
+       {{"MSTRCLR.TXT", "*CHAT_BELL\r\n" + std::string(255, 'a') + "\r\n" + std::string(256, 'b') + "\r\n" +
+                            std::string(255, 'c') + "\r" + std::string(300, 'd') + "@@@\r\n*\r\n"},
+        {"RSTRCLR.TXT", "*CHAT_BELL\n" + std::string(255, 'a') + "\n" + std::string(400, 'b') + "\n*\n"}},
+       "MSTRCLR.TXT:3: the line is 256 characters long; strcomp keeps the first 255 and drops the rest (end a "
+       "shorter piece with \"@@@\" to join the next line to it)\n"
+       "MSTRCLR.TXT:5: the line is 303 characters long; strcomp keeps the first 255 and drops the rest (end a "
+       "shorter piece with \"@@@\" to join the next line to it)\n"
+       "RSTRCLR.TXT:1: CHAT_BELL belongs to the first identifier set; RSTRCLR takes the second\n"
+       "RSTRCLR.TXT:3: the line is 400 characters long; strcomp keeps the first 255 and drops the rest (end a "
+       "shorter piece with \"@@@\" to join the next line to it)\n"},
+      {"byte-order marks the compiler does not pass over",
+       {{"MSTRCLR.TXT", "\xEF\xBB\xBF\xEF\xBB\xBF*CHAT_BELL\r\nBell\r\n*\r\n\xEF\xBB\xBF*CHAT_END\r\n*\r\n"
+                        "*TIME_OUT\r\n\xEF\xBB\xBFTime\r\n*\r\n"},
+        {"RSTRCLR.TXT", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF colours\n*USER_EDITOR_HELP\n*\n"}},
+       "MSTRCLR.TXT:1: the line begins with a byte-order mark (bytes EF BB BF) after the one at the start of the "
+       "file, which is passed over; strcomp reads the line as a comment, not as the header \"*CHAT_BELL\", and "
+       "compiles no definition from it\n"
+       "MSTRCLR.TXT:4: the line begins with a byte-order mark (bytes EF BB BF); strcomp reads the line as a "
+       "comment, not as the header \"*CHAT_END\", and compiles no definition from it\n"
+       "MSTRCLR.TXT:7: a byte-order mark (bytes EF BB BF) in the text; the board shows it as "
+       "\"\xE2\x88\xA9\xE2\x95\x97\xE2\x94\x90\"\n"
+       "RSTRCLR.TXT:1: the line begins with 2 byte-order marks after the one at the start of the file, which is "
+       "passed over; strcomp reads the line as a comment\n"},
+      {"input quoted in a note, control bytes escaped and cut at 200 characters",
+       {{"MSTRCLR.TXT", DosLines({"*CHAT_\x1B[2J\x07" "BEL\xFF", "*", "*" + std::string(299, 'A'), "*"})}},
+       "MSTRCLR.TXT:1: unknown string definition \"CHAT_\\x1b[2J\\x07BEL\\xff\"\n"
+       "MSTRCLR.TXT:3: unknown string definition \"" + std::string(200, 'A') + "...\"\n"},
       {"UTF-8 without a code page 437 character",
        {{"MSTRCLR.TXT", DosLines({"*CHAT_BELL", "\xE2\x82\xAC 5", "*"})}},
        "MSTRCLR.TXT:2: UTF-8 text \"\xE2\x82\xAC\" (bytes E2 82 AC); the board shows code page 437, which has no "
@@ -94,9 +129,10 @@ TEST(StrcompCheck, FaultyDefinitionFiles) {
       {"a file saved on Linux, with a byte-order mark",
        {{"MSTRCLR.TXT", "\xEF\xBB\xBF*CHAT_BELL\nBell\n*\n*CHAT_BEL\n*\n"}},
        "MSTRCLR.TXT:4: unknown string definition \"CHAT_BEL\", did you mean CHAT_BELL?\n"},
-      {"no definition file at all",
-       {{"NOTES.TXT", "*CHAT_BELL\r\n"}},
-       "no definition file here (MSTRMSG.TXT, MSTRCLR.TXT, TSTRMSG.TXT, RSTRCLR.TXT)\n"},
+      {"no definition file at all, as the compiler says",
+       {{"NOTES.TXT", "*CHAT_BELL\r\n"}, {"TSTRDEF.TXT", "*CHAT_BELL\r\n*\r\n"}},
+       "no definition file in {DIR} (looked for MSTRMSG.TXT, MSTRCLR.TXT, TSTRMSG.TXT or RSTRCLR.TXT, in any "
+       "letter case)\n"},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -104,11 +140,52 @@ TEST(StrcompCheck, FaultyDefinitionFiles) {
     for (const auto& [name, contents] : c.files) dir.Write(name, contents);
     std::vector<std::string> before = dir.Names();
     testing::RunResult r = RunStrcomp(dir, {"--check"});
-    EXPECT_EQ(r.err, c.notes);
+    std::string notes = c.notes;
+    if (std::size_t at = notes.find("{DIR}"); at != std::string::npos)
+      notes.replace(at, 5, fs::canonical(dir.root).string());
+    EXPECT_EQ(r.err, notes);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.exit_code, c.notes.empty() ? 0 : 1);
     EXPECT_EQ(dir.Names(), before);  // no data file written
   }
+}
+
+// However many notes there are, 20 are shown and a line counts the rest.
+TEST(StrcompCheck, TwentyNotesThenACount) {
+  for (int names : {20, 21, 500}) {
+    SCOPED_TRACE(names);
+    ScratchDir dir;
+    std::string file, shown;
+    for (int k = 1; k <= names; ++k) {
+      file += "*NO_SUCH_NAME_" + std::to_string(k) + "\r\n*\r\n";
+      if (k <= 20)
+        shown += "MSTRCLR.TXT:" + std::to_string(2 * k - 1) + ": unknown string definition \"NO_SUCH_NAME_" +
+                 std::to_string(k) + "\"\n";
+    }
+    dir.Write("MSTRCLR.TXT", file);
+    testing::RunResult r = RunStrcomp(dir, {"--check"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::string more = names == 20 ? "" : names == 21 ? "... and 1 more note\n" : "... and 480 more notes\n";
+    EXPECT_EQ(r.err, shown + more);
+  }
+}
+
+// What the check notes is what the compiler drops, and the compiler still
+// drops it: a body line cut at 255 characters, a definition behind a second
+// byte-order mark, a Latin-1 byte copied as it is.
+TEST(StrcompCheck, TheCompilerDropsWhatTheCheckNotes) {
+  ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "\xEF\xBB\xBF\xEF\xBB\xBF*CHAT_BELL\r\nBell\r\n*\r\n");
+  dir.Write("RSTRCLR.TXT", "*CHAT_BELL\r\n" + std::string(300, 'x') + "\r\ncaf\xE9\r\n*\r\n");
+  testing::RunResult check = RunStrcomp(dir, {"--check"});
+  EXPECT_EQ(check.exit_code, 1);
+  EXPECT_NE(check.err.find("MSTRCLR.TXT:1: "), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("RSTRCLR.TXT:2: the line is 300 characters long"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("RSTRCLR.TXT:3: byte E9 in a word"), std::string::npos) << check.err;
+  testing::RunResult compile = RunStrcomp(dir);
+  EXPECT_EQ(compile.exit_code, 0);
+  EXPECT_TRUE(testing::DirectoryAllZero(dir.Read("MSTRCLR.DAT")));
+  EXPECT_EQ(testing::BodyOf(dir.Read("RSTRCLR.DAT"), 13), std::string(255, 'x') + "\r\ncaf\xE9\r\n");
 }
 
 TEST(StrcompCheck, BundledExamplesNoteOnlyTheirDeliberateUnknownNames) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "formats/string_ids.h"
 #include "platform/dosfile.h"
@@ -256,6 +258,24 @@ CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const Co
   WriteDirectory(files.data, st.directory);
   CloseData(files.data);
   return CompileStatus{};
+}
+
+bool AnyDefinitionFile() {
+  for (int position = 1; position <= formats::kGroupCount; ++position)
+    if (platform::FileExists(DefinitionFileName(formats::GroupName(position)))) return true;
+  return false;
+}
+
+std::string NoDefinitionFileText() {
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  std::string dir = ec ? std::string("the current directory") : platform::EscapeInput(here.string());
+  std::string names;
+  for (int position = 1; position <= formats::kGroupCount; ++position) {
+    if (position > 1) names += position == formats::kGroupCount ? " or " : ", ";
+    names += DefinitionFileName(formats::GroupName(position));
+  }
+  return "no definition file in " + dir + " (looked for " + names + ", in any letter case)";
 }
 
 CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console) {

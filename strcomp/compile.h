@@ -73,6 +73,16 @@ struct CompileStatus {
 [[nodiscard]] CompileStatus CompileGroup(std::string_view group, CompileFiles& files,
                                          const ConsoleLines& console);
 
+// Whether the definition file of at least one group is in the current
+// directory.
+bool AnyDefinitionFile();
+// The line that says none is: "no definition file in DIR (looked for
+// MSTRMSG.TXT, ..., in any letter case)", DIR the current directory.
+std::string NoDefinitionFileText();
+// The exit code of a compile that found no definition file (nothing is
+// written).
+inline constexpr int kNoDefinitionFileExitCode = 1;
+
 // Compiles, in the fixed order of the groups, every group whose definition
 // file is in the current directory; stops at the first compile error.
 [[nodiscard]] CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console);

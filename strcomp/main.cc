@@ -75,6 +75,11 @@ int StopWith(const strcomp::CompileStatus& status) {
 }
 
 int CompileAll() {
+  // Nothing to compile: said before the lock, so that nothing is written.
+  if (!strcomp::AnyDefinitionFile()) {
+    std::fprintf(stderr, "STRCOMP: %s\n", strcomp::NoDefinitionFileText().c_str());
+    return strcomp::kNoDefinitionFileExitCode;
+  }
   platform::DirLock lock;
   if (!LockDirectory(&lock)) return platform::kExitLocked;
   platform::SetTextColor(platform::kColorYellow);

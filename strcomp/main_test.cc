@@ -47,16 +47,35 @@ std::string FirstSetListingWithout(const std::vector<std::string>& defined) {
   return s + "\n";
 }
 
+// Nothing to compile is no success: the line names the directory (its
+// control bytes escaped) and the files looked for, exit code 1, and nothing
+// is written, not even the lock file.
 TEST(Strcomp, NoDefinitionFiles) {
-  ScratchDir dir;
+  ScratchDir dir("ambrel_test_\x1b[2J");
   fs::create_directory(dir / "mstrmsg.txt");  // a directory is no definition file
   dir.Write("MSTRMSG.DAT", "left alone");
+  dir.Write("MSTRDEF.TXT", "*CHAT_BELL\r\n*\r\n");  // a default-definition file alone compiles nothing
+  testing::RunResult r = RunStrcomp(dir);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  std::string shown = fs::canonical(dir.root).string();
+  shown.replace(shown.find('\x1b'), 1, "\\x1b");
+  EXPECT_EQ(r.err, "STRCOMP: no definition file in " + shown +
+                       " (looked for MSTRMSG.TXT, MSTRCLR.TXT, TSTRMSG.TXT or RSTRCLR.TXT, in any letter case)\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MSTRDEF.TXT", "MSTRMSG.DAT", "mstrmsg.txt"}));
+  EXPECT_EQ(dir.Read("MSTRMSG.DAT"), "left alone");
+  EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});
+}
+
+// One group's file is enough for a normal run; the others are passed over.
+TEST(Strcomp, OneDefinitionFileOfFour) {
+  ScratchDir dir;
+  dir.Write("rstrclr.txt", DosLines({"*CHAT_BELL", "R", "*"}));
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, kBanner + "Completed.\n");
+  EXPECT_EQ(r.out, kBanner + GroupStart("RSTRCLR") + "Completed.\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"MSTRMSG.DAT", "mstrmsg.txt"}));
-  EXPECT_EQ(dir.Read("MSTRMSG.DAT"), "left alone");
+  EXPECT_EQ(BodyOf(dir.Read("RSTRCLR.DAT"), 13), "R\r\n");
 }
 
 TEST(Strcomp, GroupsInFixedOrder) {
@@ -345,9 +364,10 @@ TEST(StrcompColor, GivenBackBeforeARuntimeErrorLine) {
 
 TEST(StrcompColor, PlainWithNoColor) {
   ScratchDir dir;
+  dir.Write("MSTRCLR.TXT", "");
   PtyRun run = RunOnTerminal(dir, true);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.bytes, kBanner + "Completed.\n");
+  EXPECT_EQ(run.bytes, kBanner + GroupStart("MSTRCLR") + "Completed.\n");
 }
 
 TEST(StrcompColor, PlainWhenNotATerminal) {

@@ -111,6 +111,23 @@ int IdentifierOfSlot(const StringFile& f, int slot) {
                                    slot);
 }
 
+std::string NoStringDataReason(std::string_view data) {
+  std::optional<formats::SlotDirectory> d = formats::DirectoryOfFile(data);
+  if (!d || d->count == kSlotCount) return "";
+  const long long size = static_cast<long long>(data.size());
+  int faulty = 0;
+  for (const formats::SlotEntry& e : d->slots) {
+    bool sound = e.offset == 0 ? e.length == 0 && e.flags == 0
+                               : e.offset >= kDirectorySize && e.offset + static_cast<long long>(e.length) <= size &&
+                                     e.length <= formats::kMaxStringSize && (e.flags & ~formats::kBangFlag) == 0;
+    if (!sound) ++faulty;
+  }
+  if (faulty * 2 <= kSlotCount) return "";
+  return "no string data file: the slot count is " + platform::NumberText(d->count) + ", not " +
+         platform::NumberText(kSlotCount) + ", and " + platform::NumberText(faulty) + " of the " +
+         platform::NumberText(kSlotCount) + " slots are faulty";
+}
+
 std::vector<std::string> StructureFaults(std::string_view data) {
   std::vector<std::string> faults;
   std::optional<formats::SlotDirectory> d = formats::DirectoryOfFile(data);
@@ -194,7 +211,7 @@ std::string SlotListing(const StringFile& f, std::string_view file_name, bool ut
     }
   }
   std::string group(formats::GroupName(f.group));
-  std::string head = std::string(file_name) + ": group " + group + ", " +
+  std::string head = platform::EscapeInput(file_name) + ": group " + group + ", " +
                      (f.set == formats::IdentifierSet::kFirst ? "first" : "second") + " identifier set, " +
                      platform::NumberText(defined) + " slots defined, " +
                      platform::NumberText(static_cast<long long>(f.data.size())) + " bytes\n";
@@ -216,7 +233,7 @@ std::string UndefinedListing(const StringFile& f) {
 Definitions DefinitionFile(const StringFile& f, std::string_view file_name) {
   Definitions defs;
   std::string group(formats::GroupName(f.group));
-  AppendLine(&defs.text, "Definitions of " + std::string(file_name) + ", string group " + group +
+  AppendLine(&defs.text, "Definitions of " + platform::EscapeInput(file_name) + ", string group " + group +
                              ", written by strdump.");
   AppendLine(&defs.text, "Saved as " + group +
                              ".TXT, they compile back into the same slots; a message group wants an empty file of"

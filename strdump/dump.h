@@ -40,6 +40,14 @@ int IdentifierOfSlot(const StringFile& f, int slot);
 // the count, and every slot's offset, length and flags. Empty when sound.
 std::vector<std::string> StructureFaults(std::string_view data);
 
+// Why data is plainly no string data file at all, or "": its slot count is
+// not 235 and more than half of its slots are faulty (a file the compiler
+// wrote and something damaged later keeps most of its slots sound).
+std::string NoStringDataReason(std::string_view data);
+
+// The problems a run of strdump shows; a line counts the rest.
+inline constexpr std::size_t kProblemsShown = 20;
+
 // A body as text to read: ESC as "\e", CR LF as a line break, every other
 // control byte (and DEL) as "\xNN", "\" as "\\"; bytes from 128 up as their
 // code page 437 glyphs in UTF-8 when utf8, else as "\xNN".

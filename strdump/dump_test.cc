@@ -121,6 +121,17 @@ TEST(SlotListing, SecondSetBodyLinesAndBrokenSlots) {
             "     (the body lies outside the file)\n");
 }
 
+// The file's name heads the listing and the definition file; a control
+// byte in it is escaped (in the definition file a carriage return would
+// otherwise start a line of its own, perhaps a header).
+TEST(SlotListing, FileNameEscaped) {
+  std::string data = DataFileOf({Slot{13, "Bell", 0}});
+  StringFile f;
+  ASSERT_TRUE(OpenStringFile(data, formats::FindGroup("MSTRCLR"), &f));
+  EXPECT_EQ(SlotListing(f, "a\x1b[2J.dat", false).rfind("a\\x1b[2J.dat: group MSTRCLR", 0), 0u);
+  EXPECT_EQ(DefinitionFile(f, "a\r*CHAT_END\r.dat").text.rfind("Definitions of a\\x0d*CHAT_END\\x0d.dat, ", 0), 0u);
+}
+
 TEST(UndefinedListing, TheGroupsSetInTableOrder) {
   std::string data = DocumentExample();
   StringFile f;

@@ -11,6 +11,7 @@
 #include "formats/string_ids.h"
 #include "platform/console.h"
 #include "platform/glyphs.h"
+#include "platform/text.h"
 #include "platform/wholefile.h"
 #include "strdump/cmdline.h"
 #include "strdump/dump.h"
@@ -26,17 +27,30 @@ void Err(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); 
 bool ReadWholeFile(const std::string& name, platform::WholeFile* data) {
   platform::WholeFileResult r = platform::ReadWholeFile(name, platform::kNoSizeLimit, data);
   if (r.fault == platform::WholeFileFault::kOpen) {
-    Err("strdump: cannot open " + name + ": " + r.failure.reason);
+    Err("strdump: cannot open " + platform::EscapeInput(name) + ": " + r.failure.reason);
     return false;
   }
   if (r.fault != platform::WholeFileFault::kNone) platform::RuntimeError(r.failure);
   return true;
 }
 
-// Writes "FILE: fault" lines; true when there were any.
-bool ReportFaults(const std::string& file, const std::vector<std::string>& faults) {
-  for (const std::string& fault : faults) Err(file + ": " + fault);
+// The "FILE: fault" lines of a run: the first kProblemsShown of them, and
+// at the end a line that counts the rest.
+struct FaultLines {
+  std::string file;  // as shown: escaped
+  std::size_t count = 0;
+};
+
+// Writes the faults; true when there were any.
+bool ReportFaults(FaultLines& lines, const std::vector<std::string>& faults) {
+  for (const std::string& fault : faults)
+    if (++lines.count <= strdump::kProblemsShown) Err(lines.file + ": " + fault);
   return !faults.empty();
+}
+
+void ReportMore(const FaultLines& lines) {
+  if (lines.count > strdump::kProblemsShown)
+    Err(lines.file + ": ... and " + std::to_string(lines.count - strdump::kProblemsShown) + " more problems");
 }
 
 int Show(const strdump::CommandLine& c) {
@@ -46,13 +60,17 @@ int Show(const strdump::CommandLine& c) {
   int group = c.group != 0 ? c.group : strdump::GroupOfFileName(c.file);
   if (group == 0) {
     const std::string groups = formats::GroupNameList();
-    Err("strdump: " + c.file + " is not named after a string group; name its group with --group (" + groups + ")");
+    Err("strdump: " + platform::EscapeInput(c.file) + " is not named after a string group; name its group with --group (" + groups + ")");
     return strdump::kExitUsage;
   }
-  bool faulty = ReportFaults(c.file, strdump::StructureFaults(data));
+  FaultLines lines{platform::EscapeInput(c.file)};
+  if (std::string reason = strdump::NoStringDataReason(data); !reason.empty()) Err(lines.file + ": " + reason);
+  bool faulty = ReportFaults(lines, strdump::StructureFaults(data));
   strdump::StringFile f;
-  if (c.command == strdump::Command::kCheck || !strdump::OpenStringFile(data, group, &f))
+  if (c.command == strdump::Command::kCheck || !strdump::OpenStringFile(data, group, &f)) {
+    ReportMore(lines);
     return faulty ? strdump::kExitFaults : 0;
+  }
   bool utf8 = platform::LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   switch (c.command) {
     case strdump::Command::kUndefined:
@@ -62,7 +80,7 @@ int Show(const strdump::CommandLine& c) {
       strdump::Definitions defs = strdump::DefinitionFile(f, c.file);
       Out(defs.text);
       // What each fault does to the definition file: the slots left out.
-      faulty = ReportFaults(c.file, defs.faults) || faulty;
+      faulty = ReportFaults(lines, defs.faults) || faulty;
       break;
     }
     default:
@@ -70,6 +88,7 @@ int Show(const strdump::CommandLine& c) {
       break;
   }
   platform::FlushConsoleOrDie();
+  ReportMore(lines);
   return faulty ? strdump::kExitFaults : 0;
 }
 

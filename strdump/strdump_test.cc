@@ -11,6 +11,7 @@
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "strdump/dump.h"
 #include "strdump/testing.h"
 
 namespace strdump {
@@ -177,9 +178,45 @@ TEST(Strdump, ChecksDamagedFiles) {
   EXPECT_EQ(short_file.err, "MSTRCLR.DAT: the file is 100 bytes, shorter than the directory of 1647\n");
 }
 
+// A file that is no string data file at all (text, or a nodelist): said so
+// first, then 20 problems and a count of the rest, in every mode. A data
+// file whose count alone is damaged is not called that.
+TEST(Strdump, NoDataFileAtAllGetsTwentyProblemsAndACount) {
+  ScratchDir dir;
+  std::string text;
+  while (text.size() < 40000) text += ";S Sample nodelist for Friday, January 3, 2025 -- Day number 003 : 12345\r\n";
+  dir.Write("MSTRCLR.DAT", text);
+  std::size_t problems = StructureFaults(text).size();
+  ASSERT_GT(problems, kProblemsShown);
+  for (const char* mode : {"--check", "--undefined", "--definitions"}) {
+    SCOPED_TRACE(mode);
+    RunResult r = RunStrdump(dir, {mode, "MSTRCLR.DAT"});
+    EXPECT_EQ(r.exit_code, 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(r.err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), kProblemsShown + 2) << r.err;
+    EXPECT_EQ(lines[0], "MSTRCLR.DAT: no string data file: the slot count is 21307, not 235, and 235 of the 235 "
+                        "slots are faulty");
+    EXPECT_EQ(lines[1], "MSTRCLR.DAT: the slot count is 21307, not 235");
+    EXPECT_EQ(lines.back().rfind("MSTRCLR.DAT: ... and ", 0), 0u) << lines.back();
+    if (std::string(mode) == "--check") {
+      EXPECT_EQ(lines.back(), "MSTRCLR.DAT: ... and " + std::to_string(problems - kProblemsShown) + " more problems");
+    }
+  }
+  // A sound file with its count damaged: one problem, and a data file still.
+  std::string damaged = DataFileOf({Slot{13, "Bell\r\n", 1}});
+  damaged[0] = '\x01';
+  dir.Write("MSTRCLR.DAT", damaged);
+  RunResult r = RunStrdump(dir, {"--check", "MSTRCLR.DAT"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "MSTRCLR.DAT: the slot count is 1, not 235\n");
+}
+
 TEST(Strdump, UsageAndFileErrors) {
   ScratchDir dir;
   dir.Write("strings.dat", DataFileOf({}));
+  dir.Write("x\x1b.dat", DataFileOf({}));
   fs::create_directory(dir / "rstrclr.dat");
   struct Case {
     std::vector<std::string> args;
@@ -188,6 +225,10 @@ TEST(Strdump, UsageAndFileErrors) {
   } cases[] = {
       {{"MSTRMSG.DAT"}, 2, "strdump: cannot open MSTRMSG.DAT: No such file or directory\n"},
       {{"RSTRCLR.DAT"}, 2, "strdump: cannot open RSTRCLR.DAT: not a regular file\n"},
+      // A name is quoted with its control bytes escaped, at most 200 characters.
+      {{"MSTR\x1b[2J\x07.DAT"}, 2, "strdump: cannot open MSTR\\x1b[2J\\x07.DAT: No such file or directory\n"},
+      {{std::string(300, 'N') + ".DAT"}, 2, "strdump: cannot open " + std::string(200, 'N') + "...: "},
+      {{"x\x1b.dat"}, 2, "strdump: x\\x1b.dat is not named after a string group"},
       {{"strings.dat"}, 2,
        "strdump: strings.dat is not named after a string group; name its group with --group (MSTRMSG, MSTRCLR, "
        "TSTRMSG, RSTRCLR)\n"},
