@@ -228,10 +228,10 @@ TEST_F(NodelookupRun, ExitCodesAndMessages) {
       {{"1:120/100", "9:1/1"}, 1, "9:1/1: not in KELMORN.DAT"},
       {{"1:120/999"}, 1, "1:120/999: not in"},
       {{"1:999"}, 1, "1:999: not in"},
-      {{"1:120/5.1"}, 2, "1:120/5.1 is no address"},
+      {{"1:120/5.1"}, 2, "nodelookup: \"1:120/5.1\" is no address"},
       {{}, 2, "no address given"},
-      {{"--frobnicate", "1:120"}, 2, "unknown option --frobnicate"},
-      {{"--verify", "1:120"}, 2, "unexpected argument 1:120"},
+      {{"--frobnicate", "1:120"}, 2, "nodelookup: unknown option \"--frobnicate\""},
+      {{"--verify", "1:120"}, 2, "nodelookup: unexpected argument \"1:120\""},
       {{"--index", "NONE.DAT", "1:120"}, 2, "cannot open NONE.DAT"},
       {{"--nodelist", "NONE.045", "1:120"}, 2, "cannot open NONE.045"},
       {{"--index", "/dev/zero", "1:120"}, 2, "cannot open /dev/zero: not a regular file"},
@@ -274,7 +274,7 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   RunResult r = Lookup({"1:120/100"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "1:120/100  Hub  10\n");
-  EXPECT_NE(r.err.find("cannot open NODELIST/NODELIST.045"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot open nodelist/NODELIST.045"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("what the index alone holds"), std::string::npos) << r.err;
   std::vector<Json> j = JsonLines(Lookup({"--json", "1:120/100"}).out);
   ASSERT_EQ(j.size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   EXPECT_NE(r.err.find("cannot be checked without its nodelist"), std::string::npos) << r.err;
   r = Lookup({"--stats"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("(NODELIST/NODELIST.045 is missing)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(nodelist/NODELIST.045 is missing)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(NodelookupRun, ColorOnlyOnATerminalWithoutNoColor) {
@@ -388,7 +388,12 @@ TEST_F(NodelookupRun, VerifyFindsADamagedIndexAndATruncatedList) {
   RunResult r = Lookup({"--verify", "--index", "DAMAGED.DAT"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("NODELIST.003:" + std::to_string(line_no) + ": record 1000 ("), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1 problem in DAMAGED.DAT"), std::string::npos) << r.out;
+  // The line it should point at has no record now.
+  EXPECT_NE(r.out.find("NODELIST.003:" + std::to_string(line_no) + ": " + std::to_string(rec.Zone) + ":" + std::to_string(rec.Net) + "/" + std::to_string(rec.Node) + " " +
+                                                  std::string(formats::EntryTypeName(rec.Type)) + " is missing"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2 problems in DAMAGED.DAT"), std::string::npos) << r.out;
 
   WriteBytes(work_ / "NODELIST.003", list_.substr(0, list_.size() / 2));
   r = Lookup({"--verify"});
@@ -440,13 +445,14 @@ TEST_F(NodelookupRun, CostOfPhoneNumbersAsKelmornGivesIt) {
       {"luxxo.ctl", "1-1", 75, "prefix 1-"},  // a table of tab-separated entries
   };
   for (const Case& c : cases) {
-    RunResult r = Lookup({"--cost", (data / "costfiles" / c.table).string(), c.phone});
+    // "--" before a phone number that begins with "-".
+    RunResult r = Lookup({"--cost", (data / "costfiles" / c.table).string(), "--", c.phone});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> cols;
     std::string out = r.out.substr(0, r.out.find('\n'));
     EXPECT_EQ(out.substr(0, std::strlen(c.phone)), c.phone);
     EXPECT_NE(out.find(" " + std::to_string(c.cost) + "  " + c.rule), std::string::npos) << c.table << ": " << out;
-    std::vector<Json> j = JsonLines(Lookup({"--cost", (data / "costfiles" / c.table).string(), "--json", c.phone}).out);
+    std::vector<Json> j = JsonLines(Lookup({"--cost", (data / "costfiles" / c.table).string(), "--json", "--", c.phone}).out);
     ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(j[0]["cost"].number, c.cost);
   }

@@ -47,12 +47,17 @@ struct VerifyResult {
   std::vector<Problem> problems;
   int64_t records = 0;        // entries, the header not counted
   int64_t entry_lines = 0;    // the nodelist's entry lines
+  int64_t selected = 0;       // of them, those the selection takes
   uint16_t crc = 0;           // the CRC the list's text gives
 };
 
-// Checks the records (record 0 the header) against the nodelist text.
+// Checks the records (record 0 the header) against the nodelist text: each
+// record on its own, then that no two point at one line and that every
+// entry line the selection takes has its record (a record for a line it
+// does not take is wrong too).
 VerifyResult VerifyIndex(const std::vector<formats::IndexRecord>& records, std::string_view list,
-                         const std::string& index_name, const std::string& nodelist_name);
+                         const std::string& index_name, const std::string& nodelist_name,
+                         const Selection& selection = {});
 
 int RunVerify(const Options& options, Session& s);
 
