@@ -1,9 +1,11 @@
 // nodelookup --verify: the index checked against its nodelist. Every record
 // must point at the start of a line whose kind and number match it, with the
-// zone ordinal and net that the ZONE, REGION and HOST lines above give; the
-// records must be in key order behind a header whose day is the nodelist's;
-// and the nodelist's own CRC (the number at the end of its first line) must
-// match its text. Lines are read as KELMORN's scan reads them (a carriage
+// zone ordinal and net that the ZONE, REGION and HOST lines above give; no
+// two records may point at one line, and every entry line that KELMORN's
+// selection takes (all of them without one) must have its record, and no
+// other; the records must be in key order behind a header whose day is the
+// nodelist's; and the nodelist's own CRC (the number at the end of its first
+// line) must match its text. Lines are read as KELMORN's scan reads them (a carriage
 // return, a carriage return and line feed, or a lone line feed ends a line;
 // a Ctrl-Z ends the list; fields are taken from the first 255 characters).
 #ifndef NODELOOKUP_VERIFY_H_
