@@ -189,8 +189,8 @@ Options:
                    every entry line KELMORN selects, none for another.
                    Problems are reported with line numbers (the first 20,
                    then a count).
-  --zone LIST      --verify: the index holds only these zones, as KELMORN's
-  --net LIST       /ZONE= and /NET= give them: numbers and ranges joined by
+  --zone LIST      --verify: the selection KELMORN was given with /ZONE=
+  --net LIST       and /NET=, in their form: numbers and ranges joined by
                    commas (--net 100-199,2201); a zone is the ordinal of a
                    ZONE section in the nodelist's order (1 the first)
   --quiet          --verify: nothing on standard output when all is well;
