@@ -72,11 +72,19 @@ std::string DayNodelistPath(const std::string& nodelist_dir, int day) {
 
 namespace {
 
+// The nodelist directory as it stands on disk ("./" as it is).
+std::string DirOnDisk(const std::string& dir) {
+  std::string real;
+  if (dir == formats::kDefaultNodelistDir || !platform::ResolvePath(dir, platform::EntryKind::kDirectory, &real))
+    return dir;
+  return real;
+}
+
 // Where the index was looked for when none was found, for the message.
 std::string IndexNotFound(const Session& s) {
   if (s.nodelist_dir == formats::kDefaultNodelistDir) return "";
   return " (neither in the current directory nor in the nodelist directory " +
-         platform::EscapeInput(s.nodelist_dir) + ")";
+         platform::EscapeInput(DirOnDisk(s.nodelist_dir)) + ")";
 }
 
 }  // namespace
@@ -220,6 +228,7 @@ int RunWhere(const Options& options) {
   const formats::StatusSearch search = formats::ProgramStatusSearch();
   const std::string status = formats::FindStatusFile(search);
   const std::string dir = formats::ReadNodelistDir(search);
+  const std::string dir_on_disk = DirOnDisk(dir);
   const std::string index = options.index.empty() ? DefaultIndexPath(dir) : options.index;
   formats::IndexFile opened;
   const bool opens = formats::OpenIndex(index, &opened) == 0;
@@ -231,7 +240,7 @@ int RunWhere(const Options& options) {
   if (options.json) {
     auto path = [](const std::string& p) { return p.empty() ? std::string("null") : JsonString(p); };
     std::printf("%s\n", JsonObject({{"status_file", path(PathOnDisk(status))},
-                                    {"nodelist_dir", JsonString(dir)},
+                                    {"nodelist_dir", JsonString(dir_on_disk)},
                                     {"index", JsonString(index)},
                                     {"index_found", has_index ? "true" : "false"},
                                     {"nodelist", path(nodelist)},
@@ -245,7 +254,7 @@ int RunWhere(const Options& options) {
        {status.empty() ? "none found (looked for in the current directory, beside the program and along PATH)"
                        : platform::EscapeInput(PathOnDisk(status))}},
       {{"nodelist directory"},
-       {platform::EscapeInput(dir) + (dir == formats::kDefaultNodelistDir ? " (the current directory)" : "")}},
+       {platform::EscapeInput(dir_on_disk) + (dir == formats::kDefaultNodelistDir ? " (the current directory)" : "")}},
       {{"index"}, {platform::EscapeInput(index) + (has_index ? "" : missing)}},
       {{"nodelist"},
        {nodelist.empty() ? "unknown: no index gives its day" : platform::EscapeInput(nodelist) + (has_nodelist ? "" : missing)}},

@@ -570,8 +570,9 @@ void WriteStatusDat(const fs::path& path, const std::string& dir) {
 }
 
 // Run outside the nodelist directory, nodelookup takes KELMORN.DAT there as
-// it takes the nodelist, and every path it shows is as it stands on disk
-// (a lower-case directory and list name, not upper-cased).
+// it takes the nodelist, and every path it shows is as it stands on disk (a
+// lower-case directory and list name, though Status.Dat names the directory
+// in upper case).
 TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
   SampleBoard();
   const fs::path dir = work_ / "srv" / "bbs" / "nodelist";
@@ -580,7 +581,9 @@ TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
   fs::rename(work_ / formats::kIndexFileName, dir / formats::kIndexFileName);
   const fs::path home = work_ / "home";
   fs::create_directories(home);
-  WriteStatusDat(home / "Status.Dat", dir.string() + "/");
+  std::string upper = dir.string() + "/";
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  WriteStatusDat(home / "Status.Dat", upper);
   work_ = home;
   const std::string list = dir.string() + "/nodelist.045", index = dir.string() + "/KELMORN.DAT";
 
@@ -603,7 +606,7 @@ TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
   r = Lookup({"--where"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "Status.Dat          Status.Dat\n"
-                   "nodelist directory  " + dir.string() + "/\n"
+                   "nodelist directory  " + dir.string() + "\n"
                    "index               " + index + "\n"
                    "nodelist            " + list + "\n");
   j = JsonLines(Lookup({"--where", "--json"}).out);
@@ -617,7 +620,7 @@ TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
   r = Lookup({"1:120/100"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.err, "nodelookup: cannot open KELMORN.DAT: No such file or directory (neither in the current "
-                   "directory nor in the nodelist directory " + dir.string() + "/)\n");
+                   "directory nor in the nodelist directory " + dir.string() + ")\n");
   EXPECT_EQ(Lines(Lookup({"--where"}).out)[2], "index               KELMORN.DAT (missing)");
   EXPECT_EQ(Lines(Lookup({"--where"}).out)[3], "nodelist            unknown: no index gives its day");
   fs::remove(home / "Status.Dat");
