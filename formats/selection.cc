@@ -55,7 +55,7 @@ bool ItemRange(const std::string& text, int32_t max, int32_t* low, int32_t* high
 
 bool AddZoneItem(ZoneList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 255, &low, &high)) return false;
+  if (!ItemRange(item, kHighestZone, &low, &high)) return false;
   for (int32_t z = low; z <= high && list.count < kMaxZones; ++z)
     list.zones[list.count++] = static_cast<uint8_t>(z);
   return true;
@@ -63,7 +63,7 @@ bool AddZoneItem(ZoneList& list, const std::string& item) {
 
 bool AddNetItem(NetList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 65534, &low, &high)) return false;
+  if (!ItemRange(item, kHighestNet, &low, &high)) return false;
   for (int32_t n = low; n <= high && list.count < kMaxNets; ++n)
     list.nets[list.count++] = static_cast<uint16_t>(n);
   return true;

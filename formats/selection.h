@@ -16,6 +16,9 @@ namespace formats {
 
 inline constexpr int kMaxZones = 255;
 inline constexpr int kMaxNets = 2048;
+// The numbers a list may hold: zones and nets from 1 to these.
+inline constexpr int kHighestZone = 255;
+inline constexpr int kHighestNet = 65534;
 
 struct ZoneList {
   uint8_t count = 0;

@@ -35,16 +35,16 @@ bool SetMode(Options* o, Mode m, std::string_view arg, std::string* error) {
 // A zone or net list as KELMORN's /ZONE= or /NET= takes it (upper-cased as
 // KELMORN takes its arguments); an empty list selects everything.
 template <typename List, typename Add>
-bool TakeList(std::span<const char* const> args, std::size_t* i, std::string_view name, std::string_view bounds,
-              List* list, Add add, std::string* error) {
+bool TakeList(std::span<const char* const> args, std::size_t* i, std::string_view name, int highest, List* list,
+              Add add, std::string* error) {
   std::string_view taken;
   if (!platform::TakeOptionValue(args, i, name, &taken)) {
     *error = std::string("option ") + std::string(name) + " needs a list";
     return false;
   }
   if (!add(*list, platform::UpperCase(taken))) {
-    *error = std::string("option ") + std::string(name) + " takes numbers and ranges from " + std::string(bounds) +
-             " joined by commas, not " + platform::Quoted(taken);
+    *error = std::string("option ") + std::string(name) + " takes numbers and ranges from 1 to " +
+             platform::NumberText(highest) + " joined by commas, not " + platform::Quoted(taken);
     return false;
   }
   return true;
@@ -119,10 +119,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
       if (SetMode(o, Mode::kCost, "--cost", &why)) TakeValue(args, &i, "--cost", "a file name", &o->cost_file, &why);
     } else if (platform::IsOption(arg, "--zone")) {
       selection = true;
-      TakeList(args, &i, "--zone", "1 to 255", &o->selection.zones, formats::AddZoneList, &why);
+      TakeList(args, &i, "--zone", formats::kHighestZone, &o->selection.zones, formats::AddZoneList, &why);
     } else if (platform::IsOption(arg, "--net")) {
       selection = true;
-      TakeList(args, &i, "--net", "1 to 65534", &o->selection.nets, formats::AddNetList, &why);
+      TakeList(args, &i, "--net", formats::kHighestNet, &o->selection.nets, formats::AddNetList, &why);
     } else if (platform::IsOption(arg, "--country")) {
       country = true;
       TakeCountry(args, &i, o, &why);
