@@ -95,7 +95,8 @@ int OpenSession(const Options& options, Session* s, std::string* error, std::str
   errno = 0;
   if (formats::OpenIndex(s->index_path, &s->index) != 0) {
     const bool missing = errno == ENOENT;
-    *error = "cannot open " + platform::EscapeInput(s->index_path) + ": " + Reason(s->index_path) +
+    const std::string reason = Reason(s->index_path);
+    *error = "cannot open " + platform::EscapeInput(s->index_path) + ": " + reason +
              (options.index.empty() && missing ? IndexNotFound(*s) : "");
     return kExitError;
   }
@@ -111,7 +112,8 @@ int OpenSession(const Options& options, Session* s, std::string* error, std::str
                          : options.nodelist;
   errno = 0;
   if (platform::OpenForRead(s->nodelist_path, &s->nodelist) != 0) {
-    std::string why = "cannot open " + platform::EscapeInput(s->nodelist_path) + ": " + Reason(s->nodelist_path);
+    const std::string reason = Reason(s->nodelist_path);
+    std::string why = "cannot open " + platform::EscapeInput(s->nodelist_path) + ": " + reason;
     if (!options.nodelist.empty()) {
       *error = why;
       return kExitError;
@@ -257,7 +259,8 @@ int RunWhere(const Options& options) {
        {platform::EscapeInput(dir_on_disk) + (dir == formats::kDefaultNodelistDir ? " (the current directory)" : "")}},
       {{"index"}, {platform::EscapeInput(index) + (has_index ? "" : missing)}},
       {{"nodelist"},
-       {nodelist.empty() ? "unknown: no index gives its day" : platform::EscapeInput(nodelist) + (has_nodelist ? "" : missing)}},
+       {nodelist.empty() ? "unknown: no index gives its day"
+                         : platform::EscapeInput(nodelist) + (has_nodelist ? "" : missing)}},
   };
   std::fputs(AlignedRows(rows, false).c_str(), stdout);
   return kExitOk;
