@@ -174,6 +174,19 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   return error;
 }
 
+namespace {
+
+// The digits of a country calling code.
+std::string CountryCode(uint16_t country) { return platform::NumberText(country); }
+
+// Whether phone begins with the calling code of country and a "-".
+bool OwnCountry(std::string_view phone, uint16_t country) {
+  const std::string code = CountryCode(country);  // within the short-string buffer: no allocation
+  return phone.size() > code.size() && phone.starts_with(code) && phone[code.size()] == '-';
+}
+
+}  // namespace
+
 CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   // Every prefix that phone begins with lies between it and the greatest
   // entry not above phone, so it begins that entry: the longest of them is
@@ -188,7 +201,7 @@ CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   }
   for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
     if (phone.starts_with(table.Prefix[i])) return CostMatch{i, false, table.PrefixCost[i]};
-  if (phone.size() >= 2 && phone[0] == '1' && phone[1] == '-')
+  if (OwnCountry(phone, table.Country))
     return CostMatch{-1, true, static_cast<uint16_t>(table.DefaultOneDash)};
   return CostMatch{-1, false, static_cast<uint16_t>(table.DefaultOther)};
 }
@@ -199,7 +212,7 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
   if (memo.table != &table) {
     memo = CostMemo{};
     memo.table = &table;
-    memo.reach = 2;
+    memo.reach = CountryCode(table.Country).size() + 1;
     for (int i = 0; i < table.Count; ++i)
       if (table.Prefix[i].size() > memo.reach) memo.reach = table.Prefix[i].size();
     memo.length = kPrefixWidth + 1;  // matches no phone number: the first one is looked up

@@ -24,10 +24,17 @@ inline constexpr std::size_t kCostFileBuffer = 64000;
 // The fall-backs where no COST line (or no number on it) says otherwise.
 inline constexpr int16_t kDefaultOneDashCost = 50;
 inline constexpr int16_t kDefaultOtherCost = 300;
+// The board's own country calling code where none is given: numbers that
+// begin "1-" take the first fall-back.
+inline constexpr uint16_t kDefaultCountry = 1;
 
 struct CostTable {
-  int16_t DefaultOneDash = kDefaultOneDashCost;  // no prefix matches a "1-" number
-  int16_t DefaultOther = kDefaultOtherCost;      // no prefix matches any other number
+  // The two fall-backs: for the numbers of the board's own country (those
+  // that begin with Country and "-") and for every other number, where no
+  // prefix matches.
+  int16_t DefaultOneDash = kDefaultOneDashCost;
+  int16_t DefaultOther = kDefaultOtherCost;
+  uint16_t Country = kDefaultCountry;  // kept by the reading of a cost file
   // Entries 0..Count-1: distinct prefixes in text order; where a prefix
   // stands twice in the file, the first one is kept.
   uint16_t Count = 0;
@@ -59,21 +66,21 @@ void ParseCostBytes(const char* bytes, std::size_t n, CostTable& table);
 void SortCostTable(CostTable& table);
 
 // The cost of the longest prefix that phone begins with, else the fall-back
-// for "1-" numbers or for all others.
+// for the numbers of the board's own country or for all others.
 uint16_t LookupCost(const CostTable& table, std::string_view phone);
 
 // What LookupCost finds: the entry that matched, or which fall-back.
 struct CostMatch {
   int entry = -1;             // the entry's place in the table, -1 for a fall-back
-  bool one_dash = false;      // with entry -1: the fall-back of "1-" numbers
+  bool one_dash = false;      // with entry -1: the fall-back of the own country's numbers
   uint16_t cost = 0;
 };
 CostMatch MatchCost(const CostTable& table, std::string_view phone);
 
 // The last answer of LookupCost, kept by a caller that asks for many phone
 // numbers in a row. The answer depends only on as many leading characters
-// of the phone number as the longest prefix of the table has (at least the
-// two of the fall-back test), so a number that begins the same gets it again.
+// of the phone number as the longest prefix of the table has (at least
+// those of the fall-back test), so a number that begins the same gets it again.
 struct CostMemo {
   const CostTable* table = nullptr;  // the table the memo was made for
   std::size_t reach = 0;             // leading characters that decide the answer

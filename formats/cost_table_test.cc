@@ -247,6 +247,31 @@ TEST(CostTest, MemoGivesWhatTheSearchGives) {
   EXPECT_EQ(LookupCost(t, "1-212-555", memo), LookupCost(t, "1-212-555"));
 }
 
+// The first fall-back is for the numbers of the board's own country: those
+// that begin with its calling code and "-" (the code alone, or followed by a
+// digit, is another country's).
+TEST(CostTest, TheFirstFallBackIsTheOwnCountrys) {
+  CostTable t = Parse("COST 50 300\r\n31-478 5\r\n1-212 20\r\nEND\r\n");
+  struct Case {
+    uint16_t country;
+    const char* phone;
+    int cost;
+  } cases[] = {
+      {1, "1-312-555", 50},   {1, "31-20-555", 300}, {1, "1-212-555", 20}, {31, "31-20-555", 50},
+      {31, "1-312-555", 300}, {31, "31-478-1", 5},   {31, "3-1", 300},     {31, "31", 300},
+      {31, "311-2", 300},     {352, "352-1", 50},    {352, "35-2", 300},   {352, "3521-1", 300},
+      {86, "86-10-1", 50},    {86, "-Unpublished-", 300},
+  };
+  for (const Case& c : cases) {
+    t.Country = c.country;
+    EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.country << " " << c.phone;
+    CostMemo memo;
+    EXPECT_EQ(LookupCost(t, "1-9", memo), LookupCost(t, "1-9"));
+    EXPECT_EQ(LookupCost(t, c.phone, memo), c.cost) << c.country << " " << c.phone;
+    EXPECT_EQ(MatchCost(t, c.phone).one_dash, c.cost == 50) << c.country << " " << c.phone;
+  }
+}
+
 TEST(CostTest, LookupOnAnEmptyTableUsesTheFallBacks) {
   CostTable t = Parse("COST 25 400\r\nEND\r\n");
   EXPECT_EQ(LookupCost(t, "1-800"), 25);

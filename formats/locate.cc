@@ -28,9 +28,11 @@ bool ExactFileExists(const std::string& path) {
   return stat(platform::NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The path of the first Status.Dat found: the name as written is tried in
-// every place first, so that a directory is listed for the name in another
-// letter case only when no place holds it as written.
+}  // namespace
+
+// The name as written is tried in every place first, so that a directory is
+// listed for the name in another letter case only when no place holds it as
+// written.
 std::string FindStatusFile(const StatusSearch& where) {
   std::vector<std::string> places{kStatusFileName};
   if (!where.program_dir.empty()) places.push_back(platform::JoinDir(where.program_dir, kStatusFileName));
@@ -41,8 +43,6 @@ std::string FindStatusFile(const StatusSearch& where) {
     if (platform::FileExists(p)) return p;
   return "";
 }
-
-}  // namespace
 
 bool ReadStatusRecord(const std::string& path, StatusRecord* rec) {
   platform::DosFile f;

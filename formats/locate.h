@@ -35,6 +35,9 @@ struct StatusSearch {
 // The search of the running program: its own directory and the PATH.
 StatusSearch ProgramStatusSearch();
 
+// The path of the first Status.Dat found, "" when there is none.
+std::string FindStatusFile(const StatusSearch& where);
+
 // Reads the first record of the file; false when it cannot be opened or is
 // shorter than one record. (ReadNodelistDir's own step; the fuzz target of
 // the locator checks it apart.)

@@ -4,7 +4,8 @@
 // prefixes in text order and no more than it may; every answer of
 // LookupCost must be the cost of the longest prefix the number begins with
 // (found here by trying every entry) or the fall-back, the entry MatchCost
-// names, and the same with the memo as without it.
+// names, and the same with the memo as without it; for the board's own
+// country of the default (1) and for one of three digits (352).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,21 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(formats::ReadCostFile(path, read).code == 0);
   FUZZ_CHECK(SameTable(parsed, read));
 
-  formats::CostMemo memo;
-  std::size_t at = 0;
-  while (at <= phones.size()) {
-    std::size_t end = phones.find('\n', at);
-    if (end == std::string_view::npos) end = phones.size();
-    std::string_view phone = phones.substr(at, end - at);
-    uint16_t cost = formats::LookupCost(parsed, phone);
-    const int entry = LongestPrefix(parsed, phone);
-    const bool one_dash = phone.size() >= 2 && phone[0] == '1' && phone[1] == '-';
-    const auto fall_back = static_cast<uint16_t>(one_dash ? parsed.DefaultOneDash : parsed.DefaultOther);
-    FUZZ_CHECK(cost == (entry >= 0 ? parsed.PrefixCost[entry] : fall_back));
-    formats::CostMatch match = formats::MatchCost(parsed, phone);
-    FUZZ_CHECK(match.entry == entry && match.cost == cost && (entry >= 0 || match.one_dash == one_dash));
-    FUZZ_CHECK(formats::LookupCost(parsed, phone, memo) == cost);
-    at = end + 1;
+  // The default country, whose numbers begin "1-", and one of three digits.
+  formats::CostTable abroad = parsed;
+  abroad.Country = 352;
+  for (const formats::CostTable* table : {&parsed, &abroad}) {
+    const std::string own = std::to_string(table->Country) + "-";
+    formats::CostMemo memo;
+    std::size_t at = 0;
+    while (at <= phones.size()) {
+      std::size_t end = phones.find('\n', at);
+      if (end == std::string_view::npos) end = phones.size();
+      std::string_view phone = phones.substr(at, end - at);
+      uint16_t cost = formats::LookupCost(*table, phone);
+      const int entry = LongestPrefix(*table, phone);
+      const bool one_dash = phone.starts_with(own);
+      const auto fall_back = static_cast<uint16_t>(one_dash ? table->DefaultOneDash : table->DefaultOther);
+      FUZZ_CHECK(cost == (entry >= 0 ? table->PrefixCost[entry] : fall_back));
+      formats::CostMatch match = formats::MatchCost(*table, phone);
+      FUZZ_CHECK(match.entry == entry && match.cost == cost && (entry >= 0 || match.one_dash == one_dash));
+      FUZZ_CHECK(formats::LookupCost(*table, phone, memo) == cost);
+      at = end + 1;
+    }
   }
   return 0;
 }

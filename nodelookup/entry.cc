@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace nodelookup {
 
 namespace {
@@ -31,6 +33,19 @@ EntryFields SplitEntryLine(std::string_view line) {
   f.speed = std::string(field[6]);
   f.flags = std::string(line);
   return f;
+}
+
+std::string CostedPhone(std::string_view line) {
+  line = line.substr(0, std::min(line.size(), platform::kShortStringMax));
+  std::size_t at = 0;
+  for (int k = 0; k < 5; ++k) {
+    at = line.find(',', at);
+    if (at == std::string_view::npos) return "";
+    ++at;
+  }
+  std::size_t end = line.find(',', at);
+  if (end == std::string_view::npos) return "";
+  return platform::Trim(line.substr(at, end - at));
 }
 
 bool ReadLineAt(const platform::DosFile& nodelist, int64_t offset, std::string* line) {

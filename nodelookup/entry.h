@@ -27,6 +27,10 @@ struct EntryFields {
 
 EntryFields SplitEntryLine(std::string_view line);
 
+// The phone number KELMORN costs: the sixth field of the line's first 255
+// characters, read only when a comma follows it, trimmed.
+std::string CostedPhone(std::string_view line);
+
 // The line that starts at offset in the open nodelist, without its line end
 // (it ends at a carriage return, a line feed or a Ctrl-Z); at most 4096
 // bytes. False when the read fails or the offset lies past the end.

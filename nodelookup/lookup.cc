@@ -6,6 +6,8 @@
 
 #include "formats/locate.h"
 #include "nodelookup/report.h"
+#include "platform/cmdline.h"
+#include "platform/dosfind.h"
 #include "platform/text.h"
 
 namespace nodelookup {
@@ -50,27 +52,68 @@ Row EntryRow(const Entry& e) {
 
 }  // namespace
 
-std::string DefaultNodelistPath(const formats::IndexFile& index) {
-  std::string dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
-  return formats::NodelistPath(formats::kNodelistBaseName, dir, formats::HeaderDay(index.header));
+std::string PathOnDisk(const std::string& path) {
+  std::string real;
+  return platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real) ? real : path;
 }
 
+std::string DefaultIndexPath(const std::string& nodelist_dir) {
+  const std::string here = PathOnDisk(formats::kIndexFileName);
+  if (platform::FileExists(here)) return here;
+  const std::string there = PathOnDisk(platform::JoinDir(nodelist_dir, formats::kIndexFileName));
+  if (platform::FileExists(there)) return there;
+  return formats::kIndexFileName;
+}
+
+std::string DayNodelistPath(const std::string& nodelist_dir, int day) {
+  return PathOnDisk(platform::JoinDir(
+      nodelist_dir, std::string(formats::kNodelistBaseName) + "." + formats::DayExtension(day)));
+}
+
+namespace {
+
+// The nodelist directory as it stands on disk ("./" as it is).
+std::string DirOnDisk(const std::string& dir) {
+  std::string real;
+  if (dir == formats::kDefaultNodelistDir || !platform::ResolvePath(dir, platform::EntryKind::kDirectory, &real))
+    return dir;
+  return real;
+}
+
+// Where the index was looked for when none was found, for the message.
+std::string IndexNotFound(const Session& s) {
+  if (s.nodelist_dir == formats::kDefaultNodelistDir) return "";
+  return " (neither in the current directory nor in the nodelist directory " +
+         platform::EscapeInput(DirOnDisk(s.nodelist_dir)) + ")";
+}
+
+}  // namespace
+
 int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning) {
-  s->index_path = options.index.empty() ? std::string(formats::kIndexFileName) : options.index;
+  s->nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+  s->index_path = options.index.empty() ? DefaultIndexPath(s->nodelist_dir) : options.index;
   errno = 0;
   if (formats::OpenIndex(s->index_path, &s->index) != 0) {
-    *error = "cannot open " + s->index_path + ": " + Reason(s->index_path);
+    const bool missing = errno == ENOENT;
+    const std::string reason = Reason(s->index_path);
+    *error = "cannot open " + platform::EscapeInput(s->index_path) + ": " + reason +
+             (options.index.empty() && missing ? IndexNotFound(*s) : "");
     return kExitError;
   }
   if (s->index.count == 0 || s->index.trailing != 0) {
-    *error = s->index_path + " is no index: " + platform::NumberText(s->index.count * static_cast<int64_t>(formats::kIndexRecordSize) + s->index.trailing) +
+    *error = platform::EscapeInput(s->index_path) + " is no index: " +
+             platform::NumberText(s->index.count * static_cast<int64_t>(formats::kIndexRecordSize) +
+                                  s->index.trailing) +
              " bytes, not a whole number of records";
     return kExitNotFound;  // something wrong, though readable
   }
-  s->nodelist_path = options.nodelist.empty() ? DefaultNodelistPath(s->index) : options.nodelist;
+  s->nodelist_path = options.nodelist.empty()
+                         ? DayNodelistPath(s->nodelist_dir, formats::HeaderDay(s->index.header))
+                         : options.nodelist;
   errno = 0;
   if (platform::OpenForRead(s->nodelist_path, &s->nodelist) != 0) {
-    std::string why = "cannot open " + s->nodelist_path + ": " + Reason(s->nodelist_path);
+    const std::string reason = Reason(s->nodelist_path);
+    std::string why = "cannot open " + platform::EscapeInput(s->nodelist_path) + ": " + reason;
     if (!options.nodelist.empty()) {
       *error = why;
       return kExitError;
@@ -140,6 +183,13 @@ std::string EntryJson(const Entry& e) {
   return JsonObject(m);
 }
 
+std::string NotInIndex(const Address& a, const Session& s) {
+  const std::string index = platform::EscapeInput(s.index_path);
+  if (a.scope == Address::kZone)
+    return "zone " + platform::NumberText(a.zone) + " is not in " + index + " (nodelookup --stats lists its zones)";
+  return FormatAddress(a) + ": not in " + index;
+}
+
 int RunLookups(const Options& options, Session& s) {
   const bool color = !options.json && StdoutTakesColor();
   int code = kExitOk;
@@ -148,20 +198,21 @@ int RunLookups(const Options& options, Session& s) {
     std::optional<Address> a = ParseAddress(operand);
     if (!a) {
       std::fprintf(stderr, "%s: %s is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n", kProgramName,
-                   operand.c_str());
+                   platform::Quoted(operand).c_str());
       code = kExitError;
       continue;
     }
     std::vector<Entry> entries;
     if (!LookupAddress(s, *a, &entries)) {
-      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, platform::EscapeInput(s.index_path).c_str(),
+                   std::strerror(errno));
       return kExitError;
     }
     if (entries.empty()) {
       if (options.json)
         std::printf("%s\n", JsonObject({{"address", JsonString(FormatAddress(*a))}, {"found", "false"}}).c_str());
       else
-        std::fprintf(stderr, "%s: %s: not in %s\n", kProgramName, FormatAddress(*a).c_str(), s.index_path.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgramName, NotInIndex(*a, s).c_str());
       if (code == kExitOk) code = kExitNotFound;
       continue;
     }
@@ -173,6 +224,46 @@ int RunLookups(const Options& options, Session& s) {
   }
   std::fputs(AlignedRows(rows, color).c_str(), stdout);
   return code;
+}
+
+int RunWhere(const Options& options) {
+  const formats::StatusSearch search = formats::ProgramStatusSearch();
+  const std::string status = formats::FindStatusFile(search);
+  const std::string dir = formats::ReadNodelistDir(search);
+  const std::string dir_on_disk = DirOnDisk(dir);
+  const std::string index = options.index.empty() ? DefaultIndexPath(dir) : options.index;
+  formats::IndexFile opened;
+  const bool opens = formats::OpenIndex(index, &opened) == 0;
+  const bool has_index = opens && opened.count > 0;
+  std::string nodelist = options.nodelist;
+  if (nodelist.empty() && has_index) nodelist = DayNodelistPath(dir, formats::HeaderDay(opened.header));
+  if (opens) formats::CloseIndex(opened);
+  const bool has_nodelist = !nodelist.empty() && platform::FileExists(nodelist);
+  if (options.json) {
+    auto path = [](const std::string& p) { return p.empty() ? std::string("null") : JsonString(p); };
+    std::printf("%s\n", JsonObject({{"status_file", path(PathOnDisk(status))},
+                                    {"nodelist_dir", JsonString(dir_on_disk)},
+                                    {"index", JsonString(index)},
+                                    {"index_found", has_index ? "true" : "false"},
+                                    {"nodelist", path(nodelist)},
+                                    {"nodelist_found", has_nodelist ? "true" : "false"}})
+                            .c_str());
+    return kExitOk;
+  }
+  const std::string missing = " (missing)";
+  std::vector<Row> rows = {
+      {{formats::kStatusFileName},
+       {status.empty() ? "none found (looked for in the current directory, beside the program and along PATH)"
+                       : platform::EscapeInput(PathOnDisk(status))}},
+      {{"nodelist directory"},
+       {platform::EscapeInput(dir_on_disk) + (dir == formats::kDefaultNodelistDir ? " (the current directory)" : "")}},
+      {{"index"}, {platform::EscapeInput(index) + (has_index ? "" : missing)}},
+      {{"nodelist"},
+       {nodelist.empty() ? "unknown: no index gives its day"
+                         : platform::EscapeInput(nodelist) + (has_nodelist ? "" : missing)}},
+  };
+  std::fputs(AlignedRows(rows, false).c_str(), stdout);
+  return kExitOk;
 }
 
 }  // namespace nodelookup

@@ -17,7 +17,10 @@
 
 namespace nodelookup {
 
+// Paths are kept as they stand on disk (letter case included) where the
+// file exists; messages show them escaped as input is.
 struct Session {
+  std::string nodelist_dir;  // the one Status.Dat names, "./" without one
   std::string index_path;
   formats::IndexFile index;
   std::string nodelist_path;  // the one named or the one of the index's day
@@ -33,8 +36,20 @@ struct Session {
 int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
 void CloseSession(Session& s);
 
-// The nodelist of the index's day, found as KELMORN finds its nodelist.
-std::string DefaultNodelistPath(const formats::IndexFile& index);
+// The index without --index: KELMORN.DAT in the current directory, else in
+// the nodelist directory; "KELMORN.DAT" when neither holds one.
+std::string DefaultIndexPath(const std::string& nodelist_dir);
+
+// The NODELIST.nnn of a day (nnn in three digits) in the nodelist
+// directory, as found there.
+std::string DayNodelistPath(const std::string& nodelist_dir, int day);
+
+// path as found on disk in any letter case, or as given when it is not.
+std::string PathOnDisk(const std::string& path);
+
+// --where: the Status.Dat, the nodelist directory, the index and the
+// nodelist that would be used.
+int RunWhere(const Options& options);
 
 struct Entry {
   formats::IndexRecord record;
@@ -48,6 +63,10 @@ bool LookupAddress(const Session& s, const Address& address, std::vector<Entry>*
 
 // The JSON object of an entry.
 std::string EntryJson(const Entry& e);
+
+// "2:280/5555: not in KELMORN.DAT", or for a whole zone "zone 7 is not in
+// KELMORN.DAT" and where its zones are listed.
+std::string NotInIndex(const Address& a, const Session& s);
 
 // Runs the lookups of every operand and writes their answers.
 int RunLookups(const Options& options, Session& s);

@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName, error.c_str(),
-                 kProgramName);
+    std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n", error.c_str(), kProgramName);
     return kExitError;
   }
   switch (options.mode) {
@@ -58,6 +57,8 @@ int main(int argc, char** argv) {
       return Finish(kExitOk);
     case Mode::kCost:
       return Finish(RunCostCheck(options));
+    case Mode::kWhere:
+      return Finish(RunWhere(options));
     default:
       return Finish(RunOnIndex(options));
   }

@@ -228,10 +228,10 @@ TEST_F(NodelookupRun, ExitCodesAndMessages) {
       {{"1:120/100", "9:1/1"}, 1, "9:1/1: not in KELMORN.DAT"},
       {{"1:120/999"}, 1, "1:120/999: not in"},
       {{"1:999"}, 1, "1:999: not in"},
-      {{"1:120/5.1"}, 2, "1:120/5.1 is no address"},
+      {{"1:120/5.1"}, 2, "nodelookup: \"1:120/5.1\" is no address"},
       {{}, 2, "no address given"},
-      {{"--frobnicate", "1:120"}, 2, "unknown option --frobnicate"},
-      {{"--verify", "1:120"}, 2, "unexpected argument 1:120"},
+      {{"--frobnicate", "1:120"}, 2, "nodelookup: unknown option \"--frobnicate\""},
+      {{"--verify", "1:120"}, 2, "nodelookup: unexpected argument \"1:120\""},
       {{"--index", "NONE.DAT", "1:120"}, 2, "cannot open NONE.DAT"},
       {{"--nodelist", "NONE.045", "1:120"}, 2, "cannot open NONE.045"},
       {{"--index", "/dev/zero", "1:120"}, 2, "cannot open /dev/zero: not a regular file"},
@@ -274,7 +274,7 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   RunResult r = Lookup({"1:120/100"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "1:120/100  Hub  10\n");
-  EXPECT_NE(r.err.find("cannot open NODELIST/NODELIST.045"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("cannot open nodelist/NODELIST.045"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("what the index alone holds"), std::string::npos) << r.err;
   std::vector<Json> j = JsonLines(Lookup({"--json", "1:120/100"}).out);
   ASSERT_EQ(j.size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   EXPECT_NE(r.err.find("cannot be checked without its nodelist"), std::string::npos) << r.err;
   r = Lookup({"--stats"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("(NODELIST/NODELIST.045 is missing)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(nodelist/NODELIST.045 is missing)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(NodelookupRun, ColorOnlyOnATerminalWithoutNoColor) {
@@ -387,7 +387,12 @@ TEST_F(NodelookupRun, VerifyFindsADamagedIndexAndATruncatedList) {
   RunResult r = Lookup({"--verify", "--index", "DAMAGED.DAT"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("NODELIST.003:" + std::to_string(line_no) + ": record 1000 ("), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1 problem in DAMAGED.DAT"), std::string::npos) << r.out;
+  // The line it should point at has no record now.
+  EXPECT_NE(r.out.find("NODELIST.003:" + std::to_string(line_no) + ": " + std::to_string(rec.Zone) + ":" + std::to_string(rec.Net) + "/" + std::to_string(rec.Node) + " " +
+                                                  std::string(formats::EntryTypeName(rec.Type)) + " is missing"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("2 problems in DAMAGED.DAT"), std::string::npos) << r.out;
 
   WriteBytes(work_ / "NODELIST.003", list_.substr(0, list_.size() / 2));
   r = Lookup({"--verify"});
@@ -439,13 +444,14 @@ TEST_F(NodelookupRun, CostOfPhoneNumbersAsKelmornGivesIt) {
       {"luxxo.ctl", "1-1", 75, "prefix 1-"},  // a table of tab-separated entries
   };
   for (const Case& c : cases) {
-    RunResult r = Lookup({"--cost", (data / "costfiles" / c.table).string(), c.phone});
+    // "--" before a phone number that begins with "-".
+    RunResult r = Lookup({"--cost", (data / "costfiles" / c.table).string(), "--", c.phone});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> cols;
     std::string out = r.out.substr(0, r.out.find('\n'));
     EXPECT_EQ(out.substr(0, std::strlen(c.phone)), c.phone);
     EXPECT_NE(out.find(" " + std::to_string(c.cost) + "  " + c.rule), std::string::npos) << c.table << ": " << out;
-    std::vector<Json> j = JsonLines(Lookup({"--cost", (data / "costfiles" / c.table).string(), "--json", c.phone}).out);
+    std::vector<Json> j = JsonLines(Lookup({"--cost", (data / "costfiles" / c.table).string(), "--json", "--", c.phone}).out);
     ASSERT_EQ(j.size(), 1u);
     EXPECT_EQ(j[0]["cost"].number, c.cost);
   }
@@ -459,6 +465,304 @@ TEST_F(NodelookupRun, CostOfPhoneNumbersAsKelmornGivesIt) {
   ASSERT_EQ(costs.size(), net.size());
   for (std::size_t i = 0; i < net.size(); ++i) EXPECT_EQ(costs[i]["cost"].number, net[i]["cost"].number) << i;
   EXPECT_EQ(Lookup({"--cost", "NONE.CTL", "1-1"}).exit_code, 2);
+}
+
+// The index's records, header first, 12 bytes each.
+std::vector<std::string> Records(const std::string& index) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + formats::kIndexRecordSize <= index.size(); at += formats::kIndexRecordSize)
+    records.push_back(index.substr(at, formats::kIndexRecordSize));
+  return records;
+}
+
+// The damages that a check of each record alone lets pass: the index cut
+// to its first record or in half, every record doubled, every record a copy
+// of record 1. --verify fails on each, names the nodelist line of every
+// problem (the first 20, then a count) and, with --quiet, writes them to
+// standard error alone.
+TEST_F(NodelookupRun, VerifyFailsOnARecordMissingDoubledOrRepeated) {
+  SampleBoard();
+  const std::vector<std::string> r = Records(ReadBytes(work_ / formats::kIndexFileName));
+  const std::size_t n = r.size() - 1;  // 257 entries
+  std::string first = r[0] + r[1], half = r[0], doubled = r[0], copies = r[0];
+  for (std::size_t i = 1; i < r.size(); ++i) {
+    if (i <= n / 2) half += r[i];
+    doubled += r[i] + r[i];
+    copies += r[1];
+  }
+  struct Case {
+    const char* name;
+    std::string index;
+    std::size_t problems;
+    std::string says;  // in the first problem
+  } cases[] = {
+      {"FIRST.DAT", first, n - 1, "is missing from the index: \""},
+      {"HALF.DAT", half, n - n / 2, "is missing from the index: \""},
+      {"DOUBLED.DAT", doubled, n, "record 2 (1:1/0 Zone) points at the same line as record 1"},
+      {"COPIES.DAT", copies, 2 * (n - 1), "record 2 (1:1/0 Zone) points at the same line as record 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(work_ / c.name, c.index);
+    RunResult v = Lookup({"--verify", "--index", c.name});
+    EXPECT_EQ(v.exit_code, 1) << v.out;
+    std::vector<std::string> lines = Lines(v.out);
+    ASSERT_EQ(lines.size(), 22u) << v.out;
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_TRUE(lines[i].starts_with("nodelist/NODELIST.045:")) << lines[i];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[20], "... and " + std::to_string(c.problems - 20) + " more problems");
+    EXPECT_TRUE(lines[21].starts_with(std::to_string(c.problems) + " problems in " + c.name)) << lines[21];
+    RunResult quiet = Lookup({"--verify", "--quiet", "--index", c.name});
+    EXPECT_EQ(quiet.exit_code, 1);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, v.out);
+  }
+  RunResult good = Lookup({"--verify", "--quiet"});
+  EXPECT_EQ(good.exit_code, 0);
+  EXPECT_EQ(good.out + good.err, "");
+  EXPECT_TRUE(Lookup({"--verify"}).out.starts_with(
+      "KELMORN.DAT and nodelist/NODELIST.045 agree: 257 records, 257 entry lines, CRC "));
+}
+
+// --verify --zone and --net take KELMORN's lists: the index of a selection
+// agrees with the same selection only. Zones count ZONE sections in the
+// nodelist's order: in a list whose zones come 2, 1, 3, 4, zone 2 is zone 1.
+TEST_F(NodelookupRun, VerifyTakesTheSelectionKelmornWasGiven) {
+  fs::path data = SHARED_DATA_DIR;
+  if (!fs::is_directory(data / "nodelists")) GTEST_SKIP() << "no real nodelists in " << SHARED_DATA_DIR;
+  fs::copy_file(data / "nodelists" / "Mithgol-node-fidonet-nodelist" / "NODELIST.122", work_ / "NODELIST.122");
+  fs::copy_file(data / "costfiles" / "netherl.ctl", work_ / "netherl.ctl");
+  // Zone 1 is the list's second section.
+  ASSERT_EQ(Kelmorn({"netherl.ctl", "/ZONE=2", "/NET=100-199"}).exit_code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{"--zone", "2", "--net", "100-199"}, 0, " selected of "},
+      {{"--zone=2", "--net=100-149", "--net=150-199"}, 0, " selected of "},  // lists add up, as KELMORN's do
+      {{"--zone", "2,5", "--net", "100-199, 65000,,"}, 0, " selected of "},
+      {{}, 1, "2:2/0 Zone is missing from the index: \"Zone,2,"},  // the first section is zone 2
+      {{"--zone", "1", "--net", "100-199"}, 1, " is not in the selection: "},
+      {{"--zone", "2", "--net", "100-149"}, 1, " is not in the selection: \""},
+      {{"--zone", "2", "--net", "100-299"}, 1, " is missing from the index: "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--verify"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = Lookup(args);
+    EXPECT_EQ(r.exit_code, c.code) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  // Every record is of the second section.
+  std::vector<std::string> records = Records(ReadBytes(work_ / formats::kIndexFileName));
+  ASSERT_GT(records.size(), 100u);
+  for (std::size_t i = 1; i < records.size(); ++i) ASSERT_EQ(records[i][0], 2) << i;
+}
+
+// The board's Status.Dat, naming dir as its nodelist directory.
+void WriteStatusDat(const fs::path& path, const std::string& dir) {
+  std::string record(6253, '\0');
+  record[1025] = static_cast<char>(dir.size());
+  record.replace(1026, dir.size(), dir);
+  WriteBytes(path, record);
+}
+
+// Run outside the nodelist directory, nodelookup takes KELMORN.DAT there as
+// it takes the nodelist, and every path it shows is as it stands on disk (a
+// lower-case directory and list name, though Status.Dat names the directory
+// in upper case).
+TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
+  SampleBoard();
+  const fs::path dir = work_ / "srv" / "bbs" / "nodelist";
+  fs::create_directories(dir);
+  fs::rename(work_ / "nodelist" / "NODELIST.045", dir / "nodelist.045");
+  fs::rename(work_ / formats::kIndexFileName, dir / formats::kIndexFileName);
+  const fs::path home = work_ / "home";
+  fs::create_directories(home);
+  std::string upper = dir.string() + "/";
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  WriteStatusDat(home / "Status.Dat", upper);
+  work_ = home;
+  const std::string list = dir.string() + "/nodelist.045", index = dir.string() + "/KELMORN.DAT";
+
+  RunResult r = Lookup({"1:120/100"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with("1:120/100  Hub  10  Los Angeles Hub 1")) << r.out;
+  r = Lookup({"--verify"});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.starts_with(index + " and " + list + " agree: 257 records")) << r.out;
+  EXPECT_TRUE(Lookup({"--stats"}).out.starts_with(index + ": 257 records, nodelist day 45 (" + list + ")\n"));
+  std::vector<Json> j = JsonLines(Lookup({"--stats", "--json"}).out);
+  ASSERT_FALSE(j.empty());
+  EXPECT_EQ(j[0]["nodelist"].text, list);
+  j = JsonLines(Lookup({"--verify", "--json"}).out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["nodelist"].text, list);
+  EXPECT_EQ(j[0]["index"].text, index);
+
+  r = Lookup({"--where"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Status.Dat          Status.Dat\n"
+                   "nodelist directory  " + dir.string() + "\n"
+                   "index               " + index + "\n"
+                   "nodelist            " + list + "\n");
+  j = JsonLines(Lookup({"--where", "--json"}).out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["status_file"].text, "Status.Dat");
+  EXPECT_TRUE(j[0]["index_found"].boolean);
+  EXPECT_TRUE(j[0]["nodelist_found"].boolean);
+
+  // An index in the current directory comes first; without any, both places are named.
+  fs::remove(dir / formats::kIndexFileName);
+  r = Lookup({"1:120/100"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "nodelookup: cannot open KELMORN.DAT: No such file or directory (neither in the current "
+                   "directory nor in the nodelist directory " + dir.string() + ")\n");
+  EXPECT_EQ(Lines(Lookup({"--where"}).out)[2], "index               KELMORN.DAT (missing)");
+  EXPECT_EQ(Lines(Lookup({"--where"}).out)[3], "nodelist            unknown: no index gives its day");
+  fs::remove(home / "Status.Dat");
+  EXPECT_EQ(Lookup({"--where"}).out,
+            "Status.Dat          none found (looked for in the current directory, beside the program and along PATH)\n"
+            "nodelist directory  ./ (the current directory)\n"
+            "index               KELMORN.DAT (missing)\n"
+            "nodelist            unknown: no index gives its day\n");
+}
+
+// One wording for a refused argument, quoted and escaped; every refusal is
+// exit code 2 with a pointer to --help.
+TEST_F(NodelookupRun, RefusedArgumentsAreNamedQuotedAndEscaped) {
+  SampleBoard();
+  const std::string long_arg(100000, '7');
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;  // the first line of standard error
+  } cases[] = {
+      {{"-x"}, "unknown option \"-x\""},
+      {{"--bogus", "1:120"}, "unknown option \"--bogus\""},
+      {{"-"}, "unknown option \"-\""},
+      {{"--cost", "PARSELST.CFG", "-Unpublished-"}, "unknown option \"-Unpublished-\""},
+      {{"-\x1b[2J"}, "unknown option \"-\\x1b[2J\""},
+      {{"--verify", "\a1:1"}, "unexpected argument \"\\x071:1\""},
+      {{"--verify", "--zone", "0"}, "option --zone takes numbers and ranges from 1 to 255 joined by commas, not \"0\""},
+      {{"--verify", "--net", "280;281"},
+       "option --net takes numbers and ranges from 1 to 65534 joined by commas, not \"280;281\""},
+      {{"--verify", "--zone"}, "option --zone needs a list"},
+      {{"--zone", "1", "1:120"}, "options --zone and --net go with --verify"},
+      {{"--stats", "--quiet"}, "option --quiet goes with --verify"},
+      {{"--verify", "--quiet", "--json"}, "option --quiet cannot go with --json"},
+      {{"--cost", "PARSELST.CFG", "--country", "1000", "1-1"},
+       "option --country needs a country calling code from 1 to 999, not \"1000\""},
+      {{"--country", "31", "1:120"}, "option --country goes with --cost"},
+      {{"--cost"}, "option --cost needs a file name"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Lookup(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.line;
+    EXPECT_EQ(r.err, "nodelookup: " + c.line + "\nTry 'nodelookup --help' for more information.\n");
+    EXPECT_EQ(r.out, "");
+  }
+  RunResult r = Lookup({"\x1b]0;owned\a"});
+  EXPECT_EQ(r.err, "nodelookup: \"\\x1b]0;owned\\x07\" is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n");
+  r = Lookup({long_arg});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "nodelookup: \"" + std::string(200, '7') + "...\" is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n");
+  r = Lookup({"--index", "X\x1b" + long_arg, "1:1"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_LT(r.err.size(), 300u) << r.err.size();
+  // A zone that the index does not hold is named as a zone.
+  r = Lookup({"7:", "1:120/999"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "nodelookup: zone 7 is not in KELMORN.DAT (nodelookup --stats lists its zones)\n"
+                   "nodelookup: 1:120/999: not in KELMORN.DAT\n");
+}
+
+// An address given to --cost is looked up and the phone of its nodelist
+// line costed; the cost is the one KELMORN gave the record.
+TEST_F(NodelookupRun, CostOfAnAddressIsThatOfItsNodelistPhone) {
+  SampleBoard();
+  RunResult r = Lookup({"--cost", "PARSELST.CFG", "1:120/100", "1-213-555-0100"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_TRUE(lines[0].starts_with("1:120/100  1-213-555-0100  ")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("           1-213-555-0100  ")) << lines[1];
+  EXPECT_EQ(lines[0].substr(11), lines[1].substr(11));
+  std::vector<Json> net = JsonLines(Lookup({"--json", "2:"}).out);
+  std::vector<Json> costs = JsonLines(Lookup({"--cost", "PARSELST.CFG", "--json", "2:"}).out);
+  ASSERT_EQ(costs.size(), net.size());
+  for (std::size_t i = 0; i < net.size(); ++i) {
+    EXPECT_EQ(costs[i]["address"].text, net[i]["address"].text);
+    EXPECT_EQ(costs[i]["phone"].text, net[i]["phone"].text);
+    EXPECT_EQ(costs[i]["cost"].number, net[i]["cost"].number) << net[i]["address"].text;
+  }
+  r = Lookup({"--cost", "PARSELST.CFG", "9:1/1", "1-1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "nodelookup: 9:1/1: not in KELMORN.DAT\n");
+  EXPECT_EQ(Lines(r.out).size(), 1u);
+  fs::remove(work_ / formats::kIndexFileName);
+  r = Lookup({"--cost", "PARSELST.CFG", "1:120/100"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("cannot open KELMORN.DAT"), std::string::npos) << r.err;
+  EXPECT_EQ(Lookup({"--cost", "PARSELST.CFG", "1-1"}).exit_code, 0);  // phone numbers need no index
+}
+
+// --country: the first COST number goes to the numbers of the board's own
+// country. With each real table, the nodes of its country that no prefix
+// matches get it instead of the international cost.
+TEST_F(NodelookupRun, CountryGivesTheOwnCountryTheFirstCost) {
+  fs::path data = SHARED_DATA_DIR;
+  if (!fs::is_directory(data / "nodelists")) GTEST_SKIP() << "no real nodelists in " << SHARED_DATA_DIR;
+  struct Case {
+    const char* table;
+    const char* list;
+    const char* country;
+    int own, other;  // the COST line's two numbers
+    std::size_t nodes;  // phone numbers of the country in the list that no prefix matches
+    const char* abroad;  // a "1-" number no prefix matches, or nothing
+  } cases[] = {
+      {"luxxo.ctl", "spool-fidonet-nodepatch/nodelist.362", "352", 5, 125, 21, nullptr},
+      {"FDNODE.CTL", "lshw-cfido_nodelist/NODELIST.346", "86", 35, 350, 162, "1-212-555"},
+      {"netherl.ctl", "spool-fidonet-nodepatch/nodelist.003", "31", 20, 230, 0, "1-212-555"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string list = ReadBytes(data / "nodelists" / c.list), table = (data / "costfiles" / c.table).string();
+    std::vector<std::string> phones;
+    for (std::size_t at = list.find(std::string(",") + c.country + "-"); at != std::string::npos;
+         at = list.find(std::string(",") + c.country + "-", at + 1))
+      phones.push_back(list.substr(at + 1, list.find(',', at + 1) - at - 1));
+    ASSERT_FALSE(phones.empty());
+    std::vector<std::string> args = {"--cost", table, "--json"};
+    args.insert(args.end(), phones.begin(), phones.end());
+    std::vector<Json> plain = JsonLines(Lookup(args).out);
+    args.insert(args.begin() + 2, {"--country", c.country});
+    std::vector<Json> own = JsonLines(Lookup(args).out);
+    ASSERT_EQ(plain.size(), phones.size());
+    ASSERT_EQ(own.size(), phones.size());
+    std::size_t fallen = 0;
+    for (std::size_t i = 0; i < phones.size(); ++i) {
+      if (plain[i]["prefix"].kind == Json::kString) {
+        EXPECT_EQ(own[i]["cost"].number, plain[i]["cost"].number) << phones[i];
+        continue;
+      }
+      ++fallen;
+      EXPECT_EQ(plain[i]["cost"].number, c.other) << phones[i];
+      EXPECT_EQ(own[i]["cost"].number, c.own) << phones[i];
+      EXPECT_EQ(own[i]["fallback"].text, std::string(c.country) + "-");
+    }
+    if (c.nodes != 0) {
+      EXPECT_EQ(fallen, c.nodes);
+    }
+    if (c.abroad == nullptr) continue;
+    // With another country, a "1-" number is international.
+    EXPECT_EQ(Lookup({"--cost", table, "--country", c.country, c.abroad}).out,
+              std::string(c.abroad) + "  " + std::to_string(c.other) + "  fall-back\n");
+    EXPECT_EQ(Lookup({"--cost", table, c.abroad}).out,
+              std::string(c.abroad) + "  " + std::to_string(c.own) + "  fall-back for 1- numbers\n");
+  }
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 #ifndef NODELOOKUP_OPTIONS_H_
 #define NODELOOKUP_OPTIONS_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "formats/cost_table.h"
+#include "formats/selection.h"
 
 namespace nodelookup {
 
@@ -17,18 +21,29 @@ inline constexpr int kExitOk = 0;        // found everything asked; all is well
 inline constexpr int kExitNotFound = 1;  // something not found, or wrong
 inline constexpr int kExitError = 2;     // a usage error, or files that cannot be read
 
-enum class Mode { kLookup, kVerify, kStats, kCost, kHelp, kVersion };
+enum class Mode { kLookup, kVerify, kStats, kCost, kWhere, kHelp, kVersion };
+
+// The selection KELMORN was given (its /ZONE= and /NET= lists); empty lists
+// select everything.
+struct Selection {
+  formats::ZoneList zones;
+  formats::NetList nets;
+};
 
 struct Options {
   Mode mode = Mode::kLookup;
-  std::string index;     // "" for KELMORN.DAT in the current directory
+  std::string index;     // "" for KELMORN.DAT in the current or the nodelist directory
   std::string nodelist;  // "" for the nodelist of the index's day
   std::string cost_file;
-  std::vector<std::string> operands;  // addresses, or phone numbers for --cost
+  std::vector<std::string> operands;  // addresses, or phone numbers and addresses for --cost
   bool json = false;
+  bool quiet = false;  // --verify: nothing on standard output, problems on standard error
+  Selection selection;  // --verify
+  uint16_t country = formats::kDefaultCountry;  // --cost: the board's own calling code
 };
 
-// Parses argv[1..]; false with *error set on a usage error.
+// Parses argv[1..]; false with *error set on a usage error (its refusal
+// line, "nodelookup: why").
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
 
 // The --help text.

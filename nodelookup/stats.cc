@@ -8,6 +8,8 @@
 
 #include "formats/cost_table.h"
 #include "formats/index_reader.h"
+#include "nodelookup/address.h"
+#include "nodelookup/entry.h"
 #include "nodelookup/report.h"
 #include "platform/dosfile.h"
 #include "platform/text.h"
@@ -17,8 +19,9 @@ namespace nodelookup {
 namespace {
 
 void WriteStatsText(const IndexStats& st, const Session& s) {
-  std::printf("%s: %lld records, nodelist day %u (%s%s)\n", s.index_path.c_str(), static_cast<long long>(st.records),
-              st.day, s.nodelist_path.c_str(), s.has_nodelist ? "" : " is missing");
+  std::printf("%s: %lld records, nodelist day %u (%s%s)\n", platform::EscapeInput(s.index_path).c_str(),
+              static_cast<long long>(st.records), st.day, platform::EscapeInput(s.nodelist_path).c_str(),
+              s.has_nodelist ? "" : " is missing");
   std::vector<Row> rows = {{{"Kind"}, {"Records", Color::kNone, true}}};
   for (int t = 0; t < formats::kEntryTypeCount; ++t)
     rows.push_back({{std::string(formats::EntryTypeName(static_cast<uint8_t>(t)))}, {platform::NumberText(st.kinds[t]), Color::kNone, true}});
@@ -91,7 +94,8 @@ bool CountIndex(const formats::IndexFile& index, IndexStats* st) {
 int RunStats(const Options& options, Session& s) {
   IndexStats st;
   if (!CountIndex(s.index, &st)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, platform::EscapeInput(s.index_path).c_str(),
+                 std::strerror(errno));
     return kExitError;
   }
   if (options.json)
@@ -101,37 +105,111 @@ int RunStats(const Options& options, Session& s) {
   return kExitOk;
 }
 
+namespace {
+
+// One phone number to cost: given as it stands, or the phone of an entry's
+// nodelist line (address set).
+struct CostAsk {
+  std::string address;
+  std::string phone;
+};
+
+// The phone numbers to cost, an address's looked up in the index; false
+// with the exit code set when the index cannot be read at all.
+bool CostAsks(const Options& options, std::vector<CostAsk>* asks, int* code) {
+  bool any_address = false;
+  for (const std::string& operand : options.operands) any_address = any_address || ParseAddress(operand).has_value();
+  if (!any_address) {
+    for (const std::string& operand : options.operands) asks->push_back({"", operand});
+    return true;
+  }
+  Session s;
+  std::string error, warning;
+  if (int open = OpenSession(options, &s, &error, &warning); open != kExitOk) {
+    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    *code = open;
+    return false;
+  }
+  if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", kProgramName, warning.c_str());
+  for (const std::string& operand : options.operands) {
+    std::optional<Address> a = ParseAddress(operand);
+    if (!a) {
+      asks->push_back({"", operand});
+      continue;
+    }
+    std::vector<Entry> entries;
+    if (!LookupAddress(s, *a, &entries)) {
+      std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, platform::EscapeInput(s.index_path).c_str(),
+                   std::strerror(errno));
+      *code = kExitError;
+      break;
+    }
+    if (entries.empty()) {
+      std::fprintf(stderr, "%s: %s\n", kProgramName, NotInIndex(*a, s).c_str());
+      *code = kExitNotFound;
+    }
+    for (const Entry& e : entries) {
+      const std::string address = NodeAddress(e.zone, e.record.Net, e.record.Node);
+      std::string line;
+      if (!s.has_nodelist || !ReadLineAt(s.nodelist, e.record.LineOffset, &line)) {
+        std::fprintf(stderr, "%s: %s: its nodelist line cannot be read from %s\n", kProgramName, address.c_str(),
+                     platform::EscapeInput(s.nodelist_path).c_str());
+        *code = kExitNotFound;
+        continue;
+      }
+      asks->push_back({address, CostedPhone(line)});
+    }
+  }
+  CloseSession(s);
+  return *code != kExitError;
+}
+
+}  // namespace
+
 int RunCostCheck(const Options& options) {
   if (!platform::FileExists(options.cost_file)) {
-    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, options.cost_file.c_str(),
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, platform::EscapeInput(options.cost_file).c_str(),
                  platform::OpenFailureText(options.cost_file, ENOENT).c_str());
     return kExitError;
   }
   auto table = std::make_unique<formats::CostTable>();
   formats::CostFileError error = formats::ReadCostFile(options.cost_file, *table);
   if (error.code != 0) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, options.cost_file.c_str(), error.reason.c_str());
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, platform::EscapeInput(options.cost_file).c_str(),
+                 error.reason.c_str());
     return kExitError;
   }
+  table->Country = options.country;
+  const std::string own = platform::NumberText(options.country) + "-";
+  int code = kExitOk;
+  std::vector<CostAsk> asks;
+  if (!CostAsks(options, &asks, &code)) return code;
+  bool addresses = false;
+  for (const CostAsk& ask : asks) addresses = addresses || !ask.address.empty();
   std::vector<Row> rows;
-  for (const std::string& phone : options.operands) {
-    formats::CostMatch m = formats::MatchCost(*table, phone);
+  for (const CostAsk& ask : asks) {
+    formats::CostMatch m = formats::MatchCost(*table, ask.phone);
     std::string matched = m.entry >= 0 ? table->Prefix[m.entry] : "";
-    std::string rule = m.entry >= 0 ? "prefix" : m.one_dash ? "fall-back for 1- numbers" : "fall-back";
+    std::string rule = m.entry >= 0 ? "prefix " + Utf8(matched) : m.one_dash ? "fall-back for " + own + " numbers" : "fall-back";
     if (options.json) {
-      std::printf("%s\n", JsonObject({{"phone", JsonString(phone)},
-                                      {"prefix", m.entry >= 0 ? JsonString(matched) : "null"},
-                                      {"fallback", m.entry >= 0 ? "null" : JsonString(m.one_dash ? "1-" : "other")},
-                                      {"cost", platform::NumberText(m.cost)}})
-                              .c_str());
+      std::vector<std::pair<std::string, std::string>> members;
+      if (!ask.address.empty()) members.emplace_back("address", JsonString(ask.address));
+      members.insert(members.end(), {{"phone", JsonString(ask.phone)},
+                                     {"prefix", m.entry >= 0 ? JsonString(matched) : "null"},
+                                     {"fallback", m.entry >= 0 ? "null" : JsonString(m.one_dash ? own : "other")},
+                                     {"cost", platform::NumberText(m.cost)}});
+      std::printf("%s\n", JsonObject(members).c_str());
     } else {
-      rows.push_back({{Utf8(phone), Color::kBold},
-                      {platform::NumberText(m.cost), Color::kNone, true},
-                      {m.entry >= 0 ? "prefix " + Utf8(matched) : rule}});
+      Row row;
+      if (addresses) row.push_back({ask.address, Color::kBold});
+      row.push_back({Utf8(ask.phone), addresses ? Color::kNone : Color::kBold});
+      row.push_back({platform::NumberText(m.cost), Color::kNone, true});
+      row.push_back({rule});
+      rows.push_back(std::move(row));
     }
   }
   if (!options.json) std::fputs(AlignedRows(rows, StdoutTakesColor()).c_str(), stdout);
-  return kExitOk;
+  return code;
 }
 
 }  // namespace nodelookup

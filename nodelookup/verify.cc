@@ -7,6 +7,7 @@
 
 #include "formats/nodelist_crc.h"
 #include "nodelookup/report.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 #include "platform/wholefile.h"
 
@@ -17,7 +18,7 @@ namespace {
 // What the scan keeps of a line.
 constexpr std::size_t kLineKept = platform::kShortStringMax;
 // Problems listed in full; the rest are counted.
-constexpr std::size_t kProblemsShown = 100;
+constexpr std::size_t kProblemsShown = 20;
 
 // The scan's fields: field k counts only when a comma follows it.
 void KeywordAndNumber(std::string_view line, std::string* keyword, std::string* number) {
@@ -93,11 +94,25 @@ const ListLine* LineHolding(const ListWalk& walk, int64_t offset) {
   return it == walk.lines.begin() ? nullptr : &*(it - 1);
 }
 
+// Whether KELMORN's selection takes an entry: its zone ordinal and its net.
+bool Selected(const Selection& selection, const formats::IndexRecord& e) {
+  return formats::ZoneSelected(selection.zones, e.Zone) && formats::NetSelected(selection.nets, e.Net);
+}
+
+// A nodelist line quoted in a message.
+std::string LineText(std::string_view list, const ListLine& line) {
+  std::string_view rest = list.substr(static_cast<std::size_t>(line.offset));
+  return platform::Quoted(rest.substr(0, rest.find_first_of("\r\n\x1a")));
+}
+
 struct Checker {
   const ListWalk& walk;
+  std::string_view list;
+  const Selection& selection;
   const std::string& index_name;
   const std::string& nodelist_name;
   VerifyResult& result;
+  std::vector<int64_t> owner;  // for each line, the record that points at it (0 for none)
 
   void OnList(int64_t line, std::string message) { result.problems.push_back({nodelist_name, line, message}); }
   void OnIndex(std::string message) { result.problems.push_back({index_name, 0, message}); }
@@ -115,6 +130,12 @@ struct Checker {
                                           ", inside this line and not at its start");
       return;
     }
+    int64_t& first = owner[static_cast<std::size_t>(line->number - 1)];
+    if (first != 0) {
+      OnList(line->number, what + " points at the same line as record " + std::to_string(first));
+      return;
+    }
+    first = i;
     if (!line->entry) {
       OnList(line->number, what + " points at a line that is no zone, region, host, hub or node entry");
       return;
@@ -134,6 +155,18 @@ struct Checker {
                                std::to_string(e.Zone));
     else if (e.Net != r.Net || e.Node != r.Node)
       OnList(line->number, what + ": the line lies in net " + std::to_string(e.Net));
+    else if (!Selected(selection, e))
+      OnList(line->number, what + " is not in the selection: " + LineText(list, *line));
+  }
+
+  // Every selected entry line that no record points at.
+  void CheckMissing() {
+    for (const ListLine& l : walk.lines) {
+      if (!l.entry || !Selected(selection, l.expect)) continue;
+      ++result.selected;
+      if (owner[static_cast<std::size_t>(l.number - 1)] == 0)
+        OnList(l.number, RecordName(l.expect, walk) + " is missing from the index: " + LineText(list, l));
+    }
   }
 };
 
@@ -173,9 +206,14 @@ void CheckCrc(std::string_view list, Checker& c) {
 }
 
 std::string ProblemText(const Problem& p) {
-  std::string where = p.file + ":";
+  std::string where = platform::EscapeInput(p.file) + ":";
   if (p.line > 0) where += std::to_string(p.line) + ":";
   return where + " " + p.message;
+}
+
+// "1 record", "2 records".
+std::string Count(int64_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
 bool ReadAllRecords(const formats::IndexFile& index, std::vector<formats::IndexRecord>* records) {
@@ -213,11 +251,12 @@ ListWalk WalkNodelist(std::string_view list) {
 }
 
 VerifyResult VerifyIndex(const std::vector<formats::IndexRecord>& records, std::string_view list,
-                         const std::string& index_name, const std::string& nodelist_name) {
+                         const std::string& index_name, const std::string& nodelist_name,
+                         const Selection& selection) {
   VerifyResult result;
   ListWalk walk = WalkNodelist(list);
   for (const ListLine& l : walk.lines) result.entry_lines += l.entry;
-  Checker c{walk, index_name, nodelist_name, result};
+  Checker c{walk, list, selection, index_name, nodelist_name, result, std::vector<int64_t>(walk.lines.size(), 0)};
   CheckCrc(list, c);
   if (records.empty()) {
     c.OnIndex("the index is empty");
@@ -231,28 +270,32 @@ VerifyResult VerifyIndex(const std::vector<formats::IndexRecord>& records, std::
                 std::to_string(i - 1) + " (" + RecordName(records[i - 1], walk) + "): not in key order");
     c.CheckRecord(static_cast<int64_t>(i), records[i]);
   }
+  c.CheckMissing();
   return result;
 }
 
 int RunVerify(const Options& options, Session& s) {
+  const std::string index = platform::EscapeInput(s.index_path), nodelist_name = platform::EscapeInput(s.nodelist_path);
   if (!s.has_nodelist) {
     std::fprintf(stderr, "%s: cannot open %s: the index cannot be checked without its nodelist\n", kProgramName,
-                 s.nodelist_path.c_str());
+                 nodelist_name.c_str());
     return kExitError;
   }
   platform::WholeFile nodelist;
   std::vector<formats::IndexRecord> records;
   if (platform::WholeFileResult read = platform::ReadOpenFile(s.nodelist, platform::kNoSizeLimit, &nodelist);
       read.fault != platform::WholeFileFault::kNone) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.nodelist_path.c_str(), std::strerror(read.err));
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, nodelist_name.c_str(), std::strerror(read.err));
     return kExitError;
   }
   const std::string_view list = nodelist.bytes();
   if (!ReadAllRecords(s.index, &records)) {
-    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, s.index_path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, index.c_str(), std::strerror(errno));
     return kExitError;
   }
-  VerifyResult r = VerifyIndex(records, list, s.index_path, s.nodelist_path);
+  VerifyResult r = VerifyIndex(records, list, s.index_path, s.nodelist_path, options.selection);
+  // With --quiet nothing goes to standard output: problems go to standard error.
+  std::FILE* out = options.quiet ? stderr : stdout;
   std::size_t shown = std::min(r.problems.size(), kProblemsShown);
   for (std::size_t i = 0; i < shown; ++i) {
     const Problem& p = r.problems[i];
@@ -260,29 +303,35 @@ int RunVerify(const Options& options, Session& s) {
       std::vector<std::pair<std::string, std::string>> m = {{"file", JsonString(p.file)}};
       if (p.line > 0) m.emplace_back("line", std::to_string(p.line));
       m.emplace_back("problem", JsonString(p.message));
-      std::printf("%s\n", JsonObject(m).c_str());
+      std::fprintf(out, "%s\n", JsonObject(m).c_str());
     } else {
-      std::printf("%s\n", ProblemText(p).c_str());
+      std::fprintf(out, "%s\n", ProblemText(p).c_str());
     }
   }
   std::size_t more = r.problems.size() - shown;
   if (options.json) {
-    std::printf("%s\n", JsonObject({{"index", JsonString(s.index_path)},
-                                    {"nodelist", JsonString(s.nodelist_path)},
-                                    {"records", std::to_string(r.records)},
-                                    {"entry_lines", std::to_string(r.entry_lines)},
-                                    {"crc", std::to_string(r.crc)},
-                                    {"problems", std::to_string(r.problems.size())},
-                                    {"ok", r.problems.empty() ? "true" : "false"}})
-                            .c_str());
+    std::fprintf(out, "%s\n", JsonObject({{"index", JsonString(s.index_path)},
+                                          {"nodelist", JsonString(s.nodelist_path)},
+                                          {"records", std::to_string(r.records)},
+                                          {"entry_lines", std::to_string(r.entry_lines)},
+                                          {"selected", std::to_string(r.selected)},
+                                          {"crc", std::to_string(r.crc)},
+                                          {"problems", std::to_string(r.problems.size())},
+                                          {"ok", r.problems.empty() ? "true" : "false"}})
+                                  .c_str());
   } else if (r.problems.empty()) {
-    std::printf("%s and %s agree: %lld records, %lld entry lines, CRC %s correct\n", s.index_path.c_str(),
-                s.nodelist_path.c_str(), static_cast<long long>(r.records), static_cast<long long>(r.entry_lines),
-                formats::CrcText(r.crc).c_str());
+    const std::string lines = r.selected == r.entry_lines
+                                  ? Count(r.entry_lines, "entry line")
+                                  : "the " + std::to_string(r.selected) + " selected of " +
+                                        Count(r.entry_lines, "entry line");
+    if (!options.quiet)
+      std::fprintf(out, "%s and %s agree: %s, %s, CRC %s correct\n", index.c_str(), nodelist_name.c_str(),
+                   Count(r.records, "record").c_str(), lines.c_str(), formats::CrcText(r.crc).c_str());
   } else {
-    if (more > 0) std::printf("... and %zu more problems\n", more);
-    std::printf("%zu %s in %s and %s\n", r.problems.size(), r.problems.size() == 1 ? "problem" : "problems",
-                s.index_path.c_str(), s.nodelist_path.c_str());
+    if (more > 0) std::fprintf(out, "... and %zu more problems\n", more);
+    std::fprintf(out, "%s in %s and %s (%s for %s selected)\n", Count(static_cast<int64_t>(r.problems.size()), "problem").c_str(),
+                 index.c_str(), nodelist_name.c_str(), Count(r.records, "record").c_str(),
+                 Count(r.selected, "entry line").c_str());
   }
   return r.problems.empty() ? kExitOk : kExitNotFound;
 }

@@ -1,9 +1,11 @@
 // nodelookup --verify: the index checked against its nodelist. Every record
 // must point at the start of a line whose kind and number match it, with the
-// zone ordinal and net that the ZONE, REGION and HOST lines above give; the
-// records must be in key order behind a header whose day is the nodelist's;
-// and the nodelist's own CRC (the number at the end of its first line) must
-// match its text. Lines are read as KELMORN's scan reads them (a carriage
+// zone ordinal and net that the ZONE, REGION and HOST lines above give; no
+// two records may point at one line, and every entry line that KELMORN's
+// selection takes (all of them without one) must have its record, and no
+// other; the records must be in key order behind a header whose day is the
+// nodelist's; and the nodelist's own CRC (the number at the end of its first
+// line) must match its text. Lines are read as KELMORN's scan reads them (a carriage
 // return, a carriage return and line feed, or a lone line feed ends a line;
 // a Ctrl-Z ends the list; fields are taken from the first 255 characters).
 #ifndef NODELOOKUP_VERIFY_H_
@@ -47,12 +49,17 @@ struct VerifyResult {
   std::vector<Problem> problems;
   int64_t records = 0;        // entries, the header not counted
   int64_t entry_lines = 0;    // the nodelist's entry lines
+  int64_t selected = 0;       // of them, those the selection takes
   uint16_t crc = 0;           // the CRC the list's text gives
 };
 
-// Checks the records (record 0 the header) against the nodelist text.
+// Checks the records (record 0 the header) against the nodelist text: each
+// record on its own, then that no two point at one line and that every
+// entry line the selection takes has its record (a record for a line it
+// does not take is wrong too).
 VerifyResult VerifyIndex(const std::vector<formats::IndexRecord>& records, std::string_view list,
-                         const std::string& index_name, const std::string& nodelist_name);
+                         const std::string& index_name, const std::string& nodelist_name,
+                         const Selection& selection = {});
 
 int RunVerify(const Options& options, Session& s);
 

@@ -88,6 +88,12 @@ TEST(VerifyTest, EachFaultIsNamedWithItsLine) {
        "the first line gives the CRC"},
       {"no CRC", [](auto&, auto& l) { l.replace(l.find(" : "), 3, " - "); }, "NODELIST.123", 1,
        "the first line ends without a CRC"},
+      {"two records for a line", [](auto& r, auto&) { r[3] = r[2]; }, "NODELIST.123", 3,
+       "record 3 (1:120/0 Host) points at the same line as record 2"},
+      {"the line it left", [](auto& r, auto&) { r[3] = r[2]; }, "NODELIST.123", 4,
+       "1:120/5 Node is missing from the index: \",5,Node_Five,"},
+      {"a record left out", [](auto& r, auto&) { r.pop_back(); }, "NODELIST.123", 8,
+       "2:24/7 Hub is missing from the index"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +107,46 @@ TEST(VerifyTest, EachFaultIsNamedWithItsLine) {
       named = named || (p.file == c.file && p.line == c.line && p.message.find(c.says) != std::string::npos);
     EXPECT_TRUE(named) << r.problems.front().file << ":" << r.problems.front().line << ": "
                        << r.problems.front().message;
+  }
+}
+
+// With a selection, exactly the entries it takes: those of the zone
+// sections (counted in the list's order) and the nets selected, a ZONE line
+// counting in the net of its own number.
+TEST(VerifyTest, TheSelectionKelmornWasGiven) {
+  const std::string list = List();
+  const std::vector<IndexRecord> all = Index(list);
+  const std::vector<IndexRecord> zone2 = {all[0], all[4], all[5], all[6]};
+  const std::vector<IndexRecord> net24 = {all[0], all[5], all[6]};
+  struct Case {
+    const char* name;
+    const std::vector<IndexRecord>& index;
+    const char* zones;
+    const char* nets;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"everything", all, "", "", {}},
+      {"zone 2", zone2, "2", "", {}},
+      {"zone 2 and net 24", net24, "2", "24", {}},
+      {"net 24 alone", net24, "", "24", {}},
+      {"zone 2 wanted, all given", all, "2", "", {"record 1 (1:1/0 Zone) is not in the selection: \"Zone,1,",
+                                                   "record 2 (1:120/0 Host) is not in the selection",
+                                                   "record 3 (1:120/5 Node) is not in the selection"}},
+      {"all wanted, zone 2 given", zone2, "", "", {"1:1/0 Zone is missing", "1:120/0 Host is missing",
+                                                   "1:120/5 Node is missing"}},
+      {"zone 1 wanted, zone 2 given", zone2, "1", "", {"record 1 (2:2/0 Zone) is not in", "record 2 (2:24/0 Region) is not in",
+                                                       "record 3 (2:24/7 Hub) is not in", "1:1/0 Zone is missing",
+                                                       "1:120/0 Host is missing", "1:120/5 Node is missing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Selection selection;
+    ASSERT_TRUE(formats::AddZoneList(selection.zones, c.zones));
+    ASSERT_TRUE(formats::AddNetList(selection.nets, c.nets));
+    VerifyResult r = VerifyIndex(c.index, list, "KELMORN.DAT", "NODELIST.123", selection);
+    ASSERT_EQ(r.problems.size(), c.problems.size()) << (r.problems.empty() ? "" : r.problems.front().message);
+    for (std::size_t i = 0; i < r.problems.size(); ++i)
+      EXPECT_NE(r.problems[i].message.find(c.problems[i]), std::string::npos) << r.problems[i].message;
   }
 }
 

@@ -1,19 +1,26 @@
-#include "kelmorn/select.h"
+#include "formats/selection.h"
 
 #include <cstdint>
 #include <string_view>
 
 #include "platform/text.h"
 
-namespace kelmorn {
+namespace formats {
 
 namespace {
 
-// Hands every non-empty comma-separated item of a switch's list to add;
-// false when add refused one.
+// The prefixes of the two switches.
+constexpr std::string_view kZoneSwitch = "/ZONE=";
+constexpr std::string_view kNetSwitch = "/NET=";
+
+std::string_view AfterPrefix(const std::string& arg, std::string_view prefix) {
+  return arg.size() > prefix.size() ? std::string_view(arg).substr(prefix.size()) : std::string_view();
+}
+
+// Hands every non-empty comma-separated item of a list to add; false when
+// add refused one.
 template <typename Add>
-bool SplitItems(const std::string& arg, std::size_t prefix, Add add) {
-  std::string_view rest = arg.size() > prefix ? std::string_view(arg).substr(prefix) : std::string_view();
+bool SplitItems(std::string_view rest, Add add) {
   bool valid = true;
   for (;;) {
     std::size_t comma = rest.find(',');
@@ -48,7 +55,7 @@ bool ItemRange(const std::string& text, int32_t max, int32_t* low, int32_t* high
 
 bool AddZoneItem(ZoneList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 255, &low, &high)) return false;
+  if (!ItemRange(item, kHighestZone, &low, &high)) return false;
   for (int32_t z = low; z <= high && list.count < kMaxZones; ++z)
     list.zones[list.count++] = static_cast<uint8_t>(z);
   return true;
@@ -56,19 +63,23 @@ bool AddZoneItem(ZoneList& list, const std::string& item) {
 
 bool AddNetItem(NetList& list, const std::string& item) {
   int32_t low, high;
-  if (!ItemRange(item, 65534, &low, &high)) return false;
+  if (!ItemRange(item, kHighestNet, &low, &high)) return false;
   for (int32_t n = low; n <= high && list.count < kMaxNets; ++n)
     list.nets[list.count++] = static_cast<uint16_t>(n);
   return true;
 }
 
-bool AddZoneSwitch(ZoneList& list, const std::string& arg) {
-  return SplitItems(arg, 6, [&](const std::string& item) { return AddZoneItem(list, item); });
+bool AddZoneList(ZoneList& list, std::string_view items) {
+  return SplitItems(items, [&](const std::string& item) { return AddZoneItem(list, item); });
 }
 
-bool AddNetSwitch(NetList& list, const std::string& arg) {
-  return SplitItems(arg, 5, [&](const std::string& item) { return AddNetItem(list, item); });
+bool AddNetList(NetList& list, std::string_view items) {
+  return SplitItems(items, [&](const std::string& item) { return AddNetItem(list, item); });
 }
+
+bool AddZoneSwitch(ZoneList& list, const std::string& arg) { return AddZoneList(list, AfterPrefix(arg, kZoneSwitch)); }
+
+bool AddNetSwitch(NetList& list, const std::string& arg) { return AddNetList(list, AfterPrefix(arg, kNetSwitch)); }
 
 bool ZoneSelected(const ZoneList& list, uint8_t zone) {
   if (list.count == 0) return true;
@@ -84,4 +95,4 @@ bool NetSelected(const NetList& list, uint16_t net) {
   return false;
 }
 
-}  // namespace kelmorn
+}  // namespace formats

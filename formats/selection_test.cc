@@ -1,10 +1,10 @@
-#include "kelmorn/select.h"
+#include "formats/selection.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kelmorn {
+namespace formats {
 namespace {
 
 std::vector<int> Zones(const ZoneList& l) { return {l.zones.begin(), l.zones.begin() + l.count}; }
@@ -107,4 +107,4 @@ TEST(SelectTest, SelectedTests) {
 }
 
 }  // namespace
-}  // namespace kelmorn
+}  // namespace formats
