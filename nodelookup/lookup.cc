@@ -51,7 +51,10 @@ Row EntryRow(const Entry& e) {
 }  // namespace
 
 std::string DefaultNodelistPath(const formats::IndexFile& index) {
-  std::string dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+  const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());
+  if (const std::string note = formats::NodelistDirNote(choice); !note.empty())
+    std::fprintf(stderr, "%s: %s\n", kProgramName, note.c_str());
+  const std::string& dir = choice.dir;
   return formats::NodelistPath(formats::kNodelistBaseName, dir, formats::HeaderDay(index.header));
 }
 
