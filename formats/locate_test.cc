@@ -196,12 +196,14 @@ TEST_F(LocateTest, ChooseNodelistDirTellsWhyStatusDatGaveNone) {
       {"/srv/bbs/nodelist\n", "./", "it is 18 bytes of text (\"/srv/bbs/nodelist\\x0a\"), not one 6253-byte record"},
       {record("nodes").substr(0, 6252), "./", "it is 6252 bytes, shorter than one 6253-byte record"},
       {"", "./", "it is 0 bytes, shorter than one 6253-byte record"},
+      {std::string(3000, '\0'), "./", "it is 3000 bytes, shorter than one 6253-byte record"},
       {record(""), "./", "its nodelist directory is empty (the length byte at offset 1025 is 0)"},
       {record("C:\\AMBREL\\NL\\"), "./",
        "its nodelist directory \"C:\\AMBREL\\NL\\\" does not exist (a DOS drive letter names no directory here)"},
       {record("/nonexistent/"), "./", "its nodelist directory \"/nonexistent/\" does not exist"},
+      {record("PARSELST.CFG"), "./", "its nodelist directory \"PARSELST.CFG\" is no directory"},
       {record("parselst.cfg"), "./", "its nodelist directory \"parselst.cfg\" is no directory"},
-      {record(std::string("nodes\0x", 7)), "./", "its nodelist directory \"nodes\\x00x\" holds a NUL byte"},
+      {record(std::string("nodes\0", 6)), "./", "its nodelist directory \"nodes\\x00\" holds a NUL byte"},
       {record("nodes\x1b[2J"), "./", "its nodelist directory \"nodes\\x1b[2J\" does not exist"},
       {record(std::string(255, 'd')), "./",
        "its nodelist directory \"" + std::string(200, 'd') + "...\" does not exist"},
@@ -250,6 +252,16 @@ TEST(SetNodelistDirTest, OnlyTheFieldChanges) {
 }
 
 TEST(NewStatusFileTest, OneZeroRecordButTheDirectory) {
+  // The example of docs/status_dat.md, as its dump shows it.
+  const std::string example = NewStatusFile("/srv/bbs/nodelist/");
+  ASSERT_EQ(example.size(), 6253u);
+  EXPECT_EQ(example.substr(0x400, 0x20), std::string("\0\x12/srv/bbs/nodelist/", 20) + std::string(12, '\0'));
+  EXPECT_EQ(example.find_first_not_of('\0', 0x414), std::string::npos);
+  EXPECT_EQ(example.find_first_not_of('\0'), 0x401u);
+  std::string set = example;
+  ASSERT_TRUE(SetNodelistDir(&set, "/nl"));
+  EXPECT_EQ(set.substr(0x401, 0x13), std::string("\x03/nlv/bbs/nodelist/"));
+
   std::string want(StatusRecord::kSize, '\0');
   want[1025] = 9;
   want.replace(1026, 9, "/srv/nl/\\");

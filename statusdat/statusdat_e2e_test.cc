@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -170,7 +171,7 @@ struct BadStatus {
 
 std::vector<BadStatus> BadStatusFiles() {
   return {
-      {"/srv/bbs/nodelist/\n", "it is 19 bytes of text (\"/srv/bbs/nodelist/\\x0a\"), not one 6253-byte record"},
+      {"/srv/bbs/nodelist\n", "it is 18 bytes of text (\"/srv/bbs/nodelist\\x0a\"), not one 6253-byte record"},
       {Record("nodes").substr(0, 3000), "it is 3000 bytes, shorter than one 6253-byte record"},
       {Record("C:\\AMBREL\\NL\\"),
        "its nodelist directory \"C:\\AMBREL\\NL\\\" does not exist (a DOS drive letter names no directory here)"},
@@ -178,7 +179,7 @@ std::vector<BadStatus> BadStatusFiles() {
       {Record(""), "its nodelist directory is empty (the length byte at offset 1025 is 0)"},
       {Record(std::string("nodes\0", 6)), "its nodelist directory \"nodes\\x00\" holds a NUL byte"},
       {Record("\x1b]0;owned\x07"), "its nodelist directory \"\\x1b]0;owned\\x07\" does not exist"},
-      {Record("COST.CFG"), "its nodelist directory \"COST.CFG\" is no directory"},
+      {Record("PARSELST.CFG"), "its nodelist directory \"PARSELST.CFG\" is no directory"},
   };
 }
 
@@ -186,9 +187,9 @@ std::vector<BadStatus> BadStatusFiles() {
 // directory, and goes on in the current directory: with the nodelist there
 // the run succeeds; without, the program's own message follows the line.
 TEST_F(StatusDatRun, EachProgramTellsWhyStatusDatGaveNoDirectory) {
-  WriteBytes(W("COST.CFG"), "COST 50 300\r\nEND\r\n");
+  WriteBytes(W("PARSELST.CFG"), "COST 50 300\r\nEND\r\n");
   WriteBytes(W("NODELIST.045"), nodelist_);
-  ASSERT_EQ(Run(KELMORN_BIN, {"COST.CFG"}).exit_code, 0);  // the index nodelookup reads
+  ASSERT_EQ(Run(KELMORN_BIN, {"PARSELST.CFG"}).exit_code, 0);  // the index nodelookup reads
   for (const BadStatus& c : BadStatusFiles()) {
     WriteBytes(W("Status.Dat"), c.bytes);
     const std::string note = Real("Status.Dat") + " gives no nodelist directory: " + c.problem +
@@ -199,9 +200,12 @@ TEST_F(StatusDatRun, EachProgramTellsWhyStatusDatGaveNoDirectory) {
     r = Run(NODELOOKUP_BIN, {"1:1/0"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "nodelookup: " + note);
-    r = Run(KELMORN_BIN, {"COST.CFG"});
+    r = Run(KELMORN_BIN, {"PARSELST.CFG"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, note);
+    r = Run(STATUSDAT_BIN, {});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "statusdat: " + note);
   }
   // Without a nodelist in the current directory.
   fs::remove(W("NODELIST.045"));
@@ -212,10 +216,28 @@ TEST_F(StatusDatRun, EachProgramTellsWhyStatusDatGaveNoDirectory) {
   RunResult r = Run(NODEUPDATE_BIN, {});
   EXPECT_EQ(r.exit_code, 10);
   EXPECT_EQ(r.err, "nodeupdate: " + note + "nodeupdate: no nodelist (NODELIST.nnn or an archive of one) in ./\n");
-  r = Run(KELMORN_BIN, {"COST.CFG"});
+  r = Run(KELMORN_BIN, {"PARSELST.CFG"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err.rfind(note, 0), 0u) << r.err;
   EXPECT_NE(r.err.find("ERROR - Unable to locate Raw Nodelist File!\n"), std::string::npos) << r.err;
+}
+
+// Every reason docs/status_dat.md shows (but those of a failed open or read)
+// is one the programs tell, word for word.
+TEST(StatusDatDocument, ItsReasonsAreTheOnesTold) {
+  const std::string doc = ReadBytes(fs::path(SOURCE_DIR) / "docs/status_dat.md");
+  ASSERT_FALSE(doc.empty());
+  std::vector<std::string> told;
+  for (const BadStatus& c : BadStatusFiles()) told.push_back(c.problem);
+  std::size_t shown = 0;
+  for (std::size_t at = doc.find("\n| `"); at != std::string::npos; at = doc.find("\n| `", at + 1)) {
+    const std::size_t start = at + 4, end = doc.find("` |", start);
+    const std::string reason = doc.substr(start, end - start);
+    if (reason.starts_with("it cannot be")) continue;
+    ++shown;
+    EXPECT_NE(std::find(told.begin(), told.end(), reason), told.end()) << reason;
+  }
+  EXPECT_EQ(shown, 7u);
 }
 
 // A Status.Dat that is fine, or none at all: not a word about it.
