@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/dosfile.h"
 #include "platform/cmdline.h"
+#include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/fatal.h"
 #include "platform/text.h"
@@ -79,10 +79,8 @@ std::string ReadFirstRecord(const std::string& path, StatusRecord* rec) {
   const int read_errno = errno;
   platform::CloseQuiet(f);
   if (got < 0) return std::string("it cannot be read: ") + std::strerror(read_errno);
-  if (got < static_cast<int64_t>(StatusRecord::kSize)) return ShortFileProblem(std::string_view(buf).substr(0, got));
-  std::size_t n = static_cast<unsigned char>(buf[StatusRecord::kNodelistDirOffset]);
-  rec->NodelistDir = buf.substr(StatusRecord::kNodelistDirOffset + 1, n);
-  return "";
+  const std::string_view bytes = std::string_view(buf).substr(0, got);
+  return DecodeStatusRecord(bytes, rec) ? "" : ShortFileProblem(bytes);
 }
 
 // Where the directory text names a DOS drive ("C:"), which names nothing here.
@@ -91,6 +89,13 @@ bool HasDriveLetter(const std::string& text) {
 }
 
 }  // namespace
+
+bool DecodeStatusRecord(std::string_view bytes, StatusRecord* rec) {
+  if (bytes.size() < StatusRecord::kSize) return false;
+  std::size_t n = static_cast<unsigned char>(bytes[StatusRecord::kNodelistDirOffset]);
+  rec->NodelistDir = std::string(bytes.substr(StatusRecord::kNodelistDirOffset + 1, n));
+  return true;
+}
 
 bool ReadStatusRecord(const std::string& path, StatusRecord* rec) { return ReadFirstRecord(path, rec).empty(); }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats {
@@ -38,6 +39,10 @@ struct StatusSearch {
 
 // The search of the running program: its own directory and the PATH.
 StatusSearch ProgramStatusSearch();
+
+// The first record of a Status.Dat's bytes; false when they are shorter than
+// one record.
+bool DecodeStatusRecord(std::string_view bytes, StatusRecord* rec);
 
 // Reads the first record of the file; false when it cannot be opened or is
 // shorter than one record. (ReadNodelistDir's own step; the fuzz target of

@@ -70,10 +70,7 @@ Outcome Set(const std::string& file, const std::string& dir) {
   if (r.fault != platform::WholeFileFault::kNone) platform::RuntimeError(r.failure);
   std::string bytes(data.bytes());
   formats::StatusRecord old;
-  const std::size_t at = formats::StatusRecord::kNodelistDirOffset;
-  if (bytes.size() >= formats::StatusRecord::kSize)
-    old.NodelistDir = bytes.substr(at + 1, static_cast<unsigned char>(bytes[at]));
-  if (!formats::SetNodelistDir(&bytes, dir))
+  if (!formats::DecodeStatusRecord(bytes, &old) || !formats::SetNodelistDir(&bytes, dir))
     return Failed(platform::EscapeInput(file) + " holds no whole record (" +
                   platform::NumberText(static_cast<int64_t>(bytes.size())) + " bytes of " +
                   platform::NumberText(formats::StatusRecord::kSize) +
