@@ -74,7 +74,7 @@ Outcome Set(const std::string& file, const std::string& dir) {
     return Failed(platform::EscapeInput(file) + " holds no whole record (" +
                   platform::NumberText(static_cast<int64_t>(bytes.size())) + " bytes of " +
                   platform::NumberText(formats::StatusRecord::kSize) +
-                  "): it is no Status.Dat of the board; --create --set DIR makes one where there is none");
+                  "): it is no Status.Dat of the board; remove it and make one with --create --set DIR");
   if (std::string why = WriteWhole(file, bytes); !why.empty()) return Failed(why);
   return {0,
           platform::EscapeInput(ShownPath(file)) + ": nodelist directory set to " + platform::Quoted(dir) + " (was " +

@@ -131,8 +131,8 @@ TEST_F(StepsTest, SetRefusesWhatIsNoRecord) {
   Outcome o = Run({"--set", "nodes"});
   EXPECT_EQ(o.code, kExitUsage);
   EXPECT_EQ(o.err, "statusdat: " + Here("Status.Dat") +
-                       " holds no whole record (18 bytes of 6253): it is no Status.Dat of the board; --create --set "
-                       "DIR makes one where there is none\n");
+                       " holds no whole record (18 bytes of 6253): it is no Status.Dat of the board; remove it and "
+                       "make one with --create --set DIR\n");
   EXPECT_EQ(ReadBytes("Status.Dat"), "/srv/bbs/nodelist\n");
   o = Run({"--set", "nodes", "missing.dat"});
   EXPECT_EQ(o.code, kExitUsage);
