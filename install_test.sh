@@ -29,7 +29,7 @@ for p in "${programs[@]}"; do
   version=$(run empty "$p" --version) || fail "$p --version ended with $?"
   grep -qi "$p" <<<"$version" || fail "$p --version does not name the program: $version"
 done
-for doc in kelmorn_dat.md string_data_file.md; do
+for doc in kelmorn_dat.md string_data_file.md status_dat.md; do
   [ -f "$prefix/share/doc/ambrel_tools/$doc" ] || fail "share/doc/ambrel_tools/$doc is not installed"
 done
 
@@ -39,6 +39,10 @@ if has kelmorn; then
     # The nightly job's first step: the sample board's list is current.
     updated=$(run board nodeupdate) || fail "the installed nodeupdate ended with $? on the sample board"
     [ "$updated" = "NODELIST.045 is current" ] || fail "the installed nodeupdate says: $updated"
+  fi
+  if has statusdat; then
+    shown=$(run board statusdat) || fail "the installed statusdat ended with $? on the sample board"
+    [ "$shown" = "$(cd "$scratch/board" && pwd -P)/Status.Dat: nodelist directory \"nodelist\"" ] || fail "the installed statusdat says: $shown"
   fi
   run board kelmorn PARSELST.CFG >/dev/null 2>&1 || fail "the installed kelmorn ended with $? on the sample board"
   [ -s "$scratch/board/KELMORN.DAT" ] || fail "the installed kelmorn wrote no KELMORN.DAT"

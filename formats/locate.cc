@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
+#include "platform/cmdline.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/fatal.h"
@@ -44,26 +48,108 @@ std::string FindStatusFile(const StatusSearch& where) {
   return "";
 }
 
-bool ReadStatusRecord(const std::string& path, StatusRecord* rec) {
-  platform::DosFile f;
-  if (platform::OpenForRead(path, &f) != 0) return false;
-  std::string buf(StatusRecord::kSize, '\0');
-  // A failed read counts as a short record.
-  int64_t got = platform::ReadUpTo(f.fd, buf.data(), buf.size());
-  platform::CloseQuiet(f);
-  if (got < static_cast<int64_t>(StatusRecord::kSize)) return false;
-  std::size_t n = static_cast<unsigned char>(buf[StatusRecord::kNodelistDirOffset]);
-  rec->NodelistDir = buf.substr(StatusRecord::kNodelistDirOffset + 1, n);
+namespace {
+
+// Whether bytes read as lines of text: printable characters, tabs and line
+// ends only (a path written with an editor, not a record).
+bool LooksLikeText(std::string_view bytes) {
+  if (bytes.empty()) return false;
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n') return false;
+    if (u == 0x7F) return false;
+  }
   return true;
 }
 
-std::string ReadNodelistDir(const StatusSearch& where) {
-  std::string found = FindStatusFile(where);
-  if (found.empty()) return kDefaultNodelistDir;
+// Why a file of got bytes (fewer than a record) holds no record.
+std::string ShortFileProblem(std::string_view bytes) {
+  const std::string record = "one " + platform::NumberText(StatusRecord::kSize) + "-byte record";
+  const std::string size = "it is " + platform::NumberText(static_cast<int64_t>(bytes.size())) + " bytes";
+  if (LooksLikeText(bytes)) return size + " of text (" + platform::Quoted(bytes) + "), not " + record;
+  return size + ", shorter than " + record;
+}
+
+// Reads the first record into rec; "" or why it could not be.
+std::string ReadFirstRecord(const std::string& path, StatusRecord* rec) {
+  platform::DosFile f;
+  if (platform::OpenForRead(path, &f) != 0) return "it cannot be opened: " + platform::OpenFailureText(path, errno);
+  std::string buf(StatusRecord::kSize, '\0');
+  int64_t got = platform::ReadUpTo(f.fd, buf.data(), buf.size());
+  const int read_errno = errno;
+  platform::CloseQuiet(f);
+  if (got < 0) return std::string("it cannot be read: ") + std::strerror(read_errno);
+  const std::string_view bytes = std::string_view(buf).substr(0, got);
+  return DecodeStatusRecord(bytes, rec) ? "" : ShortFileProblem(bytes);
+}
+
+// Where the directory text names a DOS drive ("C:"), which names nothing here.
+bool HasDriveLetter(const std::string& text) {
+  return text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+}  // namespace
+
+bool DecodeStatusRecord(std::string_view bytes, StatusRecord* rec) {
+  if (bytes.size() < StatusRecord::kSize) return false;
+  std::size_t n = static_cast<unsigned char>(bytes[StatusRecord::kNodelistDirOffset]);
+  rec->NodelistDir = std::string(bytes.substr(StatusRecord::kNodelistDirOffset + 1, n));
+  return true;
+}
+
+bool ReadStatusRecord(const std::string& path, StatusRecord* rec) { return ReadFirstRecord(path, rec).empty(); }
+
+std::string NodelistDirProblem(const std::string& text) {
+  if (text.empty())
+    return "its nodelist directory is empty (the length byte at offset " +
+           platform::NumberText(StatusRecord::kNodelistDirOffset) + " is 0)";
+  const std::string named = "its nodelist directory " + platform::Quoted(text);
+  if (text.find('\0') != std::string::npos) return named + " holds a NUL byte";
+  // A look that failed (a disk error) is no proof that the directory is
+  // missing: the directory is taken, and the search in it tells the failure.
+  if (platform::DirExists(text)) return "";
+  std::string real;
+  if (platform::ResolvePath(text, platform::EntryKind::kAny, &real)) return named + " is no directory";
+  if (HasDriveLetter(text)) return named + " does not exist (a DOS drive letter names no directory here)";
+  return named + " does not exist";
+}
+
+NodelistDirChoice ChooseNodelistDirOf(const std::string& path) {
+  NodelistDirChoice c;
+  std::string real;
+  c.status_file = platform::ExpandPath(platform::ResolvePath(path, platform::EntryKind::kFile, &real) ? real : path);
   StatusRecord rec;
-  if (!ReadStatusRecord(found, &rec)) return kDefaultNodelistDir;
-  if (!platform::DirExists(rec.NodelistDir)) return kDefaultNodelistDir;
-  return rec.NodelistDir;
+  c.problem = ReadFirstRecord(path, &rec);
+  if (c.problem.empty()) c.problem = NodelistDirProblem(rec.NodelistDir);
+  if (c.problem.empty()) c.dir = rec.NodelistDir;
+  return c;
+}
+
+NodelistDirChoice ChooseNodelistDir(const StatusSearch& where) {
+  std::string found = FindStatusFile(where);
+  if (found.empty()) return {};
+  return ChooseNodelistDirOf(found);
+}
+
+std::string ReadNodelistDir(const StatusSearch& where) { return ChooseNodelistDir(where).dir; }
+
+std::string NodelistDirNote(const NodelistDirChoice& choice) {
+  if (choice.problem.empty()) return "";
+  return platform::EscapeInput(choice.status_file) + " gives no nodelist directory: " + choice.problem +
+         "; the current directory serves";
+}
+
+bool SetNodelistDir(std::string* bytes, const std::string& dir) {
+  if (bytes->size() < StatusRecord::kSize || dir.size() > StatusRecord::kNodelistDirMax) return false;
+  (*bytes)[StatusRecord::kNodelistDirOffset] = static_cast<char>(dir.size());
+  bytes->replace(StatusRecord::kNodelistDirOffset + 1, dir.size(), dir);
+  return true;
+}
+
+std::string NewStatusFile(const std::string& dir) {
+  std::string bytes(StatusRecord::kSize, '\0');
+  SetNodelistDir(&bytes, dir);
+  return bytes;
 }
 
 int CandidateDay(const std::string& name) {

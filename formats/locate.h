@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace formats {
@@ -16,8 +17,12 @@ namespace formats {
 struct StatusRecord {
   static constexpr std::size_t kSize = 6253;
   static constexpr std::size_t kNodelistDirOffset = 1025;
+  // The widest directory text: what the length byte can tell, which fits
+  // the record (1026 + 255 bytes of 6253).
+  static constexpr std::size_t kNodelistDirMax = 255;
   std::string NodelistDir;
 };
+static_assert(StatusRecord::kNodelistDirOffset + 1 + StatusRecord::kNodelistDirMax <= StatusRecord::kSize);
 
 inline constexpr char kDefaultNodelistDir[] = "./";
 inline constexpr char kStatusFileName[] = "Status.Dat";
@@ -38,6 +43,10 @@ StatusSearch ProgramStatusSearch();
 // The path of the first Status.Dat found, "" when there is none.
 std::string FindStatusFile(const StatusSearch& where);
 
+// The first record of a Status.Dat's bytes; false when they are shorter than
+// one record.
+bool DecodeStatusRecord(std::string_view bytes, StatusRecord* rec);
+
 // Reads the first record of the file; false when it cannot be opened or is
 // shorter than one record. (ReadNodelistDir's own step; the fuzz target of
 // the locator checks it apart.)
@@ -46,6 +55,42 @@ bool ReadStatusRecord(const std::string& path, StatusRecord* rec);
 // The nodelist directory: the text Status.Dat names when that directory
 // exists, "./" otherwise.
 std::string ReadNodelistDir(const StatusSearch& where);
+
+// How the nodelist directory was chosen: the Status.Dat taken (its path as
+// on disk, made absolute; "" when none was found), the directory that
+// ReadNodelistDir gives, and why the Status.Dat taken gave none ("" when it
+// gave one or none was found), such as "it is 18 bytes, shorter than one
+// 6253-byte record".
+struct NodelistDirChoice {
+  std::string status_file;
+  std::string dir = kDefaultNodelistDir;
+  std::string problem;
+};
+NodelistDirChoice ChooseNodelistDir(const StatusSearch& where);
+
+// The same for one given Status.Dat (path as given, not searched for):
+// status_file is path made absolute, as on disk.
+NodelistDirChoice ChooseNodelistDirOf(const std::string& path);
+
+// Why a nodelist directory text names no directory from the current
+// directory ("" when it names one): empty, a NUL in it, missing, or no
+// directory. The text is quoted escaped.
+std::string NodelistDirProblem(const std::string& text);
+
+// The line that tells a sysop why Status.Dat gave no nodelist directory
+// ("FILE gives no nodelist directory: PROBLEM; the current directory
+// serves"), or "" when there is nothing to tell.
+std::string NodelistDirNote(const NodelistDirChoice& choice);
+
+// Status.Dat's bytes with the nodelist directory of the first record set to
+// dir: the length byte and the dir.size() bytes after it change, no other.
+// False, bytes unchanged, when they hold no whole record or dir is longer
+// than kNodelistDirMax.
+bool SetNodelistDir(std::string* bytes, const std::string& dir);
+
+// A new Status.Dat: one record of zero bytes but the nodelist directory.
+// dir must not be longer than kNodelistDirMax.
+std::string NewStatusFile(const std::string& dir);
 
 // Gives "" when there is no candidate (a regular file: a FIFO or a device of
 // such a name is none), else dir, a "/" where needed, base, "." and the

@@ -174,5 +174,99 @@ TEST_F(LocateTest, TheNameAsWrittenIsFoundBeforeAnyOtherLetterCase) {
   EXPECT_EQ(ReadNodelistDir(where), (dir_ / "nodes/b").string());  // as written, further along the PATH
 }
 
+// Every way a Status.Dat that is found gives no nodelist directory, each
+// told with its reason; the directory is then "./", as ReadNodelistDir gives.
+TEST_F(LocateTest, ChooseNodelistDirTellsWhyStatusDatGaveNone) {
+  fs::create_directory("nodes");
+  Touch("PARSELST.CFG");
+  const std::string shown = (fs::current_path() / "STATUS.DAT").string();
+  auto record = [](const std::string& text) {
+    std::string rec(6253, '\xEE');
+    rec[1025] = static_cast<char>(text.size());
+    rec.replace(1026, text.size(), text);
+    return rec;
+  };
+  struct Case {
+    std::string bytes;
+    std::string dir;
+    std::string problem;
+  } cases[] = {
+      {record("nodes"), "nodes", ""},
+      {record("NODES\\"), "NODES\\", ""},
+      {"/srv/bbs/nodelist\n", "./", "it is 18 bytes of text (\"/srv/bbs/nodelist\\x0a\"), not one 6253-byte record"},
+      {record("nodes").substr(0, 6252), "./", "it is 6252 bytes, shorter than one 6253-byte record"},
+      {"", "./", "it is 0 bytes, shorter than one 6253-byte record"},
+      {std::string(3000, '\0'), "./", "it is 3000 bytes, shorter than one 6253-byte record"},
+      {record(""), "./", "its nodelist directory is empty (the length byte at offset 1025 is 0)"},
+      {record("C:\\AMBREL\\NL\\"), "./",
+       "its nodelist directory \"C:\\AMBREL\\NL\\\" does not exist (a DOS drive letter names no directory here)"},
+      {record("/nonexistent/"), "./", "its nodelist directory \"/nonexistent/\" does not exist"},
+      {record("PARSELST.CFG"), "./", "its nodelist directory \"PARSELST.CFG\" is no directory"},
+      {record("parselst.cfg"), "./", "its nodelist directory \"parselst.cfg\" is no directory"},
+      {record(std::string("nodes\0", 6)), "./", "its nodelist directory \"nodes\\x00\" holds a NUL byte"},
+      {record("nodes\x1b[2J"), "./", "its nodelist directory \"nodes\\x1b[2J\" does not exist"},
+      {record(std::string(255, 'd')), "./",
+       "its nodelist directory \"" + std::string(200, 'd') + "...\" does not exist"},
+  };
+  for (const Case& c : cases) {
+    platform::testing::WriteBytes("STATUS.DAT", c.bytes);
+    NodelistDirChoice got = ChooseNodelistDir(StatusSearch{});
+    EXPECT_EQ(got.status_file, shown);
+    EXPECT_EQ(got.dir, c.dir) << c.problem;
+    EXPECT_EQ(ReadNodelistDir(StatusSearch{}), c.dir);
+    EXPECT_EQ(got.problem, c.problem);
+    EXPECT_EQ(NodelistDirNote(got),
+              c.problem.empty() ? "" : shown + " gives no nodelist directory: " + c.problem + "; the current directory serves");
+  }
+  fs::remove("STATUS.DAT");
+  NodelistDirChoice none = ChooseNodelistDir(StatusSearch{});
+  EXPECT_EQ(none.status_file, "");
+  EXPECT_EQ(none.dir, "./");
+  EXPECT_EQ(NodelistDirNote(none), "");
+}
+
+// Setting the directory changes the length byte and the directory's bytes
+// of the first record and nothing else, longer or shorter than before.
+TEST(SetNodelistDirTest, OnlyTheFieldChanges) {
+  std::string file;
+  for (std::size_t i = 0; i < 2 * StatusRecord::kSize + 7; ++i) file += static_cast<char>(i * 131 + 7);
+  const std::string original = file;
+  for (const std::string& dir : {std::string("/srv/bbs/nodelist/"), std::string(255, 'x'), std::string("n")}) {
+    const std::string before = file;
+    ASSERT_TRUE(SetNodelistDir(&file, dir));
+    ASSERT_EQ(file.size(), original.size());
+    EXPECT_EQ(static_cast<unsigned char>(file[1025]), dir.size());
+    EXPECT_EQ(file.substr(1026, dir.size()), dir);
+    EXPECT_EQ(file.substr(0, 1025), before.substr(0, 1025));
+    EXPECT_EQ(file.substr(1026 + dir.size()), before.substr(1026 + dir.size()));
+  }
+  EXPECT_EQ(file.substr(1026 + 255), original.substr(1026 + 255));
+  // "n" written after 255 "x": the bytes beyond the new text keep the old.
+  EXPECT_EQ(file.substr(1027, 254), std::string(254, 'x'));
+  std::string refused = file;
+  EXPECT_FALSE(SetNodelistDir(&refused, std::string(256, 'y')));
+  EXPECT_EQ(refused, file);
+  std::string short_file = original.substr(0, StatusRecord::kSize - 1);
+  EXPECT_FALSE(SetNodelistDir(&short_file, "n"));
+  EXPECT_EQ(short_file, original.substr(0, StatusRecord::kSize - 1));
+}
+
+TEST(NewStatusFileTest, OneZeroRecordButTheDirectory) {
+  // The example of docs/status_dat.md, as its dump shows it.
+  const std::string example = NewStatusFile("/srv/bbs/nodelist/");
+  ASSERT_EQ(example.size(), 6253u);
+  EXPECT_EQ(example.substr(0x400, 0x20), std::string("\0\x12/srv/bbs/nodelist/", 20) + std::string(12, '\0'));
+  EXPECT_EQ(example.find_first_not_of('\0', 0x414), std::string::npos);
+  EXPECT_EQ(example.find_first_not_of('\0'), 0x401u);
+  std::string set = example;
+  ASSERT_TRUE(SetNodelistDir(&set, "/nl"));
+  EXPECT_EQ(set.substr(0x401, 0x13), std::string("\x03/nlv/bbs/nodelist/"));
+
+  std::string want(StatusRecord::kSize, '\0');
+  want[1025] = 9;
+  want.replace(1026, 9, "/srv/nl/\\");
+  EXPECT_EQ(NewStatusFile("/srv/nl/\\"), want);
+}
+
 }  // namespace
 }  // namespace formats

@@ -72,6 +72,10 @@ write('status_locate', 'backslash', status_input(b'\x0a.\\nodelist', [b'NODELIST
 write('status_locate', 'missing_dir', status_input(b'\x05nodes', [b'NODELIST.100']))
 write('status_locate', 'nul_in_dir', status_input(b'\x0anodelist\0x', [b'NODELIST.045']))
 write('status_locate', 'short_file', status_input(status[:1100], [b'NODELIST.045'], whole=True))
+write('status_locate', 'text_file', status_input(b'/srv/bbs/nodelist\n', [b'nodelist', b'NODELIST.045'], whole=True))
+write('status_locate', 'drive_letter', status_input(b'\x0dC:\\AMBREL\\NL\\', [b'C:', b'NODELIST.045']))
+write('status_locate', 'length_zero', status_input(b'\x00', [b'/srv/bbs/nodelist/', b'NODELIST.045']))
+write('status_locate', 'set_widest', status_input(b'\x08nodelist', [b'n' * 255, b'NODELIST.045']))
 
 # The group compiler: pieces of the sample definition files.
 

@@ -4,8 +4,12 @@
 // the bytes are the record from the nodelist directory's length byte on
 // (the rest of the record zero); with it they are the whole file. The
 // directory read must be "./" or the record's text naming a directory that
-// exists (a text holding a NUL names none); the nodelist chosen there must
-// carry the day of one of the names.
+// exists (a text holding a NUL names none), with a reason told exactly when
+// it is "./" for a file that names no directory, in one line of escaped
+// text; the nodelist chosen there must carry the day of one of the names.
+// Setting the directory of the file (to the text of the names' first line)
+// must change its length byte and the text's bytes and no other, and read
+// back as the text set.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -69,6 +73,49 @@ void CheckChoice(const std::vector<std::string>& names) {
   FUZZ_CHECK(chosen == expected);
 }
 
+// The choice with its reason: the same directory, a reason exactly when the
+// file names no directory, and a note of one line with nothing raw in it.
+void CheckReason(bool have, const formats::StatusRecord& rec, const std::string& dir) {
+  formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::StatusSearch{});
+  FUZZ_CHECK(choice.dir == dir);
+  FUZZ_CHECK(!choice.status_file.empty());
+  const bool names_one = have && rec.NodelistDir.find('\0') == std::string::npos && platform::DirExists(rec.NodelistDir);
+  FUZZ_CHECK(choice.problem.empty() == names_one);
+  if (!choice.problem.empty()) FUZZ_CHECK(choice.dir == formats::kDefaultNodelistDir);
+  const std::string note = formats::NodelistDirNote(choice);
+  FUZZ_CHECK(note.empty() == choice.problem.empty());
+  for (char c : note) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != '\x7f');
+  // The path and the text are quoted at most 200 characters long each.
+  FUZZ_CHECK(note.size() <= 2000);
+}
+
+// The directory set to text in the file's bytes: only the field changes, and
+// the file reads back with that text.
+void CheckSet(const std::string& status, const std::string& text) {
+  std::string bytes = status;
+  const bool set = formats::SetNodelistDir(&bytes, text);
+  const std::size_t at = formats::StatusRecord::kNodelistDirOffset;
+  FUZZ_CHECK(set == (status.size() >= formats::StatusRecord::kSize && text.size() <= formats::StatusRecord::kNodelistDirMax));
+  FUZZ_CHECK(bytes.size() == status.size());
+  if (!set) {
+    FUZZ_CHECK(bytes == status);
+    return;
+  }
+  FUZZ_CHECK(bytes.compare(0, at, status, 0, at) == 0);
+  FUZZ_CHECK(static_cast<unsigned char>(bytes[at]) == text.size());
+  FUZZ_CHECK(bytes.compare(at + 1, text.size(), text) == 0);
+  FUZZ_CHECK(bytes.compare(at + 1 + text.size(), std::string::npos, status, at + 1 + text.size()) == 0);
+  fuzz::WriteFile(formats::kStatusFileName, bytes);
+  formats::StatusRecord back;
+  FUZZ_CHECK(formats::ReadStatusRecord(formats::kStatusFileName, &back));
+  FUZZ_CHECK(back.NodelistDir == text);
+  if (text.size() <= formats::StatusRecord::kNodelistDirMax) {
+    const std::string fresh = formats::NewStatusFile(text);
+    FUZZ_CHECK(fresh.size() == formats::StatusRecord::kSize);
+    FUZZ_CHECK(fresh[at] == static_cast<char>(text.size()) && fresh.compare(at + 1, text.size(), text) == 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -116,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(dir == formats::kDefaultNodelistDir || (have && dir == rec.NodelistDir && platform::DirExists(dir)));
   // A directory text holding a NUL names no directory (not the text cut there).
   if (have && rec.NodelistDir.find('\0') != std::string::npos) FUZZ_CHECK(dir == formats::kDefaultNodelistDir);
+  CheckReason(have, rec, dir);
   // The search reads a directory; only those of the scratch board are ours,
   // and only the nodelist directory holds files of a nodelist's name.
   const std::string real_dir = RealDir(dir);
@@ -124,5 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (real_dir == real_root) CheckNewest(dir, {});
   CheckNewest(kListDir, names);
   CheckChoice(names);
+  const std::size_t first_end = rest.find('\n', status_size);
+  CheckSet(status, rest.substr(status_size, first_end == std::string::npos ? std::string::npos : first_end - status_size));
   return 0;
 }

@@ -182,7 +182,13 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   const std::string cost_file_name = args.entries[0];
 
   ScanState state;
-  std::string nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+  const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());
+  // Told on standard error once the screen is given back (at once without one).
+  if (const std::string note = formats::NodelistDirNote(choice); !note.empty()) {
+    platform::BatchLine(s.display, note);
+    platform::KeepMessage(s.display, note);
+  }
+  const std::string& nodelist_dir = choice.dir;
   std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir);
   if (found.empty()) return UsageAndWait(s, UsageCase::kNoNodelist);
   // Opened by the name found (relative where the directory is, so that a

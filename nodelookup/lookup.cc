@@ -72,6 +72,15 @@ std::string DayNodelistPath(const std::string& nodelist_dir, int day) {
 
 namespace {
 
+// The nodelist directory Status.Dat gives; when the Status.Dat found gives
+// none, the line that says why goes to standard error.
+std::string ChosenNodelistDir(const formats::StatusSearch& search) {
+  const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(search);
+  if (const std::string note = formats::NodelistDirNote(choice); !note.empty())
+    std::fprintf(stderr, "%s: %s\n", kProgramName, note.c_str());
+  return choice.dir;
+}
+
 // The nodelist directory as it stands on disk ("./" as it is).
 std::string DirOnDisk(const std::string& dir) {
   std::string real;
@@ -90,7 +99,8 @@ std::string IndexNotFound(const Session& s) {
 }  // namespace
 
 int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning) {
-  s->nodelist_dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+  const bool needs_dir = options.index.empty() || options.nodelist.empty();
+  s->nodelist_dir = needs_dir ? ChosenNodelistDir(formats::ProgramStatusSearch()) : formats::kDefaultNodelistDir;
   s->index_path = options.index.empty() ? DefaultIndexPath(s->nodelist_dir) : options.index;
   errno = 0;
   if (formats::OpenIndex(s->index_path, &s->index) != 0) {
@@ -229,7 +239,7 @@ int RunLookups(const Options& options, Session& s) {
 int RunWhere(const Options& options) {
   const formats::StatusSearch search = formats::ProgramStatusSearch();
   const std::string status = formats::FindStatusFile(search);
-  const std::string dir = formats::ReadNodelistDir(search);
+  const std::string dir = ChosenNodelistDir(search);
   const std::string dir_on_disk = DirOnDisk(dir);
   const std::string index = options.index.empty() ? DefaultIndexPath(dir) : options.index;
   formats::IndexFile opened;

@@ -55,7 +55,10 @@ int RunNodeupdate(int argc, char** argv) {
   o.check = cl.check;
   o.keep = cl.keep;
   if (cl.dir.empty()) {
-    o.dir = formats::ReadNodelistDir(formats::ProgramStatusSearch());
+    const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());
+    if (const std::string note = formats::NodelistDirNote(choice); !note.empty())
+      std::fprintf(stderr, "nodeupdate: %s\n", note.c_str());
+    o.dir = choice.dir;
   } else if (int err = platform::ResolveEntry(cl.dir, platform::EntryKind::kDirectory, &o.dir); err == ENOENT) {
     std::fprintf(stderr, "nodeupdate: the directory %s does not exist\n", cl.dir.c_str());
     return kExitNoNodelist;
