@@ -562,10 +562,15 @@ TEST_F(NodeupdateTest, ALinkToNothingAtAnOutputNameIsRefused) {
     top.Write(fs::path("board") / old_name, old_list);
     top.Write(fs::path("board") / diff_name, diff);
     fs::create_symlink("../outside/victim", board / c.link);
-    RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--dir", "."}, board);
-    EXPECT_EQ(r.exit_code, 5) << r.err;
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
+    for (bool check : {true, false}) {
+      SCOPED_TRACE(check ? "--check" : "a run");
+      std::vector<std::string> argv = {NODEUPDATE_BIN, "--dir", "."};
+      if (check) argv.push_back("--check");
+      RunResult r = platform::testing::RunProgram(argv, board);
+      EXPECT_EQ(r.exit_code, 5) << r.err;
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_TRUE(fs::is_empty(top / "outside")) << "a file was made where the link points";
     EXPECT_TRUE(fs::is_symlink(board / c.link));
     EXPECT_EQ(top.Read(fs::path("board") / old_name), old_list);
