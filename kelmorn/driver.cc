@@ -227,6 +227,11 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   platform::ReplacingFile index;
   if (int err = platform::CreateReplacing(formats::kIndexFileName, &index)) {
     ShowErrorBox(s, std::string("Error opening file \"") + formats::kIndexFileName + "\"");
+    if (!index.refusal.empty()) {  // a symbolic link to nothing: the error stream says so
+      const std::string why = std::string(formats::kIndexFileName) + ": " + index.refusal;
+      platform::BatchLine(s.display, why);
+      platform::KeepMessage(s.display, why);
+    }
     platform::CloseText(nodelist);
     return EndRun(s, err);
   }

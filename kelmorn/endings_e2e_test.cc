@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
+#include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
 
@@ -151,6 +152,60 @@ TEST_F(KelmornEndings, ASignalAnywhereLeavesThePreviousIndex) {
     EXPECT_TRUE(ReadBytes(work_ / "KELMORN.DAT") == Complete());
     EXPECT_EQ(HiddenNames(work_), std::vector<std::string>{}) << "the killed run's temporaries stayed";
     WriteBytes(work_ / "KELMORN.DAT", previous_);
+  }
+}
+
+// Held right after the new index is in place (from memory or through run
+// files): a signal then no longer ends the run, which ends with 0, the new
+// index in place.
+TEST_F(KelmornEndings, ASignalAfterTheIndexIsInPlaceIsHeld) {
+  for (bool run_files : {false, true}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1}) {
+      SCOPED_TRACE(std::string(run_files ? "run files, " : "in memory, ") + strsignal(sig));
+      std::vector<platform::testing::EnvChange> env = {{platform::kTestStopVariable, platform::kStopReplaced}};
+      if (run_files) env.push_back({platform::kTestSortMemoryVariable, kRunFileBudget});
+      StartedProgram p = Start(Options(env), work_);
+      ASSERT_TRUE(platform::testing::WaitForError(p, std::string("AMBREL_TEST_STOP ") + platform::kStopReplaced));
+      kill(p.pid, sig);
+      RunResult r = platform::testing::FinishProgram(p);
+      EXPECT_EQ(r.exit_code, 0) << r.err;
+      EXPECT_TRUE(ReadBytes(work_ / "KELMORN.DAT") == Complete()) << "not the new index";
+      EXPECT_EQ(HiddenNames(work_), std::vector<std::string>{}) << "temporary files left";
+      WriteBytes(work_ / "KELMORN.DAT", previous_);
+    }
+  }
+}
+
+// A symbolic link to nothing at the index's name (or the lock file's) would
+// have the index made wherever it points: the run stops before writing,
+// exit 5, naming the link; the link and the previous index stay.
+TEST_F(KelmornEndings, ALinkToNothingAtAnOutputNameIsRefused) {
+  struct Case {
+    const char* link;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"KELMORN.DAT",
+       "Error opening file \"KELMORN.DAT\"\n"
+       "KELMORN.DAT: it is a symbolic link to ../outside/victim, which does not exist\n"},
+      {".KELMORN.LCK",
+       "Runtime error 5: cannot lock .KELMORN.LCK: it is a symbolic link (a lock file is never opened through "
+       "one)\n"},
+  };
+  fs::create_directories(scratch_ / "outside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    if (std::string(c.link) == "KELMORN.DAT") fs::remove(work_ / "KELMORN.DAT");
+    fs::create_symlink("../outside/victim", work_ / c.link);
+    RunResult r = Run(Options());
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(fs::is_empty(scratch_ / "outside")) << "a file was made where the link points";
+    EXPECT_TRUE(fs::is_symlink(work_ / c.link));
+    EXPECT_EQ(ReadBytes(work_ / "NODELIST.100"), nodelist_);
+    fs::remove(work_ / c.link);
+    if (std::string(c.link) == "KELMORN.DAT") WriteBytes(work_ / "KELMORN.DAT", previous_);
+    ExpectUntouched(work_);
   }
 }
 

@@ -4,8 +4,10 @@
 # and the shell's screen comes back; Ctrl-Z gives the shell's screen back
 # until fg; Ctrl-C in the middle of a scan gives the
 # shell screen and a visible cursor back and leaves the previous index, and
-# so does every other signal that ends a process; a refused argument's error line and
-# an error box's message stay on the shell screen afterwards; with output
+# so does every other signal that ends a process; a signal once the new
+# index is in place is held, the run ends with 0 and gives the terminal
+# back; a refused argument's error line and an error box's message (a link
+# to nothing at the index's name too) stay on the shell screen afterwards; with output
 # redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
 
@@ -192,6 +194,31 @@ for sig in XFSZ PIPE USR1 USR2 ALRM VTALRM PROF XCPU TERM HUP QUIT SEGV BUS FPE 
 done
 rm "$work/scan/run.sh" "$work/scan/pid"
 
+# --- Once the new index is in place, a signal no longer ends the run ---------
+# Held right after the rename: the run ends with exit code 0, the new index
+# in place and the terminal given back.
+cat >"$work/scan/run.sh" <<'SCRIPT'
+sh -c 'echo $$ >pid; exec env AMBREL_TEST_STOP=replaced "$0" COST.CFG' "$1"
+echo EXIT=$?
+SCRIPT
+for sig in TERM INT HUP; do
+  printf 'the previous index' >"$work/scan/KELMORN.DAT"
+  rm -f "$work/scan/pid"
+  step "held-$sig" "cd scan && sh run.sh '$kelmorn'; cd .." || exit 1
+  wait_for "AMBREL_TEST" || exit 1
+  wait_file "$work/scan/pid" || exit 1
+  kill -s "$sig" "$(cat "$work/scan/pid")"
+  step_end || exit 1
+  grep -q "^EXIT=0$" <<<"$(pane_text)" || fail "SIG$sig after the rename: exit code $(pane_text | grep EXIT=), not 0"
+  [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag} #{wrap_flag}')" = "0 1 1" ] ||
+    fail "SIG$sig after the rename: main screen, cursor and autowrap not given back"
+  # The header, the zone and 200 nodes, 12 bytes each.
+  [ "$(wc -c <"$work/scan/KELMORN.DAT")" -eq 2424 ] || fail "SIG$sig after the rename: not the new index"
+  [ -z "$(ls -A "$work/scan" | grep '^\.')" ] || fail "SIG$sig after the rename: files left: $(ls -A "$work/scan")"
+done
+rm "$work/scan/run.sh" "$work/scan/pid"
+printf 'the previous index' >"$work/scan/KELMORN.DAT"
+
 # --- Messages stay: a refused argument and an error box, after the screen ------
 step refusal "echo BEFORE-THE-REFUSAL; '$kelmorn' /zone=abc; echo EXIT=\$?" || exit 1
 wait_for "to continue" || exit 1
@@ -216,6 +243,23 @@ if [ -r /proc/self/mem ]; then
     fail "the error box message is not left on the shell screen: $after"
   [ -e "$work/box/KELMORN.DAT" ] && fail "KELMORN.DAT was created although the cost file could not be read"
 fi
+
+# An index name that is a symbolic link to nothing: the box, then both lines
+# on the shell screen; nothing is made where the link points.
+mkdir "$work/link" "$work/outside"
+printf 'Zone,1,Z,C,S,1-555-0100,9600,CM\r\n' >"$work/link/NODELIST.001"
+printf 'COST 50 300\r\nEND\r\n' >"$work/link/COST.CFG"
+ln -s ../outside/victim "$work/link/KELMORN.DAT"
+step link "cd link; echo BEFORE-THE-LINK; '$kelmorn' COST.CFG; echo EXIT=\$?; cd .." || exit 1
+wait_for 'Error opening file "KELMORN.DAT"' || exit 1
+step_end || exit 1
+after=$(pane_text)
+grep -q "^EXIT=5$" <<<"$after" || fail "exit code of an index name linked to nothing: $(grep EXIT= <<<"$after")"
+[ "$(grep -A2 "^BEFORE-THE-LINK$" <<<"$after" | tail -n 2)" = 'Error opening file "KELMORN.DAT"
+KELMORN.DAT: it is a symbolic link to ../outside/victim, which does not exist' ] ||
+  fail "the link's messages are not left on the shell screen: $after"
+[ -e "$work/outside/victim" ] && fail "KELMORN.DAT was made where the link points"
+[ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after the link's box"
 
 # --- Output redirected: no escape codes ----------------------------------------
 step redirected "'$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" || exit 1

@@ -52,8 +52,7 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
 
 void WriteList(const std::string& path, const std::vector<std::string_view>& pieces) {
   platform::ReplacingFile out;
-  if (int err = platform::CreateReplacing(path, &out); err != 0)
-    platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
+  platform::CreateReplacingOrDie(path, &out);
   std::string buffer;
   buffer.reserve(kWriteBuffer);
   auto flush = [&] {

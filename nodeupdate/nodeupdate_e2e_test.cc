@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "nodeupdate/exitcodes.h"
 #include "nodeupdate/listfile.h"
 #include "nodeupdate/test_lists.h"
+#include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
 
@@ -503,6 +505,83 @@ TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
   EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+}
+
+// Two lists in a row, held right after the first is in place: a signal
+// then no longer ends the run, which writes the second list and ends with 0.
+TEST_F(NodeupdateTest, ASignalAfterAListIsInPlaceIsHeld) {
+  std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2)), l015 = MakeList(15, Body(3));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(strsignal(sig));
+    dir_.Write("NODELIST.001", l001);
+    dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+    dir_.Write("NODEDIFF.015", MakeDiff(l008, l015));
+    int status = RunHeldThenSignalled(dir_.root, {"--dir", "."}, platform::kStopReplaced, sig);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitCurrent) << "status " << status;
+    EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+    EXPECT_EQ(dir_.Read("NODELIST.015"), l015);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODEDIFF.015", "NODELIST.001", "NODELIST.008",
+                                                 "NODELIST.015"}));
+    for (const char* name : {"NODELIST.008", "NODELIST.015"}) fs::remove(dir_ / name);
+  }
+}
+
+// A symbolic link to nothing at the name of the new list (or of the lock
+// file) would have the list made wherever it points: the run stops before
+// writing, exit 5, naming the link; the link and the old list stay.
+TEST_F(NodeupdateTest, ALinkToNothingAtAnOutputNameIsRefused) {
+  struct Case {
+    const char* name;
+    bool real;  // the real lists of days 362 and 3
+    const char* link;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"the new list", false, "NODELIST.008",
+       "Runtime error 5: cannot create ./NODELIST.008: it is a symbolic link to ../outside/victim, which does "
+       "not exist\n"},
+      {"the lock file", false, kLockFileName,
+       "Runtime error 5: cannot lock ./.NODEUPDATE.LCK: it is a symbolic link (a lock file is never opened "
+       "through one)\n"},
+      {"the real new list", true, "NODELIST.003",
+       "Runtime error 5: cannot create ./NODELIST.003: it is a symbolic link to ../outside/victim, which does "
+       "not exist\n"},
+  };
+  ScratchDir top{"nodeupdate_test"};
+  const fs::path board = top / "board";
+  fs::create_directories(top / "outside");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.real && !RealData()) continue;
+    fs::remove_all(board);
+    fs::create_directories(board);
+    std::string old_list = c.real ? list362_ : MakeList(1, Body(1));
+    const char* old_name = c.real ? "NODELIST.362" : "NODELIST.001";
+    const char* diff_name = c.real ? "NODEDIFF.003" : "NODEDIFF.008";
+    std::string diff = c.real ? diff003_ : MakeDiff(old_list, MakeList(8, Body(2)));
+    top.Write(fs::path("board") / old_name, old_list);
+    top.Write(fs::path("board") / diff_name, diff);
+    fs::create_symlink("../outside/victim", board / c.link);
+    for (bool check : {true, false}) {
+      SCOPED_TRACE(check ? "--check" : "a run");
+      std::vector<std::string> argv = {NODEUPDATE_BIN, "--dir", "."};
+      if (check) argv.push_back("--check");
+      RunResult r = platform::testing::RunProgram(argv, board);
+      EXPECT_EQ(r.exit_code, 5) << r.err;
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_TRUE(fs::is_empty(top / "outside")) << "a file was made where the link points";
+    EXPECT_TRUE(fs::is_symlink(board / c.link));
+    EXPECT_EQ(top.Read(fs::path("board") / old_name), old_list);
+    EXPECT_EQ(top.Read(fs::path("board") / diff_name), diff);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(board)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want = {c.link, diff_name, old_name};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+  }
 }
 
 TEST_F(NodeupdateTest, OneRunAtATime) {

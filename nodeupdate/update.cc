@@ -15,6 +15,7 @@
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/fatal.h"
+#include "platform/replace.h"
 #include "platform/text.h"
 
 namespace nodeupdate {
@@ -230,7 +231,10 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
                        "; " + result + " is not written");
     return kExitCrcFails;
   }
-  if (!o.check) WriteList(platform::JoinDir(o.dir, result), list);
+  if (o.check)
+    platform::RefuseLinkToNothing(platform::JoinDir(o.dir, result));  // as the run would be refused
+  else
+    WriteList(platform::JoinDir(o.dir, result), list);
   Line(out, step + " ok");
   chain.days.push_back(src.day);
   chain.day = src.day;

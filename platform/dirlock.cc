@@ -26,6 +26,11 @@ bool CannotMake(int err) { return err == EACCES || err == EPERM || err == EROFS;
 // Failures of flock that say the file system has no locks.
 bool CannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL; }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 void DirLock::Unlock() {
@@ -58,6 +63,7 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
       fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
     if (fd < 0 && !made && errno == ENOENT) continue;  // removed by the holder just now
+    if (fd < 0 && !made && errno == ELOOP && IsLink(path)) return LockResult::kLink;
     if (fd < 0) return CannotMake(errno) ? LockResult::kNoLockFile : LockResult::kFailed;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder before may have removed the file just before it let go:
@@ -102,6 +108,9 @@ bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wa
       return false;
     case LockResult::kFailed:
       RuntimeErrorErrno(errno, IoOp::kOpen, "cannot lock " + JoinDir(dir, lock_name));
+    case LockResult::kLink:
+      RuntimeError(kAccessDenied, "cannot lock " + JoinDir(dir, lock_name),
+                   "it is a symbolic link (a lock file is never opened through one)");
     case LockResult::kLocked:
     case LockResult::kNoLockFile:
       break;

@@ -5,7 +5,9 @@
 // it: the clean-up registry removes it whenever the run ends (while the lock
 // is still held), and a run that finds it has locked a file since removed
 // takes the lock anew. A run killed outright leaves the file, unlocked; the
-// next run simply locks it.
+// next run simply locks it. The lock file is opened only as itself, never
+// through a symbolic link (O_NOFOLLOW), whether the link leads to a file or
+// to nothing.
 #ifndef PLATFORM_DIRLOCK_H_
 #define PLATFORM_DIRLOCK_H_
 
@@ -25,6 +27,8 @@ enum class LockResult {
   kNoLockFile,  // the lock file cannot be made (a read-only directory) or the file
                 // system cannot lock: the run goes on without a lock
   kFailed,      // the lock file failed otherwise (a disk error): errno tells why
+  kLink,        // the lock file's name is a symbolic link: never followed (a link to
+                // nothing would make the file wherever it points), and the run is refused
 };
 
 // A lock held: let go (and its file removed) when it goes, or when the
@@ -45,8 +49,10 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
 
 // LockDirectory for a program that needs no answer but the lock: a failed
 // lock file (kFailed) ends the run with "Runtime error N: cannot lock
-// <path>: <reason>". True when the lock is held or the run goes on without
-// one, false when another run held it for the whole wait.
+// <path>: <reason>", a lock file name that is a symbolic link (kLink) with
+// "Runtime error 5: cannot lock <path>: it is a symbolic link (...)". True
+// when the lock is held or the run goes on without one, false when another
+// run held it for the whole wait.
 bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/test_support.h"
@@ -60,6 +61,31 @@ TEST(DirLock, TheDirectoryIsFoundWithoutRegardToCase) {
   ASSERT_EQ(LockDirectory((dir / "NODELIST").string(), ".TEST.LCK", 0, &lock), LockResult::kLocked);
   EXPECT_TRUE(fs::exists(dir / "nodelist" / ".TEST.LCK"));
   EXPECT_EQ(LockInChild(dir / "NodeList", 0), static_cast<int>(LockResult::kBusy));
+}
+
+// A lock file name that is a symbolic link, to nothing or to a file, is
+// never opened through it: the run is refused, and nothing appears where
+// the link points.
+TEST(DirLock, ALinkAtTheLockFileNameIsRefused) {
+  testing::ScratchDir dir("dirlock_test");
+  dir.Write("outside/file", "a file of the user's");
+  for (const char* to : {"outside/victim", "outside/file"}) {
+    SCOPED_TRACE(to);
+    fs::create_symlink(to, dir / ".TEST.LCK");
+    EXPECT_EQ(LockInChild(dir.root, 0), static_cast<int>(LockResult::kLink));
+    EXPECT_EXIT(
+        {
+          DirLock lock;
+          LockDirectoryOrDie(dir.root.string(), ".TEST.LCK", 0, &lock);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(5), "Runtime error 5: cannot lock .*/.TEST.LCK: it is a symbolic link");
+    EXPECT_TRUE(fs::is_symlink(dir / ".TEST.LCK"));
+    fs::remove(dir / ".TEST.LCK");
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"outside"});
+  EXPECT_FALSE(fs::exists(dir / "outside" / "victim"));
+  EXPECT_EQ(dir.Read("outside/file"), "a file of the user's");
 }
 
 TEST(DirLock, NoLockWhereNoFileCanBeMade) {

@@ -247,7 +247,11 @@ int CreateFile(std::string_view name, DosFile* f) {
   if (IsReadOnly(real)) return kAccessDenied;
   struct stat st;
   if (stat(real.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  int fd = open(real.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An existing file is truncated; a new one is made exclusively, which
+  // never follows a symbolic link: a link to nothing is refused (EEXIST),
+  // not made wherever it points.
+  int fd = open(real.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = open(real.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == ENOENT) return kPathNotFound;
     return Fail(IoOp::kCreate);

@@ -64,7 +64,8 @@ struct DosFile {
 int OpenForRead(std::string_view name, DosFile* f);
 // Opens an existing file for reading and writing, keeping its contents.
 int OpenForUpdate(std::string_view name, DosFile* f);
-// Creates the file empty, replacing a file of that name under any case.
+// Creates the file empty, replacing a file of that name under any case;
+// never makes a file through a symbolic link to nothing (5).
 int CreateFile(std::string_view name, DosFile* f);
 
 // Writes all n bytes to fd, retrying after interruptions; false on failure,

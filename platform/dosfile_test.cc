@@ -69,6 +69,14 @@ TEST_F(DosFileTest, CreateUsesGivenNameWhenNoneExists) {
   EXPECT_EQ(CreateFile(P("nowhere/NEW.DAT"), &f), kPathNotFound);
 }
 
+TEST_F(DosFileTest, CreateNeverMakesAFileThroughALinkToNothing) {
+  fs::create_symlink("VICTIM.DAT", dir_ / "LINK.DAT");
+  DosFile f;
+  EXPECT_EQ(CreateFile(P("LINK.DAT"), &f), kAccessDenied);
+  EXPECT_FALSE(fs::exists(dir_ / "VICTIM.DAT"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.DAT"));
+}
+
 TEST_F(DosFileTest, ReadOnlyFileIsNotOpenedForWriting) {
   Write(dir_ / "RO.DAT", "keep");
   chmod(P("RO.DAT").c_str(), 0444);

@@ -1,5 +1,6 @@
 #include "platform/replace.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,10 @@
 
 #include "platform/dosfind.h"
 #include "platform/fatal.h"
+#include "platform/signals.h"
 #include "platform/tempfiles.h"
+#include "platform/testhook.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -21,23 +25,57 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links from path to what they name at last, keeping
-// relative paths relative (a current directory too deep for an absolute
-// path still works). False for a loop or an unreadable link.
-bool FollowLinks(std::string path, std::string* out) {
-  for (int hops = 0; hops < kMaxLinks; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      *out = path;
-      return true;
+// Where the symbolic links from path lead at last: the path of the end
+// (relative paths kept relative, so that a current directory too deep for
+// an absolute path still works), whether a link was followed, and the end's
+// own lstat. err is 0 when the end exists, ENOENT or ENOTDIR when it does
+// not, ELOOP for a loop (or too long a chain), otherwise the failure of a
+// look.
+struct LinkEnd {
+  std::string path;
+  std::string first;  // the text of the first link, as it is written
+  bool linked = false;
+  bool chain = false;  // more than one link followed
+  struct stat st {};
+  int err = 0;
+};
+
+LinkEnd FollowLinks(const std::string& start) {
+  LinkEnd end;
+  end.path = start;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    if (lstat(end.path.c_str(), &end.st) != 0) {
+      end.err = errno;
+      return end;
     }
-    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= buf.size()) return false;
+    if (!S_ISLNK(end.st.st_mode)) return end;
+    if (hops == kMaxLinks) break;
+    std::vector<char> buf(static_cast<std::size_t>(end.st.st_size > 0 ? end.st.st_size : 255) + 1);
+    ssize_t n = readlink(end.path.c_str(), buf.data(), buf.size());
+    if (n < 0) {
+      end.err = errno;
+      return end;
+    }
+    if (static_cast<std::size_t>(n) >= buf.size()) break;  // grew meanwhile: as a loop
     std::string link(buf.data(), static_cast<std::size_t>(n));
-    path = link.starts_with('/') ? link : DirPart(path) + link;
+    end.path = link.starts_with('/') ? link : DirPart(end.path) + link;
+    if (!end.linked) end.first = link;
+    end.chain = end.linked;
+    end.linked = true;
   }
-  return false;
+  end.err = ELOOP;
+  return end;
+}
+
+// Why a name that is a symbolic link is no output, or "" when it may be
+// one: a link to nothing, or one that leads round in a loop.
+std::string LinkRefusal(const LinkEnd& end) {
+  if (!end.linked) return "";
+  const std::string to = "it is a symbolic link to " + EscapeInput(end.first);
+  if (end.err == ENOENT || end.err == ENOTDIR)
+    return to + (end.chain ? " (and on to " + EscapeInput(end.path) + ")" : std::string()) + ", which does not exist";
+  if (end.err == ELOOP) return to + ", which leads round in a loop";
+  return "";
 }
 
 int FromErrno(int err) {
@@ -65,18 +103,34 @@ int CreateReplacing(std::string_view name, ReplacingFile* out) {
   *out = ReplacingFile{};
   std::string real = NameForCreate(name);
   if (real.empty()) return kPathNotFound;
-  std::string target;
-  struct stat st;
-  bool exists = stat(real.c_str(), &st) == 0;
-  if (!FollowLinks(real, &target) || (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) ||
-      (!exists && target != real)) {
-    // A device, a FIFO, a link into nowhere: written through, never replaced.
-    out->through = true;
-    out->target = real;
-    return CreateFile(real, &out->file);
+  const LinkEnd end = FollowLinks(real);
+  // Never a new file made through a link: it would land wherever the link
+  // points, outside the directory.
+  if (std::string why = LinkRefusal(end); !why.empty()) {
+    out->refusal = std::move(why);
+    errno = EEXIST;
+    return kAccessDenied;
   }
+  if (end.err != 0 && end.err != ENOENT) {
+    errno = end.err;
+    return FromErrno(end.err);
+  }
+  const bool exists = end.err == 0;
+  const struct stat& st = end.st;
+  const std::string& target = end.path;
   if (exists && S_ISDIR(st.st_mode)) return kAccessDenied;
   if (exists && IsReadOnly(target)) return kAccessDenied;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A device or a FIFO: written through, never replaced, and only opened
+    // (never made: nothing new appears should it have gone meanwhile).
+    out->through = true;
+    out->target = real;
+    int fd = open(target.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) return FromErrno(errno);
+    out->file.fd = fd;
+    out->file.path = real;
+    return 0;
+  }
 
   std::string temp;
   int fd = CreateTempFile(DirPart(target), BaseName(target) + "-", &temp);
@@ -102,16 +156,36 @@ int CreateReplacing(std::string_view name, ReplacingFile* out) {
   return 0;
 }
 
+void CreateReplacingOrDie(std::string_view name, ReplacingFile* out) {
+  errno = 0;
+  int code = CreateReplacing(name, out);
+  if (code == 0) return;
+  const std::string what = "cannot create " + std::string(name);
+  if (!out->refusal.empty()) RuntimeError(code, what, out->refusal);
+  RuntimeErrorCode(code, IoOp::kCreate, what);
+}
+
+void RefuseLinkToNothing(std::string_view name) {
+  std::string real = NameForCreate(name);
+  if (real.empty()) return;
+  if (std::string why = LinkRefusal(FollowLinks(real)); !why.empty())
+    RuntimeError(kAccessDenied, "cannot create " + std::string(name), why);
+}
+
 void CommitReplacingOrDie(ReplacingFile& out) {
   CloseOrDie(out.file);
   if (out.through) return;
   const std::string temp = out.file.path;
+  // From here on the run has put something in place: a signal no longer
+  // ends it (signals.h).
+  HoldEndingSignals();
   if (rename(temp.c_str(), out.target.c_str()) != 0) {
     int err = errno;
     RemoveTempFile(temp);
     RuntimeErrorErrno(err, IoOp::kCreate, "cannot replace " + out.target);
   }
   ForgetTempFile(temp);
+  TestStopPoint(kStopReplaced);
 }
 
 void AbandonReplacing(ReplacingFile& out) {

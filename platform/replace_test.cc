@@ -1,13 +1,16 @@
 #include "platform/replace.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "platform/doserror.h"
+#include "platform/signals.h"
 #include "platform/tempfiles.h"
 #include "platform/test_support.h"
 
@@ -96,6 +99,85 @@ TEST_F(ReplaceTest, ALinkToARegularFileReplacesThatFileAndStays) {
   EXPECT_TRUE(fs::is_symlink(dir_ / "OUT.DAT"));
   EXPECT_EQ(scratch_.Read("real/TARGET.DAT"), "new");
   EXPECT_TRUE(testing::TempFilesIn(dir_ / "real").empty());
+}
+
+// A link to nothing would have the new file made wherever it points: the
+// name is refused (5) with the reason, nothing is made, the link stays.
+TEST_F(ReplaceTest, ALinkToNothingIsRefused) {
+  fs::create_directories(dir_ / "outside");
+  scratch_.Write("outside/file", "a regular file");
+  struct Case {
+    const char* name;
+    std::string link;      // what OUT.DAT points to
+    std::string then;      // what outside/next points to, when it is there
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"a relative link", "outside/victim", "", "it is a symbolic link to outside/victim, which does not exist"},
+      {"an absolute link", P("outside/victim"), "",
+       "it is a symbolic link to " + P("outside/victim") + ", which does not exist"},
+      {"into a missing directory", "missing/dir/victim", "",
+       "it is a symbolic link to missing/dir/victim, which does not exist"},
+      {"under a regular file", "outside/file/victim", "",
+       "it is a symbolic link to outside/file/victim, which does not exist"},
+      {"a chain", "outside/next", "victim",
+       "it is a symbolic link to outside/next (and on to " + P("outside/victim") + "), which does not exist"},
+      {"a loop", "outside/next", "../OUT.DAT", "it is a symbolic link to outside/next, which leads round in a loop"},
+      {"itself", "OUT.DAT", "", "it is a symbolic link to OUT.DAT, which leads round in a loop"},
+      {"with control bytes", "outside/\x1b[2J", "",
+       "it is a symbolic link to outside/\\x1b[2J, which does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_symlink(c.link, dir_ / "OUT.DAT");
+    if (!c.then.empty()) fs::create_symlink(c.then, dir_ / "outside" / "next");
+    const std::vector<std::string> before = scratch_.Names();
+    ReplacingFile out;
+    EXPECT_EQ(CreateReplacing(P("OUT.DAT"), &out), kAccessDenied);
+    EXPECT_EQ(out.refusal, c.refusal);
+    EXPECT_EQ(out.file.fd, -1);
+    EXPECT_EXIT(RefuseLinkToNothing(P("OUT.DAT")), ::testing::ExitedWithCode(5),
+                "Runtime error 5: cannot create " + P("OUT.DAT") + ": it is a symbolic link");
+    EXPECT_EQ(scratch_.Names(), before) << "something was made";
+    EXPECT_FALSE(fs::exists(dir_ / "outside" / "victim"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "OUT.DAT"));
+    EXPECT_EQ(RegisteredTempFiles(), 0u);
+    fs::remove(dir_ / "OUT.DAT");
+    fs::remove(dir_ / "outside" / "next");
+  }
+  // A name that is no link, or a link to a file, passes the check.
+  RefuseLinkToNothing(P("NEW.DAT"));
+  fs::create_symlink("outside/file", dir_ / "OUT.DAT");
+  RefuseLinkToNothing(P("OUT.DAT"));
+}
+
+// A signal before the output is in place ends the run, the old file whole;
+// once it is in place, the signal is held and the run ends by itself.
+TEST_F(ReplaceTest, PuttingTheOutputInPlaceHoldsTheEndingSignals) {
+  for (bool committed : {false, true}) {
+    SCOPED_TRACE(committed ? "after the rename" : "before it");
+    scratch_.Write("OUT.DAT", "old");
+    pid_t pid = fork();
+    if (pid == 0) {
+      HandleEndingSignals();
+      ReplacingFile out;
+      if (CreateReplacing(P("OUT.DAT"), &out) != 0) _exit(98);
+      WriteOrDie(out.file, "new", 3);
+      if (committed) CommitReplacingOrDie(out);
+      raise(SIGTERM);
+      _exit(HeldSignal() == SIGTERM ? 0 : 97);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (committed) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      EXPECT_EQ(scratch_.Read("OUT.DAT"), "new");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+      EXPECT_EQ(scratch_.Read("OUT.DAT"), "old");
+    }
+    EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"OUT.DAT"});
+  }
 }
 
 // Never a rename over a device: it would replace the machine's device.

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -55,6 +56,14 @@ const SignalList& Signals() {
 constexpr int kMaxRestorers = 8;
 void (*volatile g_restorers[kMaxRestorers])() = {};
 
+// The process that holds the ending signals (0: none does), kept by its
+// number so that a child forked after the hold began does not hold them,
+// and the first signal held.
+volatile sig_atomic_t g_holding_pid = 0;
+volatile sig_atomic_t g_held = 0;
+
+bool Holding() { return g_holding_pid != 0 && g_holding_pid == static_cast<sig_atomic_t>(getpid()); }
+
 bool IsCrashSignal(int sig) {
   return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
          sig == SIGSYS || sig == SIGABRT;
@@ -80,12 +89,17 @@ thread_local ThreadSignalStack t_signal_stack;
 
 void OnEndingSignal(int sig) {
   int saved_errno = errno;
+  if (!IsCrashSignal(sig) && Holding()) {
+    // Noted, and the run goes on to its own end.
+    if (g_held == 0) g_held = sig;
+    errno = saved_errno;
+    return;
+  }
   for (void (*restore)() : g_restorers)
     if (restore != nullptr) restore();
   RemoveAllTempFiles();
   errno = saved_errno;
-  // The handler was reset to the default on entry; let the signal end the
-  // program as it would have.
+  // Let the signal end the program as it would have.
   signal(sig, SIG_DFL);
   sigset_t one;
   sigemptyset(&one);
@@ -110,20 +124,32 @@ void HandleEndingSignals() {
   ss.ss_size = kSignalStackSize;
   const bool on_stack = sigaltstack(&ss, nullptr) == 0;
 
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  // A crash signal goes back to its default on entry and may come again in
+  // the handler (a fault there then ends the process). Every other ending
+  // signal is blocked in the handler, while the run is given back or while
+  // a held one is noted (the handler then returns: calls under way go on).
+  struct sigaction crash {};
+  crash.sa_handler = OnEndingSignal;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER | (on_stack ? SA_ONSTACK : 0);
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  sigemptyset(&ending.sa_mask);
+  for (int sig : EndingSignals())
+    if (!IsCrashSignal(sig)) sigaddset(&ending.sa_mask, sig);
+  ending.sa_flags = SA_RESTART;
   for (int sig : EndingSignals()) {
     struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0) continue;
     // A signal the program was started to ignore stays ignored.
     if ((old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction mine = action;
-    if (IsCrashSignal(sig) && on_stack) mine.sa_flags |= SA_ONSTACK;
-    sigaction(sig, &mine, nullptr);
+    sigaction(sig, IsCrashSignal(sig) ? &crash : &ending, nullptr);
   }
 }
+
+void HoldEndingSignals() { g_holding_pid = static_cast<sig_atomic_t>(getpid()); }
+
+int HeldSignal() { return Holding() ? static_cast<int>(g_held) : 0; }
 
 void AddSignalRestorer(void (*restore)()) {
   for (void (*known)() : g_restorers)

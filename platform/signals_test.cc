@@ -1,11 +1,14 @@
 #include "platform/signals.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -78,6 +81,94 @@ TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
   Ending e = RaiseInChild(SIGUSR1, dir.root, true);
   EXPECT_EQ(e.restored, "");
   EXPECT_TRUE(WIFEXITED(e.status) && WEXITSTATUS(e.status) == 97) << "status " << e.status;
+}
+
+// In a child holding the ending signals: sig comes (to the main thread or to
+// another one) and the run goes on to its own end, exit 0, with nothing given
+// back early and its temporary file still there until it ends; a crash
+// signal is never held.
+struct Held {
+  std::string restored;
+  int status = 0;
+  bool temp_kept = false;  // the temporary was still there after the signal
+};
+
+Held RaiseWhileHeld(int sig, const fs::path& dir, bool on_other_thread) {
+  int fds[2];
+  Held h;
+  if (pipe(fds) != 0) return h;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    g_restore_fd = fds[1];
+    HandleEndingSignals();
+    AddSignalRestorer(WriteRestored);
+    std::string path;
+    if (CreateTempFile(dir.string(), "", &path) < 0) _exit(98);
+    HoldEndingSignals();
+    if (HeldSignal() != 0) _exit(96);
+    if (on_other_thread) {
+      std::thread([sig] {
+        UseSignalStackOnThisThread();
+        pthread_kill(pthread_self(), sig);
+      }).join();
+    } else {
+      raise(sig);
+    }
+    if (HeldSignal() != sig) _exit(95);
+    raise(SIGTERM);  // a second one: still held, the first stays the one noted
+    if (HeldSignal() != sig) _exit(94);
+    if (access(path.c_str(), F_OK) != 0) _exit(93);
+    std::exit(0);  // the run's own end, which removes the temporary
+  }
+  close(fds[1]);
+  char buf[16];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) h.restored.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  waitpid(pid, &h.status, 0);
+  return h;
+}
+
+TEST(EndingSignals, HeldOnceAnOutputIsInPlace) {
+  testing::ScratchDir dir("signals_test");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    for (bool other : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (other ? " on another thread" : " on the main thread"));
+      Held h = RaiseWhileHeld(sig, dir.root, other);
+      EXPECT_EQ(h.restored, "") << "given back while the run went on";
+      EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "status " << h.status;
+      EXPECT_TRUE(dir.Names().empty()) << "the temporary outlived the run";
+    }
+  }
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Held h = RaiseWhileHeld(sig, dir.root, false);
+    EXPECT_EQ(h.restored, "R");
+    EXPECT_TRUE(WIFSIGNALED(h.status) && WTERMSIG(h.status) == sig) << "status " << h.status;
+    EXPECT_TRUE(dir.Names().empty()) << "a temporary file was left";
+  }
+}
+
+// A child forked after the hold began is a run of its own: a signal ends it.
+TEST(EndingSignals, AForkedChildDoesNotHold) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    HandleEndingSignals();
+    HoldEndingSignals();
+    pid_t child = fork();
+    if (child == 0) {
+      if (HeldSignal() != 0) _exit(90);
+      raise(SIGTERM);
+      _exit(91);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    _exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM ? 0 : 92);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // Recurses until the stack runs out; the frames cannot be folded away.

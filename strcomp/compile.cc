@@ -7,6 +7,7 @@
 
 #include "formats/string_ids.h"
 #include "platform/dosfile.h"
+#include "platform/replace.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
 
@@ -279,6 +280,12 @@ std::string NoDefinitionFileText() {
 }
 
 CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console) {
+  // A data file name that is a symbolic link to nothing refuses the run
+  // before any data file is written.
+  for (int position = 1; position <= formats::kGroupCount; ++position) {
+    std::string group(formats::GroupName(position));
+    if (platform::FileExists(DefinitionFileName(group))) platform::RefuseLinkToNothing(formats::DataFileName(group));
+  }
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
     if (!platform::FileExists(DefinitionFileName(group))) continue;

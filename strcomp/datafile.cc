@@ -20,9 +20,7 @@ void CreateDataFile(std::string_view name, DataFile* f) {
   f->pending.clear();
   f->pending.reserve(kPendingLimit);
   f->size = 0;
-  errno = 0;
-  int err = platform::CreateReplacing(name, &f->output);
-  if (err != 0) platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + f->name);
+  platform::CreateReplacingOrDie(name, &f->output);
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(formats::SlotDirectory{}, image);
   platform::WriteOrDie(f->output.file, image, sizeof image);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
 #include "strcomp/testing.h"
@@ -95,6 +96,71 @@ TEST_F(StrcompEndings, ASignalWhileCompilingLeavesThePreviousDataFiles) {
     EXPECT_FALSE(HiddenNames(dir_.root).empty()) << "a killed run cannot clean up";
     EXPECT_EQ(Run().exit_code, 0);
     ExpectComplete();
+  }
+}
+
+// Held right after the first group's data file is in place: a signal then
+// no longer ends the run, which compiles the second group and ends with 0.
+TEST_F(StrcompEndings, ASignalAfterADataFileIsInPlaceIsHeld) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(sig));
+    StartedProgram p = Start({{platform::kTestStopVariable, platform::kStopReplaced}});
+    ASSERT_TRUE(platform::testing::WaitForError(p, std::string("AMBREL_TEST_STOP ") + platform::kStopReplaced));
+    kill(p.pid, sig);
+    RunResult r = platform::testing::FinishProgram(p);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Completed."), std::string::npos) << r.out;
+    ExpectComplete();
+    for (const char* name : {"MSTRMSG.DAT", "MSTRCLR.DAT"}) dir_.Write(name, kPrevious);
+  }
+}
+
+// A symbolic link to nothing at a data file's name (or the lock file's)
+// would have the file made wherever it points: the run stops before any
+// data file is written, exit 5, naming the link; the link and every
+// previous data file stay.
+TEST_F(StrcompEndings, ALinkToNothingAtAnOutputNameIsRefused) {
+  struct Case {
+    const char* link;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"MSTRCLR.DAT",
+       "Runtime error 5: cannot create MSTRCLR.DAT: it is a symbolic link to ../outside/victim, which does not "
+       "exist\n"},
+      {"MSTRMSG.DAT",
+       "Runtime error 5: cannot create MSTRMSG.DAT: it is a symbolic link to ../outside/victim, which does not "
+       "exist\n"},
+      {".STRCOMP.LCK",
+       "Runtime error 5: cannot lock .STRCOMP.LCK: it is a symbolic link (a lock file is never opened through "
+       "one)\n"},
+  };
+  ScratchDir top;
+  fs::create_directories(top / "outside");
+  const fs::path board = top / "board";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::remove_all(board);
+    fs::create_directories(board);
+    for (const char* name : {"MSTRMSG.TXT", "MSTRDEF.TXT", "MSTRCLR.TXT"})
+      platform::testing::WriteBytes(board / name, dir_.Read(name));
+    for (const char* name : {"MSTRMSG.DAT", "MSTRCLR.DAT"})
+      if (std::string(name) != c.link) platform::testing::WriteBytes(board / name, kPrevious);
+    fs::create_symlink("../outside/victim", board / c.link);
+    RunResult r = platform::testing::RunProgram({STRCOMP_BIN}, board);
+    EXPECT_EQ(r.exit_code, 5) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("Creating"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_empty(top / "outside")) << "a file was made where the link points";
+    EXPECT_TRUE(fs::is_symlink(board / c.link));
+    for (const char* name : {"MSTRMSG.DAT", "MSTRCLR.DAT"}) {
+      if (std::string(name) != c.link) {
+        EXPECT_EQ(platform::testing::ReadBytes(board / name), kPrevious);
+      }
+    }
+    const std::vector<std::string> hidden = c.link[0] == '.' ? std::vector<std::string>{c.link}
+                                                             : std::vector<std::string>{};
+    EXPECT_EQ(HiddenNames(board), hidden);
   }
 }
 
