@@ -386,7 +386,7 @@ TEST(CostTest, ACostFileThatCannotBeReadGivesItsError) {
 TEST(CostTest, TheDocumentedExample) {
   std::string doc = platform::testing::ReadBytes(std::string(KELMORN_SOURCE_DIR) + "/docs/cost_file.md");
   std::size_t begin = doc.find("## A short example\n\n");
-  std::size_t end = doc.find("\nWith this table");
+  std::size_t end = doc.find("\nRun as `kelmorn NETHERL.CTL /COUNTRY=31`");
   ASSERT_NE(begin, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   std::string text;
@@ -399,8 +399,12 @@ TEST(CostTest, TheDocumentedExample) {
   EXPECT_EQ(t.Count, 5);
   struct Case {
     const char* phone;
-    int cost;
-  } cases[] = {{"49-2583-940175", 110}, {"49-203-1234", 40}, {"31-478-12345", 5}, {"1-212-555-0100", 20}, {"371-7-022295", 230}};
+    int cost;       // with /COUNTRY=31
+    int cost_at_1;  // without it
+  } cases[] = {{"49-2583-940175", 110, 110}, {"49-203-1234", 40, 40}, {"31-478-12345", 5, 5},
+               {"31-10-4567", 20, 20},       {"1-212-555-0100", 230, 20}, {"371-7-022295", 230, 230}};
+  for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost_at_1) << c.phone;
+  t.country = 31;
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
 }
 #endif
