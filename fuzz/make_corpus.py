@@ -56,6 +56,7 @@ write('cost_table', 'own_country',
 # The switch lists: command lines.
 write('switch_lists', 'sample', b'Parselst.Cfg\n/ZONE=1\n/NET=120,2201')
 write('switch_lists', 'ranges', b'/zone=1-3,255\n/net=100-199, 2201 ,x,0,65535\nPARSELST.CFG')
+write('switch_lists', 'country', b'luxxo.ctl\n/country=352\n/COUNTRY=031\n/Country= 86 \n/COUNTRY=\n/COUNTRY\n/ZONE=2')
 write('switch_lists', 'edges',
       b'/ZONE=\n/NET=\n/ZONE=3-1\n/NET=$10-$20\n  /ZONE=7  \n/NET=1-65534\n/ZONE=1-255\n/ZONE=1-255\n'
       + b'\n'.join(b'a%d' % i for i in range(22)))
