@@ -152,13 +152,17 @@ std::string EmptySelectionMessage(const std::string& selection) {
 }
 
 std::string HelpText() {
-  return UsageText() +
-         "\n"
-         "         /COUNTRY=cc    ... The board's own country calling code\n"
-         "                            (1 to 3 digits, default 1): numbers\n"
-         "                            beginning cc- that no entry of the\n"
-         "                            cost file matches cost the first COST\n"
-         "                            number, all others the second.\n";
+  static constexpr char kCountryLines[] =
+      "         /COUNTRY=cc    ... The board's own country calling code\n"
+      "                            (1 to 3 digits, default 1): numbers\n"
+      "                            beginning cc- that no entry of the\n"
+      "                            cost file matches cost the first COST\n"
+      "                            number, all others the second.\n";
+  // Under the switches of the usage window, before its example.
+  std::string help = UsageText();
+  const std::size_t example = help.find("\nExample:");
+  help.insert(example == std::string::npos ? help.size() : example, kCountryLines);
+  return help;
 }
 
 std::string CostFileFailureMessage(const std::string& name, const std::string& reason) {
