@@ -185,11 +185,11 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   ScanContext ctx{all_zones, all_nets, *s.costs, writer, state};
   ctx.progress.context = &showing;
   ctx.progress.zone_net = [](void* c, uint8_t zone, uint16_t net) {
-    auto& sh = *static_cast<Showing*>(c);
-    const IndexWriter& w = *sh.writer;
+    auto& seen = *static_cast<Showing*>(c);
+    const IndexWriter& w = *seen.writer;
     if (w.written > 0 && SetsNet(w.memory[(w.written - 1) * formats::kIndexRecordSize + formats::kTypeAt]))
-      sh.live.net_set = true;
-    sh.live = {zone, net, true, sh.live.net_set};
+      seen.live.net_set = true;
+    seen.live = {zone, net, true, seen.live.net_set};
   };
 
   bool ended = false;
