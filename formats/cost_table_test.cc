@@ -386,7 +386,7 @@ TEST(CostTest, ACostFileThatCannotBeReadGivesItsError) {
 TEST(CostTest, TheDocumentedExample) {
   std::string doc = platform::testing::ReadBytes(std::string(KELMORN_SOURCE_DIR) + "/docs/cost_file.md");
   std::size_t begin = doc.find("## A short example\n\n");
-  std::size_t end = doc.find("\nRun as `kelmorn NETHERL.CTL /COUNTRY=31`");
+  std::size_t end = doc.find("\nWith this table");
   ASSERT_NE(begin, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   std::string text;
