@@ -1,9 +1,13 @@
 // What a cost lookup costs: LookupCost on a table of 1,000 prefixes (country
 // codes, and area codes under some of them, nested up to four deep), for
-// phone numbers that match a long prefix, only a short one, or none. The
-// memo that the scan keeps is left out, so every call searches.
+// phone numbers that match a long prefix, only a short one, or none, for a
+// board in North America (country 1) and one in Luxembourg (352). The memo
+// that the scan keeps is left out, so every call searches; BM_LookupCostMemo
+// asks through it, the numbers sorted as a nodelist's numbers of one region
+// come in a row.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,14 +71,31 @@ const Workload& TableOf1000() {
 
 void BM_LookupCost1000(benchmark::State& state) {
   const Workload& w = TableOf1000();
+  formats::CostTable table = w.table;
+  table.country = static_cast<uint16_t>(state.range(0));
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(formats::LookupCost(w.table, w.phones[i++ & 4095]));
+    benchmark::DoNotOptimize(formats::LookupCost(table, w.phones[i++ & 4095]));
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  state.counters["entries"] = w.table.Count;
+  state.counters["entries"] = table.Count;
 }
-BENCHMARK(BM_LookupCost1000);
+BENCHMARK(BM_LookupCost1000)->Arg(1)->Arg(352);
+
+void BM_LookupCostMemo(benchmark::State& state) {
+  const Workload& w = TableOf1000();
+  formats::CostTable table = w.table;
+  table.country = static_cast<uint16_t>(state.range(0));
+  std::vector<std::string> phones = w.phones;
+  std::sort(phones.begin(), phones.end());
+  formats::CostMemo memo;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formats::LookupCost(table, phones[i++ & 4095], memo));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_LookupCostMemo)->Arg(1)->Arg(352);
 
 }  // namespace
 

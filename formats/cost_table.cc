@@ -174,19 +174,6 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
   return error;
 }
 
-namespace {
-
-// The digits of a country calling code.
-std::string CountryCode(uint16_t country) { return platform::NumberText(country); }
-
-// Whether phone begins with the calling code of country and a "-".
-bool OwnCountry(std::string_view phone, uint16_t country) {
-  const std::string code = CountryCode(country);  // within the short-string buffer: no allocation
-  return phone.size() > code.size() && phone.starts_with(code) && phone[code.size()] == '-';
-}
-
-}  // namespace
-
 CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   // Every prefix that phone begins with lies between it and the greatest
   // entry not above phone, so it begins that entry: the longest of them is
@@ -201,18 +188,39 @@ CostMatch MatchCost(const CostTable& table, std::string_view phone) {
   }
   for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
     if (phone.starts_with(table.Prefix[i])) return CostMatch{i, false, table.PrefixCost[i]};
-  if (OwnCountry(phone, table.Country))
-    return CostMatch{-1, true, static_cast<uint16_t>(table.DefaultOneDash)};
+  if (InCountry(phone, table.country)) return CostMatch{-1, true, static_cast<uint16_t>(table.DefaultOneDash)};
   return CostMatch{-1, false, static_cast<uint16_t>(table.DefaultOther)};
+}
+
+bool ParseCountry(std::string_view text, uint16_t* code) {
+  text = TrimView(text);
+  if (text.empty() || text.size() > 3 || text[0] == '0') return false;
+  uint16_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = static_cast<uint16_t>(value * 10 + (c - '0'));
+  }
+  *code = value;
+  return true;
+}
+
+bool InCountry(std::string_view phone, uint16_t country) {
+  // The run of up to three digits the number begins with, then "-".
+  unsigned value = 0;
+  std::size_t i = 0;
+  for (; i < phone.size() && i < 3 && phone[i] >= '0' && phone[i] <= '9'; ++i) value = value * 10 + (phone[i] - '0');
+  return i > 0 && phone[0] != '0' && i < phone.size() && phone[i] == '-' && value == country;
 }
 
 uint16_t LookupCost(const CostTable& table, std::string_view phone) { return MatchCost(table, phone).cost; }
 
 uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo) {
-  if (memo.table != &table) {
+  if (memo.table != &table || memo.country != table.country) {
     memo = CostMemo{};
     memo.table = &table;
-    memo.reach = CountryCode(table.Country).size() + 1;
+    memo.country = table.country;
+    // The calling code's digits and its "-".
+    memo.reach = table.country >= 100 ? 4 : table.country >= 10 ? 3 : 2;
     for (int i = 0; i < table.Count; ++i)
       if (table.Prefix[i].size() > memo.reach) memo.reach = table.Prefix[i].size();
     memo.length = kPrefixWidth + 1;  // matches no phone number: the first one is looked up

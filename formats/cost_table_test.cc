@@ -247,28 +247,73 @@ TEST(CostTest, MemoGivesWhatTheSearchGives) {
   EXPECT_EQ(LookupCost(t, "1-212-555", memo), LookupCost(t, "1-212-555"));
 }
 
-// The first fall-back is for the numbers of the board's own country: those
-// that begin with its calling code and "-" (the code alone, or followed by a
-// digit, is another country's).
-TEST(CostTest, TheFirstFallBackIsTheOwnCountrys) {
-  CostTable t = Parse("COST 50 300\r\n31-478 5\r\n1-212 20\r\nEND\r\n");
+// The first COST number goes to the numbers of the board's own country:
+// those that begin with its calling code and "-", where no entry matches.
+TEST(CostTest, TheFirstFallBackIsForTheOwnCountry) {
+  const CostTable base = Parse("COST 5 125\r\n352-2 3\r\n31-478 7\r\nEND\r\n");
   struct Case {
     uint16_t country;
     const char* phone;
     int cost;
   } cases[] = {
-      {1, "1-312-555", 50},   {1, "31-20-555", 300}, {1, "1-212-555", 20}, {31, "31-20-555", 50},
-      {31, "1-312-555", 300}, {31, "31-478-1", 5},   {31, "3-1", 300},     {31, "31", 300},
-      {31, "311-2", 300},     {352, "352-1", 50},    {352, "35-2", 300},   {352, "3521-1", 300},
-      {86, "86-10-1", 50},    {86, "-Unpublished-", 300},
+      {1, "1-212-555", 5},     // the default: North America
+      {1, "352-4711", 125},
+      {352, "352-4711", 5},
+      {352, "352-2-1234", 3},   // an entry still wins over the fall-back
+      {352, "1-212-555", 125},  // "1-" numbers are international then
+      {352, "35-2", 125},
+      {352, "3521-9", 125},     // four digits: no calling code
+      {352, "352", 125},        // no "-" after it
+      {352, "0352-1", 125},
+      {31, "31-10-555", 5},
+      {31, "31-478-555", 7},
+      {31, "310-1", 125},
+      {31, "3-1", 125},
+      {7, "7-095-1", 5},
+      {7, "77-1", 125},
+      {86, "86-755-1", 5},
+      {86, "-Unpublished-", 125},
+      {86, "", 125},
   };
   for (const Case& c : cases) {
-    t.Country = c.country;
+    CostTable t = base;
+    t.country = c.country;
     EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.country << " " << c.phone;
-    CostMemo memo;
-    EXPECT_EQ(LookupCost(t, "1-9", memo), LookupCost(t, "1-9"));
-    EXPECT_EQ(LookupCost(t, c.phone, memo), c.cost) << c.country << " " << c.phone;
-    EXPECT_EQ(MatchCost(t, c.phone).one_dash, c.cost == 50) << c.country << " " << c.phone;
+    EXPECT_EQ(MatchCost(t, c.phone).one_dash, MatchCost(t, c.phone).entry < 0 && c.cost == 5) << c.phone;
+  }
+  // The readers keep the country set before them.
+  CostTable t;
+  t.country = 352;
+  ParseCostBytes("COST 1 2\r\nEND\r\n", 14, t);
+  EXPECT_EQ(t.country, 352);
+  EXPECT_EQ(LookupCost(t, "352-1"), 1);
+}
+
+// The memo follows a change of country, and reaches as far as the calling
+// code and its "-": numbers that begin alike up to there get one answer.
+TEST(CostTest, MemoKnowsTheCountry) {
+  CostTable t = Parse("COST 5 125\r\n1- 9\r\nEND\r\n");
+  CostMemo memo;
+  t.country = 352;
+  const char* phones[] = {"352-1", "352-2", "35-1", "352", "3521-1", "352-1", "1-2", "1-3", "35", "352-"};
+  for (const char* phone : phones) EXPECT_EQ(LookupCost(t, phone, memo), LookupCost(t, phone)) << phone;
+  EXPECT_EQ(LookupCost(t, "352-1", memo), 5);
+  t.country = 1;
+  EXPECT_EQ(LookupCost(t, "352-1", memo), 125);
+}
+
+TEST(CostTest, CountryCodes) {
+  struct Case {
+    const char* text;
+    int code;  // -1: refused
+  } cases[] = {
+      {"1", 1},     {"31", 31},  {"352", 352}, {"999", 999}, {" 86 ", 86}, {"", -1},  {"0", -1},
+      {"031", -1},  {"1000", -1}, {"3a", -1},  {"-1", -1},   {"+31", -1},  {"3 1", -1}, {"$1F", -1},
+  };
+  for (const Case& c : cases) {
+    uint16_t code = 4711;
+    EXPECT_EQ(ParseCountry(c.text, &code), c.code >= 0) << c.text;
+    EXPECT_EQ(code, c.code >= 0 ? c.code : 4711) << c.text;
   }
 }
 
@@ -354,8 +399,12 @@ TEST(CostTest, TheDocumentedExample) {
   EXPECT_EQ(t.Count, 5);
   struct Case {
     const char* phone;
-    int cost;
-  } cases[] = {{"49-2583-940175", 110}, {"49-203-1234", 40}, {"31-478-12345", 5}, {"1-212-555-0100", 20}, {"371-7-022295", 230}};
+    int cost;       // with /COUNTRY=31
+    int cost_at_1;  // without it
+  } cases[] = {{"49-2583-940175", 110, 110}, {"49-203-1234", 40, 40}, {"31-478-12345", 5, 5},
+               {"31-10-4567", 20, 20},       {"1-212-555-0100", 230, 20}, {"371-7-022295", 230, 230}};
+  for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost_at_1) << c.phone;
+  t.country = 31;
   for (const Case& c : cases) EXPECT_EQ(LookupCost(t, c.phone), c.cost) << c.phone;
 }
 #endif

@@ -4,8 +4,10 @@
 // prefixes in text order and no more than it may; every answer of
 // LookupCost must be the cost of the longest prefix the number begins with
 // (found here by trying every entry) or the fall-back, the entry MatchCost
-// names, and the same with the memo as without it; for the board's own
-// country of the default (1) and for one of three digits (352).
+// names, and the same with the memo as without it; so for the board's
+// country 1 and for the one the first phone number begins with (its digits
+// before the first "-", where they make a calling code; else 31), whose
+// numbers take the first fall-back.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +44,40 @@ int LongestPrefix(const formats::CostTable& t, std::string_view phone) {
   return best;
 }
 
+// Whether phone begins with the calling code as text, then "-".
+bool BeginsWithCode(std::string_view phone, uint16_t country) {
+  const std::string code = std::to_string(country) + "-";
+  return phone.substr(0, code.size()) == code;
+}
+
+// The country the input asks for: the first phone number's digits before
+// its first "-".
+uint16_t CountryOf(std::string_view phones) {
+  uint16_t country = 31;
+  const std::size_t dash = phones.find('-');
+  if (dash != std::string_view::npos) formats::ParseCountry(phones.substr(0, dash), &country);
+  return country;
+}
+
+void CheckLookups(const formats::CostTable& parsed, std::string_view phones) {
+  formats::CostMemo memo;
+  std::size_t at = 0;
+  while (at <= phones.size()) {
+    std::size_t end = phones.find('\n', at);
+    if (end == std::string_view::npos) end = phones.size();
+    std::string_view phone = phones.substr(at, end - at);
+    uint16_t cost = formats::LookupCost(parsed, phone);
+    const int entry = LongestPrefix(parsed, phone);
+    const bool home = BeginsWithCode(phone, parsed.country);
+    const auto fall_back = static_cast<uint16_t>(home ? parsed.DefaultOneDash : parsed.DefaultOther);
+    FUZZ_CHECK(cost == (entry >= 0 ? parsed.PrefixCost[entry] : fall_back));
+    formats::CostMatch match = formats::MatchCost(parsed, phone);
+    FUZZ_CHECK(match.entry == entry && match.cost == cost && (entry >= 0 || match.one_dash == home));
+    FUZZ_CHECK(formats::LookupCost(parsed, phone, memo) == cost);
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,27 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(formats::ReadCostFile(path, read).code == 0);
   FUZZ_CHECK(SameTable(parsed, read));
 
-  // The default country, whose numbers begin "1-", and one of three digits.
-  formats::CostTable abroad = parsed;
-  abroad.Country = 352;
-  for (const formats::CostTable* table : {&parsed, &abroad}) {
-    const std::string own = std::to_string(table->Country) + "-";
-    formats::CostMemo memo;
-    std::size_t at = 0;
-    while (at <= phones.size()) {
-      std::size_t end = phones.find('\n', at);
-      if (end == std::string_view::npos) end = phones.size();
-      std::string_view phone = phones.substr(at, end - at);
-      uint16_t cost = formats::LookupCost(*table, phone);
-      const int entry = LongestPrefix(*table, phone);
-      const bool one_dash = phone.starts_with(own);
-      const auto fall_back = static_cast<uint16_t>(one_dash ? table->DefaultOneDash : table->DefaultOther);
-      FUZZ_CHECK(cost == (entry >= 0 ? table->PrefixCost[entry] : fall_back));
-      formats::CostMatch match = formats::MatchCost(*table, phone);
-      FUZZ_CHECK(match.entry == entry && match.cost == cost && (entry >= 0 || match.one_dash == one_dash));
-      FUZZ_CHECK(formats::LookupCost(*table, phone, memo) == cost);
-      at = end + 1;
-    }
-  }
+  CheckLookups(parsed, phones);
+  parsed.country = CountryOf(phones);
+  CheckLookups(parsed, phones);
   return 0;
 }

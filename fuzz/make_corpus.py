@@ -49,10 +49,14 @@ write('cost_table', 'no_cost_line', b'1-213 10\r\n1-619 25\r\nEND\r\n\x001-213-1
 write('cost_table', 'odd_lines',
       b'cost\r  1-2 $FF\r1-22 70000\r1-222 x\r1-2223334445556667 5\rEnd\rCOST -1 $8000\r2- 7\rEND\r'
       b'\x001-2\n1-22\n1-2223334445556667\n2-1')
+# A board in Luxembourg: the first phone number names the own country 352.
+write('cost_table', 'own_country',
+      b'COST 5 125\r\n352-2 3\r\n1- 75\r\nEND\r\n\x00352-4711\n352-2-1\n1-212\n3521-1\n35-2\n352\n0352-1')
 
 # The switch lists: command lines.
 write('switch_lists', 'sample', b'Parselst.Cfg\n/ZONE=1\n/NET=120,2201')
 write('switch_lists', 'ranges', b'/zone=1-3,255\n/net=100-199, 2201 ,x,0,65535\nPARSELST.CFG')
+write('switch_lists', 'country', b'luxxo.ctl\n/country=352\n/COUNTRY=031\n/Country= 86 \n/COUNTRY=\n/COUNTRY\n/ZONE=2')
 write('switch_lists', 'edges',
       b'/ZONE=\n/NET=\n/ZONE=3-1\n/NET=$10-$20\n  /ZONE=7  \n/NET=1-65534\n/ZONE=1-255\n/ZONE=1-255\n'
       + b'\n'.join(b'a%d' % i for i in range(22)))

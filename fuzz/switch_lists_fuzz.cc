@@ -3,8 +3,10 @@
 // must keep at most 20 entries with every switch and option taken out, an
 // error line given whenever a list item was refused, and the lists must
 // hold only numbers in their ranges and
-// select exactly what they hold (everything when empty). Each line is also
-// given to the list items directly, as it stands.
+// select exactly what they hold (everything when empty); the country code
+// must be the last "/COUNTRY=" given that holds one, 1 to 999, and a
+// "/COUNTRY=" without one refused. Each line is also given to the list items
+// directly, as it stands.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,13 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelmorn::ZoneList zones;
   kelmorn::NetList nets;
   const kelmorn::ArgTable given = args;
-  const std::string error = kelmorn::SeparateSwitches(args, zones, nets);
+  kelmorn::SwitchSettings settings;
+  const std::string error = kelmorn::SeparateSwitches(args, zones, nets, &settings);
+  FUZZ_CHECK(settings.country >= 1 && settings.country <= formats::kMaxCountry);
   for (int i = 0; i < kelmorn::kMaxArgs; ++i) {
     const std::string& entry = args.entries[i];
     if (i >= args.count) FUZZ_CHECK(entry.empty());
-    if (i < args.count) FUZZ_CHECK(!StartsWith(entry, "/ZONE=") && !StartsWith(entry, "/NET=") && !StartsWith(entry, "-"));
+    if (i < args.count)
+      FUZZ_CHECK(!StartsWith(entry, "/ZONE=") && !StartsWith(entry, "/NET=") && !StartsWith(entry, "/COUNTRY=") &&
+                 !StartsWith(entry, "-"));
   }
   // A list refused by itself is refused in the table too.
+  uint16_t country = formats::kDefaultCountry;
   for (int i = 0; i < given.count; ++i) {
     kelmorn::ZoneList z;
     kelmorn::NetList n;
@@ -79,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((StartsWith(entry, "/ZONE=") && !kelmorn::AddZoneSwitch(z, entry)) ||
         (StartsWith(entry, "/NET=") && !kelmorn::AddNetSwitch(n, entry)) || StartsWith(entry, "-"))
       FUZZ_CHECK(!error.empty());
+    if (StartsWith(entry, "/COUNTRY=") && !formats::ParseCountry(entry.substr(9), &country)) FUZZ_CHECK(!error.empty());
   }
+  FUZZ_CHECK(settings.country == country);
   CheckZones(zones);
   CheckNets(nets);
 

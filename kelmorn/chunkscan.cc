@@ -47,12 +47,31 @@ struct Carry {
   int64_t end = 0;     // where the scan stands after this chunk
 };
 
+// What a chunk's scan has come to, packed to be told at once: the chunk's
+// ZONE lines so far, the net of its last line that showed the zone and net,
+// whether one did, and whether one of its lines set the net.
+struct LiveZoneNet {
+  uint8_t zone = 0;
+  uint16_t net = 0;
+  bool shows = false;
+  bool net_set = false;
+};
+
+uint32_t PackLive(const LiveZoneNet& l) {
+  return l.zone | uint32_t{l.net} << 8 | uint32_t{l.shows} << 24 | uint32_t{l.net_set} << 25;
+}
+
+LiveZoneNet UnpackLive(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint16_t>(v >> 8), (v >> 24 & 1) != 0, (v >> 25 & 1) != 0};
+}
+
 struct ChunkWork {
   NodelistChunk chunk;
   platform::PageBlock block;
   std::size_t count = 0;  // records kept
   std::size_t scanned_records = 0;  // records the scan wrote, before any were dropped
   std::atomic<int64_t> done{0};  // bytes scanned so far
+  std::atomic<uint32_t> live{0};  // PackLive, told before done
   std::atomic<bool> scanned{false};
   std::atomic<bool> stitched{false};
   // What the chunk's own scan found, for its stitching: the ZONE lines in
@@ -70,11 +89,19 @@ struct ChunkWork {
   platform::RunFailure failure;  // the chunk's first failed file operation
 };
 
+// What the progress was last told.
+struct Shown {
+  int64_t bytes = 0;
+  int carry = 0;           // chunks stitched
+  int64_t zone_net = -1;   // zone << 16 | net, -1 before any
+};
+
 // The chunks are taken in nodelist order by the scanning threads, as many
 // chunks as there are to take; a thread done with a chunk stitches what
 // carries over onto the chunks scanned in a row before it, and once all are
 // stitched the threads fix up the chunks' records (with a selection, each
-// chunk as soon as it is stitched). The calling thread only reports.
+// chunk as soon as it is stitched). The calling thread only reports; with
+// one thread it scans as well, and reports as the scan goes.
 struct Shared {
   const ChunkScanSetup* setup = nullptr;
   std::vector<std::unique_ptr<ChunkWork>> chunks;
@@ -88,6 +115,8 @@ struct Shared {
   std::atomic<std::size_t> records{0};
   std::atomic<bool> over_budget{false};
   std::atomic<bool> failed{false};  // some chunk's file operation failed: all stop
+  bool scan_here = false;           // one thread: the calling one, which reports
+  Shown shown;                      // used by the calling thread only
   std::mutex mutex;
   std::condition_variable changed;
 };
@@ -134,6 +163,10 @@ void OpenThreadNodelist(const ChunkScanSetup& s, ThreadNodelist& nodelist) {
     nodelist.opened = true;
 }
 
+// Tells the progress how far the scan has come, on the scanning thread
+// when it is the calling one.
+void ReportHere(Shared& sh);
+
 void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   const ChunkScanSetup& s = *sh.setup;
   ChunkWork& w = *sh.chunks[k];
@@ -143,10 +176,21 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   writer.memory = w.block.data();
   ScanState state;
   state.offset = w.chunk.begin;
-  bool shows = false;
+  // After each line that shows the zone and net: a ZONE, REGION or HOST
+  // line that set the net wrote its record just before.
+  struct Showing {
+    LiveZoneNet live;
+    const IndexWriter* writer;
+  } showing{{}, &writer};
   ScanContext ctx{all_zones, all_nets, *s.costs, writer, state};
-  ctx.progress.context = &shows;
-  ctx.progress.zone_net = [](void* c, uint8_t, uint16_t) { *static_cast<bool*>(c) = true; };
+  ctx.progress.context = &showing;
+  ctx.progress.zone_net = [](void* c, uint8_t zone, uint16_t net) {
+    auto& seen = *static_cast<Showing*>(c);
+    const IndexWriter& w = *seen.writer;
+    if (w.written > 0 && SetsNet(w.memory[(w.written - 1) * formats::kIndexRecordSize + formats::kTypeAt]))
+      seen.live.net_set = true;
+    seen.live = {zone, net, true, seen.live.net_set};
+  };
 
   bool ended = false;
   platform::TextFile& t = nodelist.text;
@@ -178,8 +222,10 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
       state.offset += advance;
     }
     if (state.offset >= next_report) {
-      w.done.store(state.offset - w.chunk.begin, std::memory_order_relaxed);
+      w.live.store(PackLive(showing.live));
+      w.done.store(state.offset - w.chunk.begin);
       next_report = state.offset + kReportBytes;
+      if (sh.scan_here) ReportHere(sh);
       const std::size_t fresh = static_cast<std::size_t>(writer.written) - counted;
       if (fresh >= kCountRecords) {
         counted += fresh;
@@ -192,6 +238,7 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   if (w.failure.code != 0) sh.failed = true;
   w.count = w.scanned_records = static_cast<std::size_t>(writer.written);
   if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
+  w.live.store(PackLive(showing.live));
   w.done.store(state.offset - w.chunk.begin);
   // The records before the chunk's first ZONE, REGION or HOST record take
   // the net from the chunks before.
@@ -201,7 +248,7 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   w.last_net = state.net;
   w.scanned_to = state.offset;
   w.ended = ended;
-  w.shows = shows;
+  w.shows = showing.live.shows;
   w.before_net = before_net;
   w.scanned = true;
 }
@@ -294,6 +341,7 @@ void ScanWorker(Shared& sh) {
     // few records are held more than are kept.
     if (selecting)
       for (std::size_t j; (j = TakeStitchedChunk(sh)) < n;) FixChunk(sh, j);
+    if (sh.scan_here) ReportHere(sh);
   }
   CloseThreadNodelist(nodelist);
   {
@@ -321,18 +369,39 @@ int64_t ContiguousBytes(const Shared& sh) {
   return bytes;
 }
 
-void Report(const Shared& sh, int64_t* shown_bytes, int* shown_carry) {
+void TellZoneNet(const Progress& p, Shown& shown, uint8_t zone, uint16_t net) {
+  const int64_t zone_net = int64_t{zone} << 16 | net;
+  if (zone_net == shown.zone_net) return;
+  shown.zone_net = zone_net;
+  ReportZoneNet(p, zone, net);
+}
+
+// The zone and net line: those after the last line of the chunks stitched
+// that showed them, or, further on, those the chunk after them has come to,
+// so that the line follows the scan however the chunks fall. Then the bar:
+// the contiguous part scanned (the line is told first, so that a bar that
+// moves finds the line of its own count).
+void Report(const Shared& sh, Shown& shown) {
   const Progress& p = sh.setup->progress;
-  int64_t bytes = ContiguousBytes(sh);
-  if (bytes > *shown_bytes) ReportAdvance(p, bytes, sh.setup->size);
-  *shown_bytes = std::max(bytes, *shown_bytes);
+  const int64_t bytes = ContiguousBytes(sh);
   int stitched = 0;
   while (stitched < static_cast<int>(sh.chunks.size()) && sh.chunks[stitched]->stitched.load()) ++stitched;
-  if (stitched > *shown_carry) {
-    *shown_carry = stitched;
-    const Carry& c = sh.chunks[stitched - 1]->out;
-    if (c.shown) ReportZoneNet(p, c.zone, c.net);
+  const Carry in = stitched > 0 ? sh.chunks[stitched - 1]->out : Carry{};
+  if (stitched > shown.carry) {
+    shown.carry = stitched;
+    if (in.shown) TellZoneNet(p, shown, in.zone, in.net);
   }
+  if (stitched < static_cast<int>(sh.chunks.size()) && !in.ended) {
+    const LiveZoneNet live = UnpackLive(sh.chunks[stitched]->live.load());
+    if (live.shows) TellZoneNet(p, shown, AddZones(in.zone, live.zone), live.net_set ? live.net : in.net);
+  }
+  if (bytes > shown.bytes) ReportAdvance(p, bytes, sh.setup->size);
+  shown.bytes = std::max(bytes, shown.bytes);
+}
+
+void ReportHere(Shared& sh) {
+  Report(sh, sh.shown);
+  platform::TestStopPoint("scan");
 }
 
 }  // namespace
@@ -432,15 +501,16 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   sh.scanning = workers;
   sh.ahead = 2 * static_cast<std::size_t>(workers);
   std::vector<std::thread> threads;
-  for (int t = 0; t < workers; ++t) threads.emplace_back([&sh] { ScanWorker(sh); });
-  int64_t shown_bytes = 0;
-  int shown_carry = 0;
-  {
+  sh.scan_here = workers == 1;
+  if (sh.scan_here) {
+    ScanWorker(sh);
+  } else {
+    for (int t = 0; t < workers; ++t) threads.emplace_back([&sh] { ScanWorker(sh); });
     std::unique_lock<std::mutex> lock(sh.mutex);
     while (!sh.carried) {
       sh.changed.wait_for(lock, kLookInterval);
       lock.unlock();
-      Report(sh, &shown_bytes, &shown_carry);
+      Report(sh, sh.shown);
       platform::TestStopPoint("scan");
       lock.lock();
     }
@@ -454,7 +524,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
       return ChunkScanResult::kFailed;
     }
   if (sh.over_budget) return ChunkScanResult::kOverBudget;
-  Report(sh, &shown_bytes, &shown_carry);
+  Report(sh, sh.shown);
 
   const Carry& last = sh.chunks.back()->out;
   const Progress& p = setup.progress;

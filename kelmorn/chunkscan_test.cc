@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelmorn/screen.h"
+#include "platform/cells.h"
 #include "platform/dosfile.h"
 #include "platform/test_support.h"
 #include "platform/textfile.h"
@@ -245,6 +247,124 @@ TEST_F(ChunkScanTest, SmallAndEmptyNodelists) {
   for (const std::string& text : cases) {
     SCOPED_TRACE(Hex(text));
     ExpectSameAtEveryCut(text, 4);
+  }
+}
+
+// A nodelist of many zones, regions and hosts (some 2 MB, so that the scan
+// reports several times on its way), with the zone and net line as it reads
+// after each line that shows it: the end of that line and the line's text.
+struct ZoneLineNodelist {
+  std::string text;
+  std::vector<std::pair<int64_t, std::string>> shown;
+};
+
+std::string ZoneLineText(int zone, int net) {
+  auto pad = [](int n, std::size_t width) {
+    std::string t = std::to_string(n);
+    return t + std::string(t.size() < width ? width - t.size() : 0, ' ');
+  };
+  return "Zone: " + pad(zone, 2) + "    Net: " + pad(net, 5);
+}
+
+ZoneLineNodelist ManyNets() {
+  ZoneLineNodelist n;
+  n.text = ";A nodelist whose zone and net change all the way\r\n";
+  for (int zone = 1; zone <= 6; ++zone) {
+    auto line = [&](const std::string& l, int net) {
+      n.text += l + "\r\n";
+      if (net >= 0) n.shown.emplace_back(static_cast<int64_t>(n.text.size()), ZoneLineText(zone, net));
+    };
+    line("Zone," + std::to_string(zone) + ",Zone_Gate,Somewhere,Coordinator,1-800-555-0100,9600,CM", zone);
+    for (int host = 1; host <= 200; ++host) {
+      const int net = zone * 1000 + host;
+      line((host % 50 == 1 ? "Region," : "Host,") + std::to_string(net) + ",Net_Host,City,Sysop,2-555-0100,9600,CM", net);
+      for (int node = 1; node <= 30; ++node)
+        line("," + std::to_string(node) + ",Node_Name,Some_City,Some_Sysop,1-555-555-0101,9600,CM", -1);
+      if (host % 70 == 0) line("Point,1,Unknown,Keyword,Sysop,1-555,9600", net);  // shows, sets nothing
+    }
+  }
+  return n;
+}
+
+// What the zone and net line of a screen read each time the bar was told.
+struct Frames {
+  Screen* screen = nullptr;
+  Progress drawn;
+  std::vector<std::pair<int64_t, std::string>> at_bar;  // count, the line
+};
+
+Progress FrameRecorder(Frames* f) {
+  Progress p;
+  p.context = f;
+  p.advanced = [](void* c, int64_t count, int64_t total) {
+    auto& f = *static_cast<Frames*>(c);
+    const int64_t next = f.drawn.advanced(f.drawn.context, count, total);
+    f.at_bar.emplace_back(count, platform::RowChars(f.screen->display.model, 12, 30, 51));
+    return next;
+  };
+  p.zone_net = [](void* c, uint8_t zone, uint16_t net) {
+    auto& f = *static_cast<Frames*>(c);
+    f.drawn.zone_net(f.drawn.context, zone, net);
+  };
+  return p;
+}
+
+// The line after the last showing line that ends at or before count.
+std::size_t ShownAt(const ZoneLineNodelist& n, int64_t count) {
+  std::size_t i = 0;
+  while (i < n.shown.size() && n.shown[i].first <= count) ++i;
+  return i;  // 0: none yet
+}
+
+// The scan box and the bar on a screen model, as the driver opens them:
+// each time the bar moves, the zone and net line shows where the scan has
+// come to. On one thread the line is the one of the bar's own count; on
+// many it is one the scan passed, never going back; at the end, the last.
+TEST_F(ChunkScanTest, TheZoneLineFollowsTheScanOnEveryThreadCount) {
+  const ZoneLineNodelist n = ManyNets();
+  struct Run {
+    int chunks, threads;
+    const char* zones;
+  } runs[] = {{1, 1, ""}, {1, 1, "/ZONE=2,5"}, {8, 4, ""}, {16, 3, "/ZONE=2,5"}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE("threads " + std::to_string(run.threads) + " " + run.zones);
+    zones_ = ZoneList{};
+    if (*run.zones) AddZoneSwitch(zones_, run.zones);
+    selecting_chunk_bytes_ = 200 * 1024;
+    Seen unused;
+    ChunkScanSetup setup = Setup(n.text, run.chunks, run.threads, &unused);
+    Screen screen;
+    OpenScreen(screen);
+    OpenWorkWindow(screen, 29, 12, 52, 12);
+    OpenProgress(screen, "Reading NODELIST.123");
+    Frames frames;
+    frames.screen = &screen;
+    frames.drawn = ScreenProgress(screen);
+    setup.progress = FrameRecorder(&frames);
+    ScannedIndex index;
+    ASSERT_EQ(ScanNodelistChunks(setup, &index), ChunkScanResult::kDone);
+    ASSERT_FALSE(frames.at_bar.empty());
+    std::size_t last = 0;
+    for (const auto& [count, line] : frames.at_bar) {
+      SCOPED_TRACE("at byte " + std::to_string(count) + ": [" + line + "]");
+      if (run.threads == 1) {
+        const std::size_t at = ShownAt(n, count);
+        ASSERT_GT(at, 0u);
+        EXPECT_EQ(line, n.shown[at - 1].second);
+      } else if (line != std::string(22, ' ')) {
+        std::size_t at = last;
+        while (at < n.shown.size() && n.shown[at].second != line) ++at;
+        ASSERT_LT(at, n.shown.size()) << "a line the scan never showed, or one before the last";
+        last = at;
+      }
+    }
+    EXPECT_EQ(frames.at_bar.back().second, n.shown.back().second);
+    // On one thread every report in the scan's way finds the line moved on.
+    if (run.threads == 1) {
+      EXPECT_GE(frames.at_bar.size(), n.text.size() / (512 * 1024));
+    }
+    CloseProgress(screen);
+    CloseWorkWindow(screen);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "kelmorn/screen.h"
 #include "kelmorn/sort.h"
 #include "platform/dirlock.h"
+#include "platform/cmdline.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/replace.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Control byte 1: the line shows in the first alternate text colour.
 constexpr char kAltColor = '\x01';
+
+constexpr char kCountrySwitch[] = "/COUNTRY=";
 
 enum class UsageCase { kPlain, kNoNodelist, kNoCostFile, kBadArgument };
 
@@ -100,18 +103,28 @@ Request FindRequest(const ArgTable& args) {
 
 std::string VersionLine() { return std::string("KELMORN ") + kProgramVersion + " - " + kProgramTitle; }
 
-std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets) {
+std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings) {
+  SwitchSettings unused;
+  if (settings == nullptr) settings = &unused;
   std::string error;
   auto refuse = [&](const char* what, const std::string& entry) {
-    if (error.empty()) error = std::string("ERROR - ") + what + " \"" + entry + "\"";
+    if (error.empty()) error = std::string("ERROR - ") + what + " " + platform::Quoted(entry);
+  };
+  auto selection = [&](const std::string& entry) {
+    settings->selection += (settings->selection.empty() ? "" : " ") + entry;
   };
   int i = 0, positional = 0;
   while (i < args.count) {
     const std::string& entry = args.entries[i];
     if (StartsWith(entry, "/ZONE=")) {
       if (!AddZoneSwitch(zones, entry)) refuse("Invalid zone list", entry);
+      selection(entry);
     } else if (StartsWith(entry, "/NET=")) {
       if (!AddNetSwitch(nets, entry)) refuse("Invalid net list", entry);
+      selection(entry);
+    } else if (StartsWith(entry, kCountrySwitch)) {
+      if (!formats::ParseCountry(std::string_view(entry).substr(std::size(kCountrySwitch) - 1), &settings->country))
+        refuse("Invalid country code", entry);
     } else if (StartsWith(entry, "-")) {
       refuse("Unknown option", entry);
     } else {
@@ -132,6 +145,24 @@ UsageErrorLine FitUsageError(const std::string& text) {
   constexpr std::size_t kHead = (kErrorRoom - 3) / 2 + 1;
   constexpr std::size_t kTail = kErrorRoom - 3 - kHead;
   return {text.substr(0, kHead) + "..." + text.substr(text.size() - kTail), 2};
+}
+
+std::string EmptySelectionMessage(const std::string& selection) {
+  return "No nodelist entry is in the selection " + platform::EscapeInput(selection);
+}
+
+std::string HelpText() {
+  static constexpr char kCountryLines[] =
+      "         /COUNTRY=cc    ... The board's own country calling code\n"
+      "                            (1 to 3 digits, default 1): numbers\n"
+      "                            beginning cc- that no entry of the\n"
+      "                            cost file matches cost the first COST\n"
+      "                            number, all others the second.\n";
+  // Under the switches of the usage window, before its example.
+  std::string help = UsageText();
+  const std::size_t example = help.find("\nExample:");
+  help.insert(example == std::string::npos ? help.size() : example, kCountryLines);
+  return help;
 }
 
 std::string CostFileFailureMessage(const std::string& name, const std::string& reason) {
@@ -163,7 +194,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   ArgTable args = CollectArgs(argc, argv);
   switch (FindRequest(args)) {
     case Request::kHelp:
-      platform::WriteAll(STDOUT_FILENO, UsageText());
+      platform::WriteAll(STDOUT_FILENO, HelpText());
       return kExitFinished;
     case Request::kVersion:
       platform::WriteAll(STDOUT_FILENO, VersionLine() + "\n");
@@ -171,7 +202,8 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     case Request::kRun:
       break;
   }
-  const std::string refused = SeparateSwitches(args, zones, nets);
+  SwitchSettings settings;
+  const std::string refused = SeparateSwitches(args, zones, nets, &settings);
 
   Screen s;
   s.display.output = output;
@@ -206,6 +238,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   }
 
   formats::CostTable costs;
+  costs.country = settings.country;
   OpenStatusBox(s, "Reading Cost Control File", 0, 0);
   formats::CostFileError cost_error = formats::ReadCostFile(cost_file_name, costs);
   CloseStatusBox(s);
@@ -256,6 +289,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   // Every scanning thread has stopped: the run ends here, on this thread.
   if (scan == ChunkScanResult::kFailed) platform::RuntimeError(scanned.failure);
   const bool in_memory = scan == ChunkScanResult::kDone;
+  int64_t out_written = 0;  // records of the line-by-line scan, header included
   if (!in_memory) {
     IndexWriter out;
     out.file = &index.file;
@@ -264,12 +298,21 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     ctx.progress = ScreenProgress(s);
     ScanNodelist(ctx, nodelist, nodelist_size);
     FlushIndex(out);
+    out_written = out.written;
   }
   // Closed before the index is put in place: a failure here must leave the
   // previous KELMORN.DAT.
   platform::CloseText(nodelist);
   CloseProgress(s);
   CloseWorkWindow(s);
+  // A selection that leaves not one entry would make an index of its header
+  // alone: the previous index stays.
+  const int64_t records = in_memory ? static_cast<int64_t>(scanned.count) : out_written;
+  if ((zones.count != 0 || nets.count != 0) && records <= 1) {
+    platform::AbandonReplacing(index);
+    ShowErrorBox(s, EmptySelectionMessage(settings.selection));
+    return EndRun(s, kExitEmptySelection);
+  }
 
   OpenProgress(s, std::string("Sorting ") + formats::kIndexFileName);
   platform::SortStatus status = platform::kSortOk;

@@ -4,7 +4,8 @@
 // the newest nodelist into KELMORN.DAT, the sort pass, and the exit code.
 //
 // Exit codes: 0 a finished run, and after --help or --version; 1 the usage
-// screen was shown (also for a refused argument); the DOS error number of
+// screen was shown (also for a refused argument), or /ZONE= and /NET=
+// selected no entry of the nodelist (an error box says so); the DOS error number of
 // the failed open or read when the cost file cannot be read (such as 5), the
 // nodelist cannot be opened (2) or KELMORN.DAT cannot be created (such as
 // 5); 75 another run held the directory's lock for the whole wait; 90 the
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/cost_table.h"
 #include "kelmorn/select.h"
 #include "platform/display.h"
 #include "platform/sortengine.h"
@@ -28,6 +30,7 @@ inline constexpr int kMaxArgs = 20;
 
 inline constexpr int kExitFinished = 0;
 inline constexpr int kExitUsage = 1;
+inline constexpr int kExitEmptySelection = 1;
 inline constexpr int kExitSortFailed = 90;
 
 // The lock file of the index's directory, and the message when another run
@@ -57,12 +60,29 @@ Request FindRequest(const ArgTable& args);
 // The --version line.
 std::string VersionLine();
 
+// What the switches set besides the lists.
+struct SwitchSettings {
+  // "/COUNTRY=cc": the board's own calling code, whose numbers take the
+  // first COST number; the last one given counts.
+  uint16_t country = formats::kDefaultCountry;
+  // The "/ZONE=" and "/NET=" entries as given, one blank between them.
+  std::string selection;
+};
+
 // Hands every "/ZONE=" and "/NET=" entry to its list, in command-line order,
-// and removes it from the table; the positional arguments remain in order.
-// Gives the error line for the first argument refused (a list with an item
-// that is no valid number or range, any other argument beginning "-", a
-// second positional argument), or an empty text when none is.
-std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets);
+// takes "/COUNTRY=" into settings, and removes them from the table; the
+// positional arguments remain in order. Gives the error line for the first
+// argument refused (a list with an item that is no valid number or range, a
+// country code that is not 1 to 3 digits, any other argument beginning "-",
+// a second positional argument), or an empty text when none is.
+std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings = nullptr);
+
+// The error box text when the selection leaves no entry of the nodelist.
+std::string EmptySelectionMessage(const std::string& selection);
+
+// The --help text: the usage window's lines, then the switches it has no
+// room for.
+std::string HelpText();
 
 // An error line of the usage screen fitted into its window: the column to
 // write it at (12 where it fits, as the cost-file line) and the text, its

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kelmorn/screen.h"
+#include "platform/glyphs.h"
 #include "platform/sortengine.h"
 #include "platform/test_support.h"
 
@@ -127,6 +129,63 @@ TEST(SeparateSwitchesTest, ErrorLinesFitTheUsageWindow) {
   EXPECT_EQ(line.text.substr(0, 28), longer.substr(0, 28));
   EXPECT_EQ(line.text.substr(28, 3), "...");
   EXPECT_EQ(line.text.substr(31), longer.substr(longer.size() - 27));
+}
+
+TEST(SeparateSwitchesTest, CountryAndTheSelectionAsGiven) {
+  struct Case {
+    std::vector<std::string> args;
+    int country;
+    std::string selection;
+    std::string error;
+  } cases[] = {
+      {{"COST.CFG"}, 1, "", ""},
+      {{"/COUNTRY=352", "COST.CFG"}, 352, "", ""},
+      {{"COST.CFG", "/ZONE=2", "/COUNTRY=31", "/NET=280,2432"}, 31, "/ZONE=2 /NET=280,2432", ""},
+      {{"/COUNTRY=7", "/COUNTRY=86"}, 86, "", ""},  // the last one counts
+      {{"/COUNTRY=031"}, 1, "", "ERROR - Invalid country code \"/COUNTRY=031\""},
+      {{"/COUNTRY=1-"}, 1, "", "ERROR - Invalid country code \"/COUNTRY=1-\""},
+      {{"/COUNTRY", "A"}, 1, "", "ERROR - Extra argument \"A\""},  // no "=": positional
+      {{"/ZONE=\x1b[2J"}, 1, "/ZONE=\x1b[2J", "ERROR - Invalid zone list \"/ZONE=\\x1b[2J\""},
+  };
+  for (const Case& c : cases) {
+    ArgTable t = Table(c.args);
+    ZoneList zones;
+    NetList nets;
+    SwitchSettings settings;
+    EXPECT_EQ(SeparateSwitches(t, zones, nets, &settings), c.error) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(settings.country, c.country) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(settings.selection, c.selection) << ::testing::PrintToString(c.args);
+    for (int i = 0; i < t.count; ++i) EXPECT_FALSE(t.entries[i].starts_with("/COUNTRY=")) << t.entries[i];
+  }
+}
+
+// The error box of a selection of nothing, as the screen shows it for its
+// two seconds; a long selection is shortened in the box (and written whole
+// to standard error).
+TEST(EmptySelectionTest, TheErrorBox) {
+  Screen s;
+  const int err = open("/dev/null", O_WRONLY);  // the line of a screen without a terminal
+  s.display.output.err_fd = err;
+  std::vector<platform::ScreenModel> shown;
+  s.display.output.wait = [&](int) { shown.push_back(s.display.model); };
+  OpenScreen(s);
+  OpenTitleBar(s, kProgramTitle, kProgramVersion, kTitleNotice);
+  const platform::ScreenModel before = s.display.model;
+  ShowErrorBox(s, EmptySelectionMessage("/ZONE=7 /NET=9999"));
+  ASSERT_EQ(shown.size(), 1u);
+  // A = 40 - 55 div 2 = 13: interior (13,10)-(70,12), frame (12,9)-(71,13).
+  EXPECT_EQ(platform::RegionPicture(shown[0], 12, 9, 71, 13),
+            "╒══════════════════════════════════════════════════════════╕\n"
+            "│                                                          │\n"
+            "│ No nodelist entry is in the selection /ZONE=7 /NET=9999  │\n"
+            "│                                                          │\n"
+            "╘══════════════════════════════════════════════════════════╛\n");
+  EXPECT_EQ(platform::RowAttrs(shown[0], 11, 13, 70), platform::AttrRun(0x1E, 58));
+  EXPECT_EQ(s.display.model.cells, before.cells);
+  const std::string nets = "/NET=" + std::string(80, '1');
+  EXPECT_LE(FitErrorMessage(EmptySelectionMessage(nets)).size(), kErrorBoxMaxText);
+  EXPECT_EQ(EmptySelectionMessage(nets), "No nodelist entry is in the selection " + nets);
+  close(err);
 }
 
 TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {

@@ -11,6 +11,7 @@
 
 #include "kelmorn/index.h"
 #include "platform/test_support.h"
+#include "platform/testhook.h"
 
 namespace kelmorn {
 namespace {
@@ -254,6 +255,11 @@ TEST_F(KelmornRun, RefusedArguments) {
       {{"COST.CFG", "-v"}, "ERROR - Unknown option \"-V\""},
       {{"--verbose", "COST.CFG"}, "ERROR - Unknown option \"--VERBOSE\""},
       {{"COST.CFG", "OTHER.CFG"}, "ERROR - Extra argument \"OTHER.CFG\""},
+      {{"COST.CFG", "/COUNTRY=0"}, "ERROR - Invalid country code \"/COUNTRY=0\""},
+      {{"/country=1000", "COST.CFG"}, "ERROR - Invalid country code \"/COUNTRY=1000\""},
+      {{"COST.CFG", "/COUNTRY=31-"}, "ERROR - Invalid country code \"/COUNTRY=31-\""},
+      {{"COST.CFG", "/COUNTRY="}, "ERROR - Invalid country code \"/COUNTRY=\""},
+      {{"COST.CFG", "/COUNTRY=352", "/COUNTRY=x"}, "ERROR - Invalid country code \"/COUNTRY=X\""},
       {{"/ZONE=x"}, "ERROR - Invalid zone list \"/ZONE=X\""},  // before the missing cost file
   };
   for (const Case& c : cases) {
@@ -280,6 +286,7 @@ TEST_F(KelmornRun, HelpAndVersionReadAndWriteNothing) {
     EXPECT_EQ(r.exit_code, 0) << args[0];
     EXPECT_TRUE(r.out.starts_with("                         SYNTAX\n\nKELMORN  [Cost File] </ZONE=zonelist>")) << r.out;
     EXPECT_NE(r.out.find("\nExample: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n         /COUNTRY=cc    ... The board's own country calling code\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("RETURN"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
@@ -319,6 +326,91 @@ TEST_F(KelmornRun, CostFileLineEndsAndFallBacks) {
                             {1, 1, 1, kNodeEntry, nl.at[1], 300},
                             {1, 1, 2, kNodeEntry, nl.at[2], 300},
                             {1, 1, 3, kNodeEntry, nl.at[3], 50}}));
+}
+
+// /COUNTRY= names the board's own calling code: its numbers take the first
+// COST number where no entry matches, every other number (1- ones too) the
+// second; without it the first is for 1- numbers. Any letter case, before
+// or after the cost file; the last one given counts.
+TEST_F(KelmornRun, CountrySwitchChoosesTheFallBack) {
+  const char* phones[] = {"1-212-555", "352-4711", "352-2-1234", "31-10-555", "3521-1", "35-2", "-Unpublished-"};
+  std::vector<std::string> lines = {"Zone,1,z,a,b,1-800-1,"};
+  for (int i = 0; i < 7; ++i) lines.push_back("," + std::to_string(i + 1) + ",n,a,b," + phones[i] + ",");
+  Nodelist nl = Build(lines);
+  WriteBytes(W("NODELIST.100"), nl.text);
+  WriteBytes(W("LUX.CTL"), "COST 5 125\r\n352-2 3\r\nEND\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<uint16_t> costs;  // the zone line's, then each node's
+  } cases[] = {
+      {{"LUX.CTL"}, {5, 5, 125, 3, 125, 125, 125, 125}},
+      {{"LUX.CTL", "/COUNTRY=1"}, {5, 5, 125, 3, 125, 125, 125, 125}},
+      {{"LUX.CTL", "/COUNTRY=352"}, {125, 125, 5, 3, 125, 125, 125, 125}},
+      {{"/country=31", "lux.ctl"}, {125, 125, 125, 3, 5, 125, 125, 125}},
+      {{"/COUNTRY=7", "LUX.CTL", "/Country= 352"}, {125, 125, 5, 3, 125, 125, 125, 125}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    RunResult r = Run(c.args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<IndexRecord> want = {Header(100), {1, 1, 0, kZoneEntry, 0, c.costs[0]}};
+    for (int i = 0; i < 7; ++i)
+      want.push_back({1, 1, static_cast<uint16_t>(i + 1), kNodeEntry, nl.at[i + 1], c.costs[i + 1]});
+    EXPECT_EQ(Index(), Bytes(want));
+  }
+}
+
+// A selection that leaves no entry of the nodelist (a net that is not
+// there, a zone past the last ZONE line, a net of another zone): the
+// previous index stays as it was, and none is made where there was none;
+// the message names the switches; exit code 1. The same past the sort's
+// memory budget, where the scan writes line by line.
+TEST_F(KelmornRun, ASelectionOfNothingKeepsThePreviousIndex) {
+  WriteBytes(W("NODELIST.005"),
+             "Zone,1,z,a,b,1-1,\r\nHost,120,h,a,b,1-1,\r\n,1,n,a,b,1-1,\r\nZone,2,z,a,b,2-1,\r\nHost,280,h,a,b,2-1,\r\n");
+  WriteBytes(W("COST.CFG"), kPlainCosts);
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"COST.CFG", "/NET=9999"}, "No nodelist entry is in the selection /NET=9999"},
+      {{"/zone=3-7", "COST.CFG"}, "No nodelist entry is in the selection /ZONE=3-7"},
+      {{"/ZONE=2", "COST.CFG", "/NET=120", "/COUNTRY=31"}, "No nodelist entry is in the selection /ZONE=2 /NET=120"},
+      {{"COST.CFG", "/ZONE=", "/NET=4,,5", "/NET=6"}, "No nodelist entry is in the selection /ZONE= /NET=4,,5 /NET=6"},
+  };
+  for (const char* sort_memory : {"", "24"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.args) + " sort memory " + sort_memory);
+      for (bool previous : {true, false}) {
+        if (previous)
+          WriteBytes(W("KELMORN.DAT"), "the previous index");
+        else
+          fs::remove(W("KELMORN.DAT"));
+        std::vector<std::string> argv = {KELMORN_BIN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        platform::testing::RunOptions options;
+        options.env = {{"PATH", "/usr/bin:/bin"}, {platform::kTestSortMemoryVariable, sort_memory}};
+        RunResult r = platform::testing::RunProgram(argv, work_, options);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, c.line + "\n");
+        EXPECT_EQ(r.out, "");
+        if (previous) {
+          EXPECT_EQ(Index(), "the previous index");
+        } else {
+          EXPECT_FALSE(fs::exists(W("KELMORN.DAT")));
+        }
+        EXPECT_EQ(platform::testing::HiddenNames(work_), std::vector<std::string>{});
+      }
+    }
+  }
+  // A selection of one entry is an index; no selection on a nodelist without
+  // entries is one of its header alone, as before.
+  ASSERT_EQ(Run({"COST.CFG", "/NET=280", "/ZONE=2"}).exit_code, 0);
+  EXPECT_EQ(Index(), Bytes({Header(5), {2, 280, 0, kHostEntry, 74, 300}}));
+  WriteBytes(W("NODELIST.005"), ";nothing but a comment\r\n");
+  RunResult r = Run({"COST.CFG"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Index(), Bytes({Header(5)}));
 }
 
 // A cost path of more than 32 characters, with "\" as separators too.

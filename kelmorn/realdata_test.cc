@@ -268,6 +268,126 @@ TEST_F(RealData, CostsOfRealTables) {
   }
 }
 
+// A cost table read plainly: the two COST numbers and the entries of the
+// block (the first of equal prefixes), comments after ";" cut.
+struct PlainTable {
+  int home = 50, other = 300;
+  std::vector<std::pair<std::string, int>> entries;
+};
+
+PlainTable ReadPlainTable(const std::string& text) {
+  PlainTable t;
+  bool in_block = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t eol = text.find_first_of("\r\n\x1a", pos);
+    if (eol == std::string::npos) eol = text.size();
+    std::string line = Strip(text.substr(pos, eol - pos).substr(0, text.substr(pos, eol - pos).find(';')));
+    pos = eol + 1;
+    std::size_t blank = line.find_first_of(" \t");
+    std::string first = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : Strip(line.substr(blank));
+    if (!in_block) {
+      if (Upper(first) != "COST") continue;
+      in_block = true;
+      long a, b;
+      std::size_t gap = rest.find_first_of(" \t");
+      if (gap != std::string::npos && WholeNumber(rest.substr(0, gap), &a) && WholeNumber(Strip(rest.substr(gap)), &b)) {
+        t.home = static_cast<int>(a);
+        t.other = static_cast<int>(b);
+      }
+    } else if (Upper(line) == "END") {
+      in_block = false;
+    } else if (!rest.empty()) {
+      long cost = 0;
+      std::size_t digits = rest.find_first_not_of("0123456789");
+      WholeNumber(rest.substr(0, digits), &cost);
+      bool seen = false;
+      for (const auto& e : t.entries) seen = seen || e.first == first;
+      if (!seen) t.entries.emplace_back(first, static_cast<int>(cost));
+    }
+  }
+  return t;
+}
+
+// The cost of a phone number by the longest-prefix rule, else the first COST
+// number for a number of the board's country, the second for any other.
+int PlainCost(const PlainTable& t, const std::string& phone, int country) {
+  std::size_t best = 0;
+  int cost = phone.rfind(std::to_string(country) + "-", 0) == 0 ? t.home : t.other;
+  for (const auto& [prefix, c] : t.entries)
+    if (prefix.size() > best && phone.rfind(prefix, 0) == 0) {
+      best = prefix.size();
+      cost = c;
+    }
+  return cost;
+}
+
+// The sixth field of the nodelist line at offset, trimmed.
+std::string PhoneAt(const std::string& text, std::size_t offset) {
+  std::size_t at = offset;
+  for (int comma = 0; comma < 5; ++comma) at = text.find(',', at) + 1;
+  return Strip(text.substr(at, text.find(',', at) - at));
+}
+
+// /COUNTRY= on the three real tables and the real lists: every record gets
+// the cost the plain rule gives its nodelist phone number; the board's own
+// country gets the first COST number (the Luxembourg nodes 5 with luxxo.ctl,
+// the Chinese nodes 35 with FDNODE.CTL), and with /COUNTRY=31 the 1- numbers
+// are international.
+TEST_F(RealData, TheCountrySwitchOnRealTables) {
+  struct Case {
+    const char* dir;
+    const char* nodelist;
+    const char* cost_file;
+    int country;
+    const char* code;  // phone numbers of the country
+    int at_home;       // how many of them, at least, take the first COST number; -1 none
+  } cases[] = {
+      {"spool-fidonet-nodepatch", "nodelist.362", "luxxo.ctl", 352, "352-", 21},
+      {"spool-fidonet-nodepatch", "nodelist.362", "FDNODE.CTL", 86, "86-", 50},
+      {"lshw-cfido_nodelist", "NODELIST.346", "FDNODE.CTL", 86, "86-", 100},
+      {"spool-fidonet-nodepatch", "nodelist.362", "netherl.ctl", 31, "1-", -1},
+      {"Mithgol-node-fidonet-nodelist", "NODELIST.122", "netherl.ctl", 31, "1-", -1},
+      {"spool-fidonet-nodepatch", "nodelist.362", "FDNODE.CTL", 1, "1-", 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.nodelist) + " " + c.cost_file + " /COUNTRY=" + std::to_string(c.country));
+    for (const auto& e : fs::directory_iterator(work_)) fs::remove(e.path());
+    const fs::path source = data_ / "nodelists" / c.dir / c.nodelist;
+    ASSERT_TRUE(fs::exists(source)) << source;
+    fs::create_symlink(source, work_ / c.nodelist);
+    fs::create_symlink(data_ / "costfiles" / c.cost_file, work_ / c.cost_file);
+    RunResult run = Run(c.cost_file, {"/COUNTRY=" + std::to_string(c.country)});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string text = ReadBytes(source);
+    const std::string index = ReadBytes(work_ / "KELMORN.DAT");
+    const PlainTable table = ReadPlainTable(ReadBytes(data_ / "costfiles" / c.cost_file));
+    ASSERT_GT(index.size(), 120u);
+    int wrong = 0, at_home = 0, of_country = 0;
+    for (std::size_t i = 12; i + 12 <= index.size(); i += 12) {
+      const auto* r = reinterpret_cast<const unsigned char*>(index.data() + i);
+      const std::string phone = PhoneAt(text, platform::Get32(r + 6));
+      const int cost = platform::Get16(r + 10);
+      if (cost != PlainCost(table, phone, c.country) && ++wrong <= 5) ADD_FAILURE() << phone << " costs " << cost;
+      if (phone.rfind(c.code, 0) == 0) {
+        ++of_country;
+        at_home += cost == table.home;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    if (c.at_home < 0) {
+      EXPECT_EQ(at_home, 0);
+    } else {
+      EXPECT_GE(at_home, c.at_home);
+    }
+    EXPECT_GT(of_country, 0);
+    if (c.country == 352) {
+      EXPECT_EQ(at_home, of_country);  // luxxo.ctl has no 352- entry
+    }
+  }
+}
+
 // A real table saved with LF line ends, or with lone CRs, gives the index of
 // its CR LF original byte for byte.
 TEST_F(RealData, LineEndsOfTheCostFileDoNotMatter) {

@@ -7,7 +7,9 @@
 # so does every other signal that ends a process; a signal once the new
 # index is in place is held, the run ends with 0 and gives the terminal
 # back; a refused argument's error line and an error box's message (a link
-# to nothing at the index's name too) stay on the shell screen afterwards; with output
+# to nothing at the index's name too) stay on the shell screen afterwards; a
+# selection of nothing shows its error box and keeps the previous index; on
+# one thread the zone and net line follows the scan; with output
 # redirected to files no escape code is written. Exit code 77 means skipped (no tmux).
 set -u
 
@@ -260,6 +262,70 @@ KELMORN.DAT: it is a symbolic link to ../outside/victim, which does not exist' ]
   fail "the link's messages are not left on the shell screen: $after"
 [ -e "$work/outside/victim" ] && fail "KELMORN.DAT was made where the link points"
 [ "$(t display -p -t kel '#{alternate_on} #{cursor_flag}')" = "0 1" ] || fail "main screen and cursor after the link's box"
+
+# --- A selection of nothing: the error box, the previous index stays ----------
+mkdir "$work/empty"
+printf 'Zone,1,z,a,b,1-1,\r\nHost,120,h,a,b,1-1,\r\n' >"$work/empty/NODELIST.005"
+printf 'COST 50 300\r\nEND\r\n' >"$work/empty/COST.CFG"
+printf 'the previous index' >"$work/empty/KELMORN.DAT"
+step empty "cd empty; echo BEFORE-THE-EMPTY; '$kelmorn' COST.CFG /net=9999; echo EXIT=\$?; cd .." || exit 1
+wait_for "No nodelist entry is in the selection /NET=9999" || exit 1
+# The 47-character message: interior (17,10)-(66,12), frame (16,9)-(67,13).
+box=$(pane_text)
+want_rows=(
+  "9|╒$(printf '═%.0s' $(seq 1 50))╕"
+  "10|│$(printf ' %.0s' $(seq 1 50))│"
+  "11|│ No nodelist entry is in the selection /NET=9999  │"
+  "12|│$(printf ' %.0s' $(seq 1 50))│"
+  "13|╘$(printf '═%.0s' $(seq 1 50))╛"
+)
+for entry in "${want_rows[@]}"; do
+  row=${entry%%|*}
+  got=$(line "$row" "$box")
+  [ "${got:15:52}" = "${entry#*|}" ] || fail "empty selection box row $row: [${got:15:52}]"
+done
+step_end || exit 1
+after=$(pane_text)
+grep -q "^EXIT=1$" <<<"$after" || fail "exit code of a selection of nothing: $(grep EXIT= <<<"$after")"
+grep -A1 "^BEFORE-THE-EMPTY$" <<<"$after" | grep -qxF 'No nodelist entry is in the selection /NET=9999' ||
+  fail "the empty selection message is not left on the shell screen: $after"
+[ "$(cat "$work/empty/KELMORN.DAT")" = "the previous index" ] || fail "a selection of nothing changed the index"
+
+# --- One thread: the zone and net line follows the scan -----------------------
+# A nodelist of some 75 MB, scanned on one thread: every screen that shows
+# the bar part of the way shows a zone and net line with it (the line is told
+# before the bar), not an empty one.
+mkdir "$work/onethread"
+awk '
+  BEGIN {
+    for (z = 1; z <= 2; z++) {
+      printf "Zone,%d,Zone_Gate,Some_City,Coordinator,1-800-555-0100,9600,CM\r\n", z
+      for (h = 1; h <= 100; h++) {
+        printf "Host,%d,Net_Host,Some_City,Some_Sysop,2-555-0100,9600,CM\r\n", z * 1000 + h
+        for (n = 1; n <= 30; n++) printf ",%d,Node_Name,Some_City,Some_Sysop,1-555-555-0101,9600,CM\r\n", n
+      }
+    }
+  }' >"$work/onethread/block"
+for i in $(seq 1 200); do cat "$work/onethread/block"; done >"$work/onethread/NODELIST.200"
+rm "$work/onethread/block"
+printf 'COST 50 300\r\nEND\r\n' >"$work/onethread/COST.CFG"
+step onethread "cd onethread && KELMORN_THREADS=1 '$kelmorn' COST.CFG; echo EXIT=\$?; cd .." || exit 1
+frames=0
+for i in $(seq 1 4000); do
+  mapfile -t rows < <(pane_text)
+  [[ "${rows[*]}" == *EXIT=* ]] && break
+  bar=${rows[20]:14:50}
+  bar=${bar%%[!█]*}
+  if [[ "${rows[18]}" == *Reading* && ${#bar} -ge 1 && ${#bar} -lt 50 ]]; then
+    frames=$((frames + 1))
+    [[ "${rows[11]:29:23}" =~ ^Zone:\ [0-9]+\ +Net:\ [0-9]+\ *$ ]] ||
+      fail "one thread: the bar at ${#bar} cells with the zone and net line [${rows[11]:29:23}]"
+  fi
+done
+[ "$frames" -ge 1 ] || fail "one thread: no screen showed the scan part of the way"
+step_end || exit 1
+grep -q "^EXIT=0$" <<<"$(pane_text)" || fail "one thread: exit code $(pane_text | grep EXIT=)"
+rm -r "$work/onethread"
 
 # --- Output redirected: no escape codes ----------------------------------------
 step redirected "'$kelmorn' >out.txt 2>err.txt </dev/null; echo EXIT=\$?" || exit 1

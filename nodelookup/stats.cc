@@ -179,7 +179,7 @@ int RunCostCheck(const Options& options) {
                  error.reason.c_str());
     return kExitError;
   }
-  table->Country = options.country;
+  table->country = options.country;
   const std::string own = platform::NumberText(options.country) + "-";
   int code = kExitOk;
   std::vector<CostAsk> asks;
