@@ -1,6 +1,7 @@
 #include "nodeupdate/listfile.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
@@ -11,12 +12,6 @@
 
 namespace nodeupdate {
 
-namespace {
-
-// Pieces up to this size are gathered into one write.
-constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
-
-}  // namespace
 
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
@@ -50,27 +45,77 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
   return "";
 }
 
-void WriteList(const std::string& path, const std::vector<std::string_view>& pieces) {
+void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write) {
+  std::string gathered;
+  gathered.reserve(buffer);
+  auto flush = [&] {
+    if (!gathered.empty()) write(gathered);
+    gathered.clear();
+  };
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) continue;
+    if (piece.size() >= buffer / 4) {
+      // What waits goes first: a large piece never passes it.
+      flush();
+      write(piece);
+      continue;
+    }
+    if (gathered.size() + piece.size() > buffer) flush();
+    gathered.append(piece);
+  }
+  flush();
+}
+
+namespace {
+
+// The file's bytes from its start, read back whole.
+std::string ReadBack(platform::DosFile& file) {
+  const int64_t size = platform::SizeOrDie(file);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  platform::SeekOrDie(file, 0);
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    std::size_t n = platform::ReadOrDie(file, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+WrittenList CheckWritten(std::string_view bytes) {
+  WrittenList w;
+  w.ends_with_ctrl_z = !bytes.empty() && bytes.back() == platform::kCtrlZ;
+  if (w.ends_with_ctrl_z) bytes.remove_suffix(1);
+  w.check = CheckList({bytes}, CountLines(bytes));
+  return w;
+}
+
+}  // namespace
+
+WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
   platform::ReplacingFile out;
   if (int err = platform::CreateReplacing(path, &out); err != 0)
     platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
-  std::string buffer;
-  buffer.reserve(kWriteBuffer);
-  auto flush = [&] {
-    platform::WriteOrDie(out.file, buffer.data(), buffer.size());
-    buffer.clear();
-  };
-  for (std::string_view piece : pieces) {
-    if (buffer.size() + piece.size() > kWriteBuffer) flush();
-    if (piece.size() >= kWriteBuffer / 4)
-      platform::WriteOrDie(out.file, piece.data(), piece.size());
-    else
-      buffer.append(piece);
+  Pieces all = pieces;
+  const char ctrl_z[] = {platform::kCtrlZ};
+  all.push_back(std::string_view(ctrl_z, 1));
+  // A file written through (a device, a FIFO) cannot be read back: the
+  // bytes as they were handed to the writes are checked instead.
+  std::string handed;
+  WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
+    platform::WriteOrDie(out.file, bytes.data(), bytes.size());
+    if (out.through) handed.append(bytes);
+  });
+  WrittenList written = CheckWritten(out.through ? handed : ReadBack(out.file));
+  if (!written.Good(day)) {
+    platform::AbandonReplacing(out);
+    return written;
   }
-  buffer += platform::kCtrlZ;
-  flush();
   platform::TestStopPoint(kStopBeforeRename);
   platform::CommitReplacingOrDie(out);
+  written.in_place = true;
+  return written;
 }
 
 }  // namespace nodeupdate
