@@ -289,8 +289,17 @@ TEST_F(NodeupdateTest, BadArchivesAreRefusedAndNothingIsWrittenOutside) {
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"FILE_ID.DIZ", "x"}}), "\"FILE_ID.DIZ\" is not a nodelist or difference file"},
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.015", diff}}), "whose day does not end in its name's two digits"},
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.008", l008}}), "it holds no NODEDIFF.nnn"},
-      {zip.substr(0, zip.size() - 10), "nodeupdate: NODEDIFF.Z08 is refused: "},
-      {"PK\x03\x04", "nodeupdate: NODEDIFF.Z08 is refused: not an archive of a kind nodeupdate reads"},
+      {zip.substr(0, zip.size() - 10), "nodeupdate: NODEDIFF.Z08 is refused: a damaged archive: "},
+      // Empty, cut short: damaged, not of an unknown kind.
+      {"", "nodeupdate: NODEDIFF.Z08 is refused: it is empty (0 bytes): a damaged archive\n"},
+      {"PK\x03\x04", "nodeupdate: NODEDIFF.Z08 is refused: a damaged archive: it begins as a ZIP archive but is "
+                     "cut short, damaged or empty\n"},
+      {zip.substr(0, zip.size() / 2), "a damaged archive: it begins as a ZIP archive"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {}), "a damaged archive: it begins as a ZIP archive"},
+      {"just some text", "nodeupdate: NODEDIFF.Z08 is refused: not an archive of a kind nodeupdate reads"},
+      // A member's name reaches the terminal escaped and cut.
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"\x1b[2J\a" + std::string(300, 'N'), "x"}}),
+       "the member \"\\x1b[2J\\x07" + std::string(195, 'N') + "...\" is not a nodelist or difference file\n"},
   };
   for (const Case& c : cases) {
     ScratchDir outer{"nodeupdate_outer"};
@@ -301,6 +310,7 @@ TEST_F(NodeupdateTest, BadArchivesAreRefusedAndNothingIsWrittenOutside) {
     EXPECT_EQ(r.exit_code, kExitBadArchive) << c.message;
     EXPECT_EQ(r.err.rfind("nodeupdate: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\a"), std::string::npos) << r.err;
     EXPECT_EQ(outer.Names(), std::vector<std::string>{"nodelist"});
     EXPECT_EQ(platform::testing::ReadBytes(inner / "NODELIST.001"), l001);
     EXPECT_FALSE(fs::exists(inner / "NODELIST.008"));
@@ -402,7 +412,7 @@ TEST_F(NodeupdateTest, CommandLine) {
   EXPECT_EQ(r.out, "nodeupdate (Ambrel Nodelist Update) 1.0\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] | --help | --version\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
   EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
   for (std::vector<std::string> bad : {std::vector<std::string>{"--keep", "0"}, {"--keep", "x"}, {"--keep"},
                                        {"--dir"}, {"--frob"}, {"extra"}}) {
