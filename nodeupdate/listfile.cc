@@ -24,8 +24,10 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
   };
   // Looked through once more only to tell a missing entry from one that is
   // no regular file.
-  if (!look(platform::EntryKind::kRegularFile))
-    return look(platform::EntryKind::kFile) ? "it is not a regular file" : "it is not there";
+  if (!look(platform::EntryKind::kRegularFile)) {
+    if (look(platform::EntryKind::kFile)) return "it is not a regular file";
+    return look(platform::EntryKind::kDirectory) ? "it is a directory" : "it is not there";
+  }
   switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
     case platform::WholeFileFault::kOpen:
       // Only a file gone or refused is told as one that cannot be read.
@@ -34,7 +36,8 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
         platform::RuntimeError(r.failure);
       return "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
     case platform::WholeFileFault::kTooLarge:
-      return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
+      return "it is too large: over the limit of " + platform::NumberText(static_cast<long long>(limit >> 20)) +
+             " MiB";
     case platform::WholeFileFault::kRead:
       platform::RuntimeError(r.failure);
     case platform::WholeFileFault::kNone:
@@ -95,8 +98,13 @@ WrittenList CheckWritten(std::string_view bytes) {
 
 WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
   platform::ReplacingFile out;
-  if (int err = platform::CreateReplacing(path, &out); err != 0)
+  if (int err = platform::CreateReplacing(path, &out); err != 0) {
+    // A directory (or a link to one) of the list's name is told as one.
+    std::string real;
+    if (err == platform::kAccessDenied && platform::ResolveEntry(path, platform::EntryKind::kDirectory, &real) == 0)
+      platform::RuntimeError(err, "cannot create " + path, "it is a directory");
     platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
+  }
   Pieces all = pieces;
   const char ctrl_z[] = {platform::kCtrlZ};
   all.push_back(std::string_view(ctrl_z, 1));

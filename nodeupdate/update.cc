@@ -217,8 +217,9 @@ int CheckNewest(Chain& chain, std::FILE* err) {
   if (int code = ChainText(chain, err, &text); code != kExitCurrent) return code;
   ListCheck check = CheckList({text}, CountLines(text));
   if (check.Ok()) return kExitCurrent;
-  ErrorLine(err, chain.name + " is damaged: " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + formats::CrcText(check.crc) +
-                     ": " + DescribeCheckFault(check));
+  ErrorLine(err, chain.name + " is damaged: " +
+                     (check.header_crc ? "its CRC is " + formats::CrcText(check.crc) + ", " : std::string()) +
+                     DescribeCheckFault(check));
   return kExitCrcFails;
 }
 
