@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nodeupdate::WritePieces(r.list, buffer, [&](std::string_view bytes) {
     FUZZ_CHECK(!bytes.empty());
     bool one_piece = false;
-    for (std::string_view piece : r.list) one_piece = one_piece || (piece.size() == bytes.size() && piece.size() >= buffer / 4);
+    for (std::string_view piece : r.list)
+      one_piece = one_piece || (piece.size() == bytes.size() && piece.size() >= buffer / 4);
     FUZZ_CHECK(bytes.size() <= buffer || one_piece);
     handed.append(bytes);
   });

@@ -188,7 +188,8 @@ std::string DescribeCheckFault(const ListCheck& c) {
   if (colon == std::string_view::npos) return "the first line carries no CRC";
   std::string_view field = line.substr(colon + 1);
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
-  return "the CRC field of the first line, " + platform::Quoted(field) + ", is not five digits (00000 to 65535)";
+  return "the CRC field of the first line, " + platform::Quoted(field) +
+         ", is not a CRC of five digits (00000 to 65535)";
 }
 
 int HeaderDay(std::string_view first_line) {

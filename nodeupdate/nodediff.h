@@ -75,8 +75,9 @@ ListCheck CheckList(const Pieces& list, std::size_t lines);
 int HeaderDay(std::string_view first_line);
 
 // Why a list fails its check, for a message: "it is empty", "the first line
-// carries no CRC", "the CRC field of the first line, \"99999\", is not five
-// digits (00000 to 65535)" or "the first line says 12345". "" when it passes.
+// carries no CRC", "the CRC field of the first line, \"99999\", is not a CRC
+// of five digits (00000 to 65535)" or "the first line says 12345". "" when
+// it passes. What is quoted of the line is escaped.
 std::string DescribeCheckFault(const ListCheck& check);
 
 }  // namespace nodeupdate

@@ -253,8 +253,8 @@ TEST_F(NodeupdateTest, DifferenceFilesThatDoNotApply) {
       // What is quoted of the file reaches the terminal escaped.
       {with(1, "X\x1b]0;owned\a"), kExitDoesNotFit, "line 2, \"X\\x1b]0;owned\\x07\", is not a command"},
       {with(3, d[3].substr(0, d[3].rfind(':') + 2) + "99999"), kExitCrcFails,
-       " fails: the CRC field of the first line, \"99999\", is not five digits (00000 to 65535); NODELIST.008 is not "
-       "written"},
+       " fails: the CRC field of the first line, \"99999\", is not a CRC of five digits (00000 to 65535); "
+       "NODELIST.008 is not written"},
       {CrLf({d[0], "C3"}), kExitDoesNotFit, "the commands end before the old list does"},
       {one_byte, kExitCrcFails, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " +
                                     Crc(added.begin() + 1, added.end()) + " fails: the first line says " +
@@ -485,9 +485,9 @@ TEST_F(NodeupdateTest, ADamagedNewestListIsNotCurrent) {
        "NODELIST.003 is damaged: its CRC is " + FileCrc(changed) + ", the first line says " +
            Lines(good)[0].substr(Lines(good)[0].size() - 5)},
       {"a CRC field of 99999", with_crc("99999"),
-       "the CRC field of the first line, \"99999\", is not five digits (00000 to 65535)"},
-      {"six digits", with_crc("012345"), "the CRC field of the first line, \"012345\", is not five digits"},
-      {"a dash", with_crc("-"), "the CRC field of the first line, \"-\", is not five digits"},
+       "the CRC field of the first line, \"99999\", is not a CRC of five digits (00000 to 65535)"},
+      {"six digits", with_crc("012345"), "the CRC field of the first line, \"012345\", is not a CRC of five digits"},
+      {"a dash", with_crc("-"), "the CRC field of the first line, \"-\", is not a CRC of five digits"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
