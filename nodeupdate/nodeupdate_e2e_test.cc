@@ -252,6 +252,8 @@ TEST_F(NodeupdateTest, DifferenceFilesThatDoNotApply) {
       {with(1, "D12"), kExitDoesNotFit, "line 2, \"D12\", runs past the end of the old list"},
       // What is quoted of the file reaches the terminal escaped.
       {with(1, "X\x1b]0;owned\a"), kExitDoesNotFit, "line 2, \"X\\x1b]0;owned\\x07\", is not a command"},
+      {with(0, ";A Test\x1b[2J\a -- Day number 001 : 12345"), kExitDoesNotFit,
+       "NODEDIFF.008 does not fit NODELIST.001: its first line is not the list's first line"},
       {with(3, d[3].substr(0, d[3].rfind(':') + 2) + "99999"), kExitCrcFails,
        " fails: the CRC field of the first line, \"99999\", is not a CRC of five digits (00000 to 65535); "
        "NODELIST.008 is not written"},
@@ -526,6 +528,36 @@ TEST_F(NodeupdateTest, ADifferenceFileForALaterWeek) {
   EXPECT_EQ(r.err,
             "nodeupdate: NODEDIFF.008 does not fit NODELIST.001: the difference file is for the list of day 008\n"
             "nodeupdate: NODELIST.001 stays the newest list\n");
+}
+
+// A directory, or a link to one, at the name of a difference file or an
+// archive is told as one.
+TEST_F(NodeupdateTest, ADirectoryAtTheNameOfAStep) {
+  const std::string l001 = MakeList(1, Body(1));
+  fs::create_directory(dir_ / "elsewhere");
+  struct Case {
+    std::string name;
+    bool link;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"NODEDIFF.008", false, kExitDoesNotFit, "nodeupdate: NODEDIFF.008 cannot be read: it is a directory\n"},
+      {"nodediff.008", true, kExitDoesNotFit, "nodeupdate: NODEDIFF.008 cannot be read: it is a directory\n"},
+      {"NODEDIFF.Z08", false, kExitBadArchive, "nodeupdate: NODEDIFF.Z08 is refused: it is a directory\n"},
+      {"NODEDIFF.Z08", true, kExitBadArchive, "nodeupdate: NODEDIFF.Z08 is refused: it is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.link ? " (a link)" : ""));
+    dir_.Write("NODELIST.001", l001);
+    if (c.link)
+      fs::create_directory_symlink("elsewhere", dir_ / c.name);
+    else
+      fs::create_directory(dir_ / c.name);
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err, c.message + "nodeupdate: NODELIST.001 stays the newest list\n");
+    fs::remove(dir_ / c.name);
+  }
 }
 
 // A directory, or a link to one, where the new list goes.

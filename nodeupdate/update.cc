@@ -342,6 +342,20 @@ void KeepNewest(const UpdateOptions& o, const DirectoryFiles& files, const Chain
     if (src.day != 0 && !is_kept(src.day) && !BecomesNewest(src.day, chain.days)) RemoveFile(o, src.name, out);
 }
 
+// The names of the directories (and of the links to one) in dir: where one
+// stands at the name of a source, the step to it tells that it is one.
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  platform::SearchRec rec;
+  int err = platform::FindFirst(platform::JoinDir(dir, "*"), platform::kAttrDirectory, &rec);
+  for (; err == 0; err = platform::FindNext(&rec))
+    if ((rec.attr & platform::kAttrDirectory) != 0 && rec.name != "." && rec.name != "..") names.push_back(rec.name);
+  platform::FindClose(&rec);
+  if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
+    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
+  return names;
+}
+
 }  // namespace
 
 std::string GroupedNumber(long long n) {
@@ -368,6 +382,15 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
     if (day != 0 && !is_list) files.sources.push_back({false, false, day, -1, f.name, "", {}});
     if (int digits = ArchiveDayDigits(f.name, bases[f.base]); digits >= 0)
       archives[f.base].push_back({is_list, true, 0, digits, f.name, "", {}});
+  }
+  // Directories of a difference file's or an archive's name: steps that
+  // cannot be read.
+  for (const std::string& name : DirectoryNames(dir)) {
+    const int day = platform::MatchPattern(bases[1] + ".*", name) ? formats::CandidateDay(name) : 0;
+    if (day != 0) files.sources.push_back({false, false, day, -1, name, "", {}});
+    for (std::size_t b = 0; b < bases.size(); ++b)
+      if (int digits = ArchiveDayDigits(name, bases[b]); digits >= 0)
+        archives[b].push_back({b == 0, true, 0, digits, name, "", {}});
   }
   // Raw files first (of two sources of one day, the raw one is taken), then
   // the archived lists and the archived difference files, each opened to
