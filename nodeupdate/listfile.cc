@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "formats/nodelist_crc.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/replace.h"
@@ -71,27 +72,63 @@ void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<v
 
 namespace {
 
-// The file's bytes from its start, read back whole.
-std::string ReadBack(platform::DosFile& file) {
-  const int64_t size = platform::SizeOrDie(file);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  platform::SeekOrDie(file, 0);
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    std::size_t n = platform::ReadOrDie(file, bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
-  return bytes;
-}
+// The check of a list's file taken over its bytes as they come, in order:
+// its first line, its CRC from the second line on and its line count, the
+// Ctrl-Z at the very end left out. One byte is held back until the next
+// comes, so that the last one is known.
+struct StreamCheck {
+  std::string first_line;  // up to and with its LF
+  bool in_first_line = true;
+  uint16_t crc = 0;
+  std::size_t lines = 0;
+  bool held = false;
+  char last = 0;
 
-WrittenList CheckWritten(std::string_view bytes) {
-  WrittenList w;
-  w.ends_with_ctrl_z = !bytes.empty() && bytes.back() == platform::kCtrlZ;
-  if (w.ends_with_ctrl_z) bytes.remove_suffix(1);
-  w.check = CheckList({bytes}, CountLines(bytes));
-  return w;
+  void Take(std::string_view bytes) {
+    if (in_first_line) {
+      const std::size_t lf = bytes.find('\n');
+      first_line.append(bytes.substr(0, lf == std::string_view::npos ? bytes.size() : lf + 1));
+      if (lf == std::string_view::npos) return;
+      in_first_line = false;
+      ++lines;
+      bytes.remove_prefix(lf + 1);
+    }
+    crc = formats::Crc16Update(crc, bytes);
+    lines += CountLines(bytes);
+  }
+  void Add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (held) {
+      const char c = last;
+      Take(std::string_view(&c, 1));
+    }
+    Take(bytes.substr(0, bytes.size() - 1));
+    last = bytes.back();
+    held = true;
+  }
+  WrittenList Finish() {
+    WrittenList w;
+    w.ends_with_ctrl_z = held && last == platform::kCtrlZ;
+    if (held && !w.ends_with_ctrl_z) Take(std::string_view(&last, 1));
+    w.check.lines = lines;
+    w.check.crc = crc;
+    w.check.first_line = formats::FirstLine(first_line);
+    w.check.header_crc = formats::HeaderCrc(w.check.first_line);
+    w.check.header_day = HeaderDay(w.check.first_line);
+    return w;
+  }
+};
+
+// The file read back from its start, this much at a time, and checked.
+constexpr std::size_t kReadBackBytes = std::size_t{64} << 10;
+
+WrittenList ReadBack(platform::DosFile& file) {
+  platform::SeekOrDie(file, 0);
+  StreamCheck check;
+  std::string buffer(kReadBackBytes, '\0');
+  while (std::size_t n = platform::ReadOrDie(file, buffer.data(), buffer.size()))
+    check.Add(std::string_view(buffer.data(), n));
+  return check.Finish();
 }
 
 }  // namespace
@@ -110,12 +147,12 @@ WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
   all.push_back(std::string_view(ctrl_z, 1));
   // A file written through (a device, a FIFO) cannot be read back: the
   // bytes as they were handed to the writes are checked instead.
-  std::string handed;
+  StreamCheck handed;
   WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
     platform::WriteOrDie(out.file, bytes.data(), bytes.size());
-    if (out.through) handed.append(bytes);
+    if (out.through) handed.Add(bytes);
   });
-  WrittenList written = CheckWritten(out.through ? handed : ReadBack(out.file));
+  WrittenList written = out.through ? handed.Finish() : ReadBack(out.file);
   if (!written.Good(day)) {
     platform::AbandonReplacing(out);
     return written;

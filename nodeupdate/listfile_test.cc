@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,19 @@ TEST(WriteList, PiecesAroundTheBufferLimitsGiveTheListInOrder) {
     EXPECT_EQ(w.check.lines, CountLines(t.file.substr(0, t.file.size() - 1)));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"NODELIST.107"});
   }
+}
+
+// A device at the list's name is written through and checked as handed to
+// it, never read back (a read would wait or give nothing).
+TEST(WriteList, ADeviceIsCheckedAsTheBytesHandedToIt) {
+  platform::testing::ScratchDir dir{"listfile_test"};
+  std::filesystem::create_symlink("/dev/null", dir / "NODELIST.107");
+  const TestList t = ListOfPieceSizes({40, kWriteBuffer / 4, 40});
+  WrittenList w = WriteList((dir / "NODELIST.107").string(), Views(t.pieces), 107);
+  EXPECT_TRUE(w.in_place);
+  EXPECT_EQ(w.check.crc, formats::NodelistBodyCrc(t.file));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "NODELIST.107"));
+  EXPECT_FALSE(WriteList((dir / "NODELIST.107").string(), Views(t.pieces), 100).in_place);
 }
 
 // A list that is not good as read back is not put in place: the old file
