@@ -41,10 +41,12 @@ bool StartRun(const std::string& dir, bool check, std::FILE* out, platform::DirL
   }
   std::vector<std::string> left = platform::StaleTempFiles(dir);
   if (lock->fd >= 0) left.push_back(kLockFileName);  // there, and held by no run
-  if (out != nullptr)
-    for (const std::string& name : left)
-      std::fprintf(out, "left by a run that was stopped: %s (a run without --check removes it)\n",
-                   platform::EscapeInput(name).c_str());
+  if (out == nullptr) return true;
+  for (std::size_t i = 0; i < left.size() && i < kMaxNamesShown; ++i)
+    std::fprintf(out, "left by a run that was stopped: %s (a run without --check removes it)\n",
+                 platform::EscapeInput(left[i]).c_str());
+  if (left.size() > kMaxNamesShown)
+    std::fprintf(out, "left by runs that were stopped: %zu more files\n", left.size() - kMaxNamesShown);
   return true;
 }
 

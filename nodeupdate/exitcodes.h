@@ -36,7 +36,8 @@ inline constexpr ExitCodeRow kExitCodes[] = {
     {kExitDoesNotFit, "a difference file does not fit the list, or the new list's first line names another day"},
     {kExitGap, "a gap in the chain: a difference file is for a list that is not there"},
     {kExitCrcFails,
-     "a list's CRC does not match its first line: a new list is not written, the newest is damaged (or cannot be read)"},
+     "a list's CRC does not match its first line: a new list is not written, the newest is damaged "
+     "(or cannot be read)"},
     {kExitBadArchive, "an archive is damaged or refused"},
     {kExitAmbiguous, "the lists (and newer files) span over 305 days: the newest cannot be told; remove old lists (--keep)"},
     {kExitLocked, "another nodeupdate run works in the directory"},

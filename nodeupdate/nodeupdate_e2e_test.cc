@@ -756,6 +756,29 @@ TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
   EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
 }
 
+// --check names at most 20 leftovers, then how many more, and removes none.
+TEST_F(NodeupdateTest, CheckCountsManyLeftovers) {
+  dir_.Write("NODELIST.001", MakeList(1, Body(1)));
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  for (int i = 0; i < 23; ++i)
+    dir_.Write(std::string(kTempPrefix) + std::to_string(dead) + "-NL-" + std::to_string(i), "x");
+  const std::vector<std::string> before = dir_.Names();
+  RunResult r = Run({"--dir", ".", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  std::size_t named = 0;
+  for (std::size_t p = r.out.find("left by a run that was stopped: "); p != std::string::npos;
+       p = r.out.find("left by a run that was stopped: ", p + 1))
+    ++named;
+  EXPECT_EQ(named, 20u) << r.out;
+  EXPECT_NE(r.out.find("left by runs that were stopped: 3 more files\nNODELIST.001 is current\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir_.Names(), before);
+  r = Run({"--dir", "."});
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"NODELIST.001"});
+}
+
 TEST_F(NodeupdateTest, OneRunAtATime) {
   std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
   dir_.Write("NODELIST.001", l001);

@@ -20,9 +20,6 @@
 namespace nodeupdate {
 namespace {
 
-// The most file names one message lists; the rest are counted.
-constexpr std::size_t kMaxNamesShown = 20;
-
 // The newest list so far and the lists of the directory, written ones too.
 struct Chain {
   std::vector<int> days;             // every list's day
