@@ -13,7 +13,6 @@
 
 namespace nodeupdate {
 
-
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
   // A look that failed otherwise than by a missing entry (a disk error) is
