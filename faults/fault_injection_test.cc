@@ -381,6 +381,8 @@ std::vector<NodeupdateRun> NodeupdateRuns() {
   return {
       {"a difference file", {{"NODELIST.001", old_list}, {"NODEDIFF.008", diff}}, {}},
       {"an archived difference file", {{"NODELIST.001", old_list}, {"NODEDIFF.Z08", zip}}, {}},
+      // The newest list is read and checked although there is nothing to apply.
+      {"nothing to apply", {{"NODELIST.001", old_list}, {"NODELIST.008", SmallList(8)}}, {}},
       // The old list and the old week's difference file go.
       {"--keep 1",
        {{"NODELIST.001", old_list}, {"NODEDIFF.001", "of the week before"}, {"NODEDIFF.008", diff}},

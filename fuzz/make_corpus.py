@@ -186,6 +186,13 @@ write('nodediff_apply', 'other_list', update_list + b'\0;Another list -- Day num
 write('nodediff_apply', 'empty', b'')
 write('nodediff_apply', 'counts', b'\r\n\r\n' + b'\0' + b'\r\nD999999999\r\nC0000000001\r\nA1')
 
+# The list writer: a buffer size byte, then an old list and a difference
+# file whose pieces fall on both sides of a small buffer's limits.
+write('list_write', 'small_buffer', b'\x0f' + update_list + b'\0' + update_first
+      + b'D1\r\nA2\r\n;A new header -- Day number 010 : 00000\r\n;S comment\r\nC1\r\nD1\r\nC2\r\n')
+write('list_write', 'one_byte_buffer', b'\x00' + update_list + b'\0' + update_first + b'C5\r\nA1\r\nx\r\n')
+write('list_write', 'large_buffer', b'\x3f' + update_list + b'\0' + update_first + b'C1\r\nA1\r\n,9,N\r\nC4\r\n')
+
 # Archives: small ZIP archives of difference files and lists, made here.
 
 

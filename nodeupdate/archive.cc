@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "formats/locate.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 
 namespace nodeupdate {
@@ -29,7 +30,39 @@ std::string MemberBase(std::string_view name, int* day) {
   return "";
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+// Every name read from an archive is shown escaped, at most so long.
+std::string Quoted(std::string_view name) { return platform::Quoted(name); }
+
+// libarchive's text for its last error (which may quote a name from the
+// archive), escaped; otherwise the text given.
+std::string ErrorText(struct archive* a, const char* otherwise) {
+  const char* text = archive_error_string(a);
+  return platform::EscapeInput(text ? text : otherwise);
+}
+
+// The kind of archive the first bytes announce, "" for none known.
+std::string_view KindBySignature(std::string_view bytes) {
+  struct Signature {
+    std::size_t at;
+    std::string_view bytes, kind;
+  };
+  static constexpr Signature kSignatures[] = {
+      {0, "PK\x03\x04", "ZIP"}, {0, "PK\x05\x06", "ZIP"},       {0, "PK\x07\x08", "ZIP"},
+      {0, "7z\xbc\xaf", "7-Zip"}, {0, "Rar!\x1a\x07", "RAR"},     {0, "MSCF", "CAB"},
+      {2, "-lh", "LHA"},          {2, "-lz", "LHA"},
+  };
+  for (const Signature& s : kSignatures)
+    if (bytes.size() >= s.at + s.bytes.size() && bytes.substr(s.at, s.bytes.size()) == s.bytes) return s.kind;
+  return "";
+}
+
+// Why the bytes could not be opened as an archive.
+std::string NotOpened(std::string_view bytes) {
+  if (bytes.empty()) return "it is empty (0 bytes): a damaged archive";
+  std::string_view kind = KindBySignature(bytes);
+  if (kind.empty()) return std::string("not an archive of a kind nodeupdate reads (") + kArchiveKinds + ")";
+  return "a damaged archive: it begins as a " + std::string(kind) + " archive but is cut short, damaged or empty";
+}
 
 std::string TooLarge(std::string_view name, std::size_t max_member) {
   return "the member " + Quoted(name) + " is larger than " + platform::NumberText(static_cast<long long>(max_member)) +
@@ -59,7 +92,7 @@ std::string ReadMemberData(struct archive* a, std::size_t max_member, std::size_
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf, sizeof buf);
     if (n == 0) return "";
-    if (n < 0) return archive_error_string(a) ? archive_error_string(a) : "the data cannot be read";
+    if (n < 0) return ErrorText(a, "the data cannot be read");
     if (m->bytes.size() + static_cast<std::size_t>(n) > max_member) return TooLarge(m->name, max_member);
     if (*total + static_cast<std::size_t>(n) > max_total)
       return "the members together are larger than " + platform::NumberText(static_cast<long long>(max_total)) +
@@ -106,7 +139,7 @@ std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int
   }
   if (picked == kNoData) return "it holds no " + b + ".nnn";
   if (contents.members[picked].day % 100 != digits)
-    return "it holds " + platform::UpperCase(contents.members[picked].name) +
+    return "it holds " + platform::EscapeInput(platform::UpperCase(contents.members[picked].name)) +
            ", whose day does not end in its name's two digits";
   *member = std::move(contents.members[picked]);
   return with_data ? ReadChosenMember(bytes, member, max_member) : "";
@@ -142,7 +175,7 @@ ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::si
   archive_read_support_format_7zip(a.get());
   archive_read_support_format_cab(a.get());
   if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
-    out.error = std::string("not an archive of a kind nodeupdate reads (") + kArchiveKinds + ")";
+    out.error = NotOpened(bytes);
     return out;
   }
   std::size_t total = 0;
@@ -151,7 +184,7 @@ ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::si
     int r = archive_read_next_header(a.get(), &entry);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) {
-      out.error = archive_error_string(a.get()) ? archive_error_string(a.get()) : "damaged";
+      out.error = "a damaged archive: " + ErrorText(a.get(), "a member's header cannot be read");
       break;
     }
     if (out.members.size() == kMaxMembers) {

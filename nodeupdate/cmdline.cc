@@ -38,6 +38,10 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       c.check = true;
       continue;
     }
+    if (arg == "--quiet") {
+      c.quiet = true;
+      continue;
+    }
     if (arg == "--dir" || arg == "--keep") {
       if (i + 1 == args.size()) return Refused(std::string(arg) + " needs a value");
       std::string_view value = args[++i];
@@ -60,7 +64,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
 }
 
 std::string UsageLine() {
-  return "Usage: " + std::string(kProgram) + " [--dir DIR] [--check] [--keep N] | --help | --version";
+  return "Usage: " + std::string(kProgram) + " [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version";
 }
 
 std::string HelpText() {
@@ -80,10 +84,13 @@ std::string HelpText() {
          "current directory.\n\n"
          "Options:\n"
          "  --dir DIR      work in DIR instead\n"
-         "  --check        tell what would be done; write and remove nothing\n"
+         "  --check        tell what would be done; write and remove nothing (files\n"
+         "                 left by a run that was stopped are named)\n"
          "  --keep N       after a good run remove all but the N newest lists and\n"
          "                 the difference files of their days (by default nothing\n"
          "                 is removed)\n"
+         "  --quiet        print nothing when all is well; problems still go to\n"
+         "                 standard error\n"
          "  -h, --help     show this text and end\n"
          "  --version      show the program's name and version and end\n\n" +
          ExitCodeText();

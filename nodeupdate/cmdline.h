@@ -1,6 +1,7 @@
 // nodeupdate's command line: where the nodelist directory is (--dir, else
 // the one Status.Dat names), whether to write (--check only tells), how
-// many lists to keep (--keep), or the usage text and the version instead.
+// many lists to keep (--keep), whether to report only problems (--quiet),
+// or the usage text and the version instead.
 // Anything else is refused before a file is touched.
 #ifndef NODEUPDATE_CMDLINE_H_
 #define NODEUPDATE_CMDLINE_H_
@@ -18,6 +19,7 @@ struct CommandLine {
   std::string error;     // kRefuse: the line that says what was refused
   std::string dir;       // --dir DIR, or "" for the one Status.Dat names
   bool check = false;    // --check: tell what would be done, write nothing
+  bool quiet = false;    // --quiet: no report lines, errors only
   int keep = 0;          // --keep N: remove all but the N newest; 0 removes nothing
 };
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "formats/locate.h"
 #include "nodeupdate/cmdline.h"
@@ -15,21 +17,36 @@
 #include "platform/signals.h"
 #include "platform/stdfds.h"
 #include "platform/tempfiles.h"
+#include "platform/text.h"
 
 namespace nodeupdate {
 namespace {
 
 // The nodelist directory's lock taken (false when another run held it for
 // the whole wait), with the signals handled and the temporary names set
-// first; then the temporaries of a run that was killed outright go.
-bool StartRun(const std::string& dir, platform::DirLock* lock) {
+// first; then the temporaries of a run that was killed outright go. A run
+// with --check removes nothing: it tells what a run that was killed left
+// (its temporaries, its lock file), which the next real run removes.
+bool StartRun(const std::string& dir, bool check, std::FILE* out, platform::DirLock* lock) {
   platform::SetTempPrefix(kTempPrefix);
   platform::HandleEndingSignals();
-  if (!platform::LockDirectoryOrDie(dir, kLockFileName, platform::kLockWaitMs, lock)) {
+  const platform::LockUse use = check ? platform::LockUse::kLookOnly : platform::LockUse::kWrite;
+  if (!platform::LockDirectoryOrDie(dir, kLockFileName, platform::kLockWaitMs, lock, use)) {
     std::fprintf(stderr, "nodeupdate: another nodeupdate run is working in %s (%s)\n", dir.c_str(), kLockFileName);
     return false;
   }
-  platform::RemoveStaleTempFiles(dir);
+  if (!check) {
+    platform::RemoveStaleTempFiles(dir);
+    return true;
+  }
+  std::vector<std::string> left = platform::StaleTempFiles(dir);
+  if (lock->fd >= 0) left.push_back(kLockFileName);  // there, and held by no run
+  if (out == nullptr) return true;
+  for (std::size_t i = 0; i < left.size() && i < kMaxNamesShown; ++i)
+    std::fprintf(out, "left by a run that was stopped: %s (a run without --check removes it)\n",
+                 platform::EscapeInput(left[i]).c_str());
+  if (left.size() > kMaxNamesShown)
+    std::fprintf(out, "left by runs that were stopped: %zu more files\n", left.size() - kMaxNamesShown);
   return true;
 }
 
@@ -54,6 +71,7 @@ int RunNodeupdate(int argc, char** argv) {
   UpdateOptions o;
   o.check = cl.check;
   o.keep = cl.keep;
+  std::FILE* out = cl.quiet ? nullptr : stdout;
   if (cl.dir.empty()) {
     const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());
     if (const std::string note = formats::NodelistDirNote(choice); !note.empty())
@@ -66,8 +84,8 @@ int RunNodeupdate(int argc, char** argv) {
     platform::RuntimeErrorErrno(err, platform::IoOp::kOpen, "cannot open " + cl.dir);
   }
   platform::DirLock lock;
-  if (!StartRun(o.dir, &lock)) return kExitLocked;
-  return RunUpdate(o, stdout, stderr);
+  if (!StartRun(o.dir, o.check, out, &lock)) return kExitLocked;
+  return RunUpdate(o, out, stderr);
 }
 
 }  // namespace nodeupdate

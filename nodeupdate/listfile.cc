@@ -1,7 +1,9 @@
 #include "nodeupdate/listfile.h"
 
 #include <cerrno>
+#include <cstdint>
 
+#include "formats/nodelist_crc.h"
 #include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/replace.h"
@@ -10,13 +12,6 @@
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
-
-namespace {
-
-// Pieces up to this size are gathered into one write.
-constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
-
-}  // namespace
 
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
   std::string real;
@@ -29,8 +24,10 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
   };
   // Looked through once more only to tell a missing entry from one that is
   // no regular file.
-  if (!look(platform::EntryKind::kRegularFile))
-    return look(platform::EntryKind::kFile) ? "it is not a regular file" : "it is not there";
+  if (!look(platform::EntryKind::kRegularFile)) {
+    if (look(platform::EntryKind::kFile)) return "it is not a regular file";
+    return look(platform::EntryKind::kDirectory) ? "it is a directory" : "it is not there";
+  }
   switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
     case platform::WholeFileFault::kOpen:
       // Only a file gone or refused is told as one that cannot be read.
@@ -39,7 +36,8 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
         platform::RuntimeError(r.failure);
       return "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
     case platform::WholeFileFault::kTooLarge:
-      return "it is larger than " + platform::NumberText(static_cast<long long>(limit >> 20)) + " MiB";
+      return "it is too large: over the limit of " + platform::NumberText(static_cast<long long>(limit >> 20)) +
+             " MiB";
     case platform::WholeFileFault::kRead:
       platform::RuntimeError(r.failure);
     case platform::WholeFileFault::kNone:
@@ -50,26 +48,120 @@ std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) 
   return "";
 }
 
-void WriteList(const std::string& path, const std::vector<std::string_view>& pieces) {
-  platform::ReplacingFile out;
-  platform::CreateReplacingOrDie(path, &out);
-  std::string buffer;
-  buffer.reserve(kWriteBuffer);
+void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write) {
+  std::string gathered;
+  gathered.reserve(buffer);
   auto flush = [&] {
-    platform::WriteOrDie(out.file, buffer.data(), buffer.size());
-    buffer.clear();
+    if (!gathered.empty()) write(gathered);
+    gathered.clear();
   };
   for (std::string_view piece : pieces) {
-    if (buffer.size() + piece.size() > kWriteBuffer) flush();
-    if (piece.size() >= kWriteBuffer / 4)
-      platform::WriteOrDie(out.file, piece.data(), piece.size());
-    else
-      buffer.append(piece);
+    if (piece.empty()) continue;
+    if (piece.size() >= buffer / 4) {
+      // What waits goes first: a large piece never passes it.
+      flush();
+      write(piece);
+      continue;
+    }
+    if (gathered.size() + piece.size() > buffer) flush();
+    gathered.append(piece);
   }
-  buffer += platform::kCtrlZ;
   flush();
+}
+
+namespace {
+
+// The check of a list's file taken over its bytes as they come, in order:
+// its first line, its CRC from the second line on and its line count, the
+// Ctrl-Z at the very end left out. One byte is held back until the next
+// comes, so that the last one is known.
+struct StreamCheck {
+  std::string first_line;  // up to and with its LF
+  bool in_first_line = true;
+  uint16_t crc = 0;
+  std::size_t lines = 0;
+  bool held = false;
+  char last = 0;
+
+  void Take(std::string_view bytes) {
+    if (in_first_line) {
+      const std::size_t lf = bytes.find('\n');
+      first_line.append(bytes.substr(0, lf == std::string_view::npos ? bytes.size() : lf + 1));
+      if (lf == std::string_view::npos) return;
+      in_first_line = false;
+      ++lines;
+      bytes.remove_prefix(lf + 1);
+    }
+    crc = formats::Crc16Update(crc, bytes);
+    lines += CountLines(bytes);
+  }
+  void Add(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (held) {
+      const char c = last;
+      Take(std::string_view(&c, 1));
+    }
+    Take(bytes.substr(0, bytes.size() - 1));
+    last = bytes.back();
+    held = true;
+  }
+  WrittenList Finish() {
+    WrittenList w;
+    w.ends_with_ctrl_z = held && last == platform::kCtrlZ;
+    if (held && !w.ends_with_ctrl_z) Take(std::string_view(&last, 1));
+    w.check.lines = lines;
+    w.check.crc = crc;
+    w.check.first_line = formats::FirstLine(first_line);
+    w.check.header_crc = formats::HeaderCrc(w.check.first_line);
+    w.check.header_day = HeaderDay(w.check.first_line);
+    return w;
+  }
+};
+
+// The file read back from its start, this much at a time, and checked.
+constexpr std::size_t kReadBackBytes = std::size_t{64} << 10;
+
+WrittenList ReadBack(platform::DosFile& file) {
+  platform::SeekOrDie(file, 0);
+  StreamCheck check;
+  std::string buffer(kReadBackBytes, '\0');
+  while (std::size_t n = platform::ReadOrDie(file, buffer.data(), buffer.size()))
+    check.Add(std::string_view(buffer.data(), n));
+  return check.Finish();
+}
+
+}  // namespace
+
+WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
+  platform::ReplacingFile out;
+  if (int err = platform::CreateReplacing(path, &out); err != 0) {
+    // A directory (or a link to one) of the list's name is told as one.
+    std::string real;
+    if (err == platform::kAccessDenied && out.refusal.empty() &&
+        platform::ResolveEntry(path, platform::EntryKind::kDirectory, &real) == 0)
+      platform::RuntimeError(err, "cannot create " + path, "it is a directory");
+    if (!out.refusal.empty()) platform::RuntimeError(err, "cannot create " + path, out.refusal);
+    platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
+  }
+  Pieces all = pieces;
+  const char ctrl_z[] = {platform::kCtrlZ};
+  all.push_back(std::string_view(ctrl_z, 1));
+  // A file written through (a device, a FIFO) cannot be read back: the
+  // bytes as they were handed to the writes are checked instead.
+  StreamCheck handed;
+  WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
+    platform::WriteOrDie(out.file, bytes.data(), bytes.size());
+    if (out.through) handed.Add(bytes);
+  });
+  WrittenList written = out.through ? handed.Finish() : ReadBack(out.file);
+  if (!written.Good(day)) {
+    platform::AbandonReplacing(out);
+    return written;
+  }
   platform::TestStopPoint(kStopBeforeRename);
   platform::CommitReplacingOrDie(out);
+  written.in_place = true;
+  return written;
 }
 
 }  // namespace nodeupdate

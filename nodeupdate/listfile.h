@@ -1,15 +1,18 @@
 // The files nodeupdate reads and writes in the nodelist directory: inputs
 // read whole (regular files only, never blocking, up to a size limit) and
-// new lists written whole under a temporary name and renamed into place
-// only once complete, with CR LF line ends and a Ctrl-Z at the end.
+// new lists written whole under a temporary name, with CR LF line ends and
+// a Ctrl-Z at the end, read back and checked, and renamed into place only
+// once the bytes on disk are a good list of their day.
 #ifndef NODEUPDATE_LISTFILE_H_
 #define NODEUPDATE_LISTFILE_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "nodeupdate/nodediff.h"
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
@@ -39,11 +42,31 @@ struct HeldText {
 // Runtime error.
 std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in);
 
+// Pieces up to a quarter of this size are gathered into one write; larger
+// ones are written alone.
+inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+
+// Hands the pieces to write as writes of at most buffer bytes gathered from
+// small pieces, or one large piece alone, so that the bytes arrive in the
+// pieces' order whatever their sizes.
+void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write);
+
+// A new list's file as it was read back before it was renamed into place.
+struct WrittenList {
+  ListCheck check;  // of its bytes, the Ctrl-Z at the end left out
+  bool ends_with_ctrl_z = false;
+  bool in_place = false;  // it was good and is renamed into place
+  // A good list: its CRC matches its first line, which names day.
+  bool Good(int day) const { return check.Ok() && check.header_day == day && ends_with_ctrl_z; }
+};
+
 // Writes the list's pieces (in the in-memory form, lines ended CR LF) and a
-// Ctrl-Z as the file path, replacing a file of that name under any case
-// only once the new one is complete. A failure ends the run with a Runtime
-// error and leaves the old file as it was.
-void WriteList(const std::string& path, const std::vector<std::string_view>& pieces);
+// Ctrl-Z under a temporary name for path, reads that file back and checks
+// it, and replaces a file of that name under any case with it only when it
+// is a good list of day; otherwise the temporary goes and the old file
+// stays. A failed file operation ends the run with a Runtime error and
+// leaves the old file as it was.
+WrittenList WriteList(const std::string& path, const Pieces& pieces, int day);
 
 }  // namespace nodeupdate
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/nodelist_crc.h"
+#include "platform/cmdline.h"
 #include "platform/text.h"
 
 namespace nodeupdate {
@@ -151,11 +152,11 @@ std::string DescribeFault(const DiffResult& r) {
     case DiffFault::kFirstLine:
       return "its first line is not the list's first line";
     case DiffFault::kBadCommand:
-      return at + ", \"" + r.command + "\", is not a command (A, C or D and a count)";
+      return at + ", " + platform::Quoted(r.command) + ", is not a command (A, C or D and a count)";
     case DiffFault::kPastOldEnd:
-      return at + ", \"" + r.command + "\", runs past the end of the old list";
+      return at + ", " + platform::Quoted(r.command) + ", runs past the end of the old list";
     case DiffFault::kPastDiffEnd:
-      return at + ", \"" + r.command + "\", adds more lines than the file holds";
+      return at + ", " + platform::Quoted(r.command) + ", adds more lines than the file holds";
     case DiffFault::kOldLeftOver:
       return "the commands end before the old list does";
   }
@@ -171,8 +172,24 @@ ListCheck CheckList(const Pieces& list, std::size_t lines) {
   if (first == list.size()) return c;
   c.crc = formats::NodelistBodyCrc(list[first]);
   for (std::size_t i = first + 1; i < list.size(); ++i) c.crc = formats::Crc16Update(c.crc, list[i]);
-  c.header_crc = formats::HeaderCrc(formats::FirstLine(list[first]));
+  c.first_line = formats::FirstLine(list[first]);
+  c.header_crc = formats::HeaderCrc(c.first_line);
+  c.header_day = HeaderDay(c.first_line);
   return c;
+}
+
+std::string DescribeCheckFault(const ListCheck& c) {
+  if (c.Ok()) return "";
+  if (c.header_crc) return "the first line says " + formats::CrcText(*c.header_crc);
+  if (c.lines == 0 && c.first_line.empty()) return "it is empty";
+  std::string_view line = c.first_line;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  const std::size_t colon = line.rfind(':');
+  if (colon == std::string_view::npos) return "the first line carries no CRC";
+  std::string_view field = line.substr(colon + 1);
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  return "the CRC field of the first line, " + platform::Quoted(field) +
+         ", is not a CRC of five digits (00000 to 65535)";
 }
 
 int HeaderDay(std::string_view first_line) {

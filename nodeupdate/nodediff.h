@@ -57,11 +57,14 @@ DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff);
 std::string DescribeFault(const DiffResult& result);
 
 // A list's line count and its CRC, the one computed and the one its first
-// line gives (none when the first line carries no CRC).
+// line gives (none when the first line carries no CRC), and the day number
+// its first line names.
 struct ListCheck {
   std::size_t lines = 0;
   uint16_t crc = 0;
   std::optional<uint16_t> header_crc;
+  int header_day = 0;      // 0 when the first line names none
+  std::string first_line;  // without its line end
   bool Ok() const { return header_crc && *header_crc == crc; }
 };
 
@@ -70,6 +73,12 @@ ListCheck CheckList(const Pieces& list, std::size_t lines);
 
 // The day number a list's first line names after "Day number", or 0.
 int HeaderDay(std::string_view first_line);
+
+// Why a list fails its check, for a message: "it is empty", "the first line
+// carries no CRC", "the CRC field of the first line, \"99999\", is not a CRC
+// of five digits (00000 to 65535)" or "the first line says 12345". "" when
+// it passes. What is quoted of the line is escaped.
+std::string DescribeCheckFault(const ListCheck& check);
 
 }  // namespace nodeupdate
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,14 @@ TEST_F(NodeupdateTest, ListsSpanningMoreThanTheWindowAreReported) {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("--keep N"), std::string::npos) << r.err;
+    // At most 20 names, then how many more.
+    const std::size_t lists = static_cast<std::size_t>((c.last - c.first) / c.step + 1);
+    const std::size_t at = r.err.find("the lists: ");
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    std::size_t named = 0;
+    for (std::size_t p = line.find("NODELIST."); p != std::string::npos; p = line.find("NODELIST.", p + 1)) ++named;
+    EXPECT_EQ(named, std::min<std::size_t>(lists, 20)) << line;
+    EXPECT_EQ(line.ends_with(" and " + std::to_string(lists - 20) + " more"), lists > 20) << line;
     EXPECT_EQ(dir.Names(), before);
   }
 }
@@ -242,6 +251,13 @@ TEST_F(NodeupdateTest, DifferenceFilesThatDoNotApply) {
        "NODEDIFF.008 does not fit NODELIST.001: its first line is not the list's first line"},
       {with(1, "X12"), kExitDoesNotFit, "NODEDIFF.008 does not fit NODELIST.001: line 2, \"X12\", is not a command"},
       {with(1, "D12"), kExitDoesNotFit, "line 2, \"D12\", runs past the end of the old list"},
+      // What is quoted of the file reaches the terminal escaped.
+      {with(1, "X\x1b]0;owned\a"), kExitDoesNotFit, "line 2, \"X\\x1b]0;owned\\x07\", is not a command"},
+      {with(0, ";A Test\x1b[2J\a -- Day number 001 : 12345"), kExitDoesNotFit,
+       "NODEDIFF.008 does not fit NODELIST.001: its first line is not the list's first line"},
+      {with(3, d[3].substr(0, d[3].rfind(':') + 2) + "99999"), kExitCrcFails,
+       " fails: the CRC field of the first line, \"99999\", is not a CRC of five digits (00000 to 65535); "
+       "NODELIST.008 is not written"},
       {CrLf({d[0], "C3"}), kExitDoesNotFit, "the commands end before the old list does"},
       {one_byte, kExitCrcFails, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " +
                                     Crc(added.begin() + 1, added.end()) + " fails: the first line says " +
@@ -255,6 +271,7 @@ TEST_F(NodeupdateTest, DifferenceFilesThatDoNotApply) {
     EXPECT_EQ(r.exit_code, c.code) << c.message << ": " << r.err;
     EXPECT_EQ(r.err.rfind("nodeupdate: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nodeupdate: NODELIST.001 stays the newest list\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
@@ -291,8 +308,17 @@ TEST_F(NodeupdateTest, BadArchivesAreRefusedAndNothingIsWrittenOutside) {
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"FILE_ID.DIZ", "x"}}), "\"FILE_ID.DIZ\" is not a nodelist or difference file"},
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODEDIFF.015", diff}}), "whose day does not end in its name's two digits"},
       {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.008", l008}}), "it holds no NODEDIFF.nnn"},
-      {zip.substr(0, zip.size() - 10), "nodeupdate: NODEDIFF.Z08 is refused: "},
-      {"PK\x03\x04", "nodeupdate: NODEDIFF.Z08 is refused: not an archive of a kind nodeupdate reads"},
+      {zip.substr(0, zip.size() - 10), "nodeupdate: NODEDIFF.Z08 is refused: a damaged archive: "},
+      // Empty, cut short: damaged, not of an unknown kind.
+      {"", "nodeupdate: NODEDIFF.Z08 is refused: it is empty (0 bytes): a damaged archive\n"},
+      {"PK\x03\x04", "nodeupdate: NODEDIFF.Z08 is refused: a damaged archive: it begins as a ZIP archive but is "
+                     "cut short, damaged or empty\n"},
+      {zip.substr(0, zip.size() / 2), "a damaged archive: it begins as a ZIP archive"},
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {}), "a damaged archive: it begins as a ZIP archive"},
+      {"just some text", "nodeupdate: NODEDIFF.Z08 is refused: not an archive of a kind nodeupdate reads"},
+      // A member's name reaches the terminal escaped and cut.
+      {MakeArchive(ARCHIVE_FORMAT_ZIP, {{"\x1b[2J\a" + std::string(300, 'N'), "x"}}),
+       "the member \"\\x1b[2J\\x07" + std::string(195, 'N') + "...\" is not a nodelist or difference file\n"},
   };
   for (const Case& c : cases) {
     ScratchDir outer{"nodeupdate_outer"};
@@ -303,6 +329,7 @@ TEST_F(NodeupdateTest, BadArchivesAreRefusedAndNothingIsWrittenOutside) {
     EXPECT_EQ(r.exit_code, kExitBadArchive) << c.message;
     EXPECT_EQ(r.err.rfind("nodeupdate: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\a"), std::string::npos) << r.err;
     EXPECT_EQ(outer.Names(), std::vector<std::string>{"nodelist"});
     EXPECT_EQ(platform::testing::ReadBytes(inner / "NODELIST.001"), l001);
     EXPECT_FALSE(fs::exists(inner / "NODELIST.008"));
@@ -368,6 +395,214 @@ TEST_F(NodeupdateTest, TheDirectoryFromStatusDat) {
   EXPECT_EQ(dir_.Read("fido/nodelist/NODELIST.008"), l008);
 }
 
+// The CRC of a list file's body as it stands on disk, in five digits.
+std::string FileCrc(const std::string& file) { return formats::CrcText(formats::NodelistBodyCrc(file)); }
+
+// Copy runs far larger than the writer's buffer, behind a new header that
+// is added: the file begins with the new header, and the CRC told is the
+// file's own.
+TEST_F(NodeupdateTest, LargeCopyRunsComeInOrder) {
+  std::vector<std::string> body;
+  for (int i = 1; body.size() < 5000; ++i)
+    body.push_back("," + std::to_string(i) + ",Node_" + std::to_string(i) +
+                   ",Somewhere_Long_Place_Name,Some_Sysop_Name,1-555-555-0100,9600,CM,XA,V34");
+  const std::string l100 = MakeList(100, body);
+  ASSERT_GT(l100.size(), 440000u);
+  std::vector<std::string> new_body = body;
+  new_body.insert(new_body.begin(), ";S a comment");
+  const std::string l107 = testing::WithHeader(";A Test Nodelist for Friday -- Day number 107 : ", new_body);
+  const std::vector<std::string> new_lines = Lines(l107);
+  // A copy of every old line but the header, then the same cut in two.
+  const std::string head = Lines(l100)[0] + "\r\nD1\r\nA2\r\n" + new_lines[0] + "\r\n" + new_lines[1] + "\r\n";
+  for (std::string_view copies : {"C5000\r\n", "C2500\r\nC2500\r\n", "C1\r\nC4999\r\n"}) {
+    SCOPED_TRACE(std::string(copies));
+    fs::remove(dir_ / "NODELIST.107");
+    dir_.Write("NODELIST.100", l100);
+    dir_.Write("NODEDIFF.107", head + std::string(copies));
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+    const std::string written = dir_.Read("NODELIST.107");
+    EXPECT_EQ(written, l107);
+    EXPECT_EQ(r.out, "NODELIST.100 + NODEDIFF.107 -> NODELIST.107, 5,002 lines, CRC " + FileCrc(written) + " ok\n");
+  }
+}
+
+// The real week: the CRC told is that of the file written.
+TEST_F(NodeupdateTest, TheRealWeeksCrcIsTheFiles) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  dir_.Write("NODELIST.362", list362_);
+  dir_.Write("NODEDIFF.003", diff003_);
+  RunResult r = Run({"--dir", ".", "--quiet"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(FileCrc(dir_.Read("NODELIST.003")), "02616");
+}
+
+// A new list whose first line names another day than the one it would be
+// written as is refused: a difference file that copies the old list whole,
+// and an archived list under another day's name.
+TEST_F(NodeupdateTest, ANewListOfAnotherDayIsRefused) {
+  const std::string l362 = MakeList(362, Body(1)), l010 = MakeList(10, Body(2));
+  struct Case {
+    const char* what;
+    std::string name, bytes, message;
+  } cases[] = {
+      {"a difference file that copies the old list", "NODEDIFF.003", Lines(l362)[0] + "\r\nC6\r\n",
+       "nodeupdate: NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 6 lines, CRC " + FileCrc(l362) +
+           " is refused: its first line names day 362, not day 003; NODELIST.003 is not written\n"},
+      {"an archived list of another day", "NODELIST.Z03", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.003", l010}}),
+       "nodeupdate: NODELIST.Z03 -> NODELIST.003, 6 lines, CRC " + FileCrc(l010) +
+           " is refused: its first line names day 010, not day 003; NODELIST.003 is not written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir{"nodeupdate_day"};
+    dir.Write("NODELIST.362", l362);
+    dir.Write(c.name, c.bytes);
+    RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--dir", "."}, dir.root);
+    EXPECT_EQ(r.exit_code, kExitDoesNotFit) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + "nodeupdate: NODELIST.362 stays the newest list\n");
+    std::vector<std::string> names = {c.name, "NODELIST.362"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.Names(), names);
+  }
+}
+
+// The newest list is checked also when there is nothing to apply.
+TEST_F(NodeupdateTest, ADamagedNewestListIsNotCurrent) {
+  const std::string good = MakeList(3, Body(1));
+  std::string changed = good;
+  changed[changed.find("Odd_Week")] = 'o';
+  auto with_crc = [&](const std::string& field) {
+    std::vector<std::string> lines = Lines(good);
+    lines[0] = lines[0].substr(0, lines[0].rfind(':') + 2) + field;
+    return CrLf(lines) + "\x1a";
+  };
+  struct Case {
+    const char* what;
+    std::string list, message;
+  } cases[] = {
+      {"a file of no bytes", "", "NODELIST.003 is damaged: it is empty\n"},
+      {"three bytes of garbage", "\x01\x1b\xff", "NODELIST.003 is damaged: the first line carries no CRC\n"},
+      {"a changed byte", changed,
+       "NODELIST.003 is damaged: its CRC is " + FileCrc(changed) + ", the first line says " +
+           Lines(good)[0].substr(Lines(good)[0].size() - 5)},
+      {"a CRC field of 99999", with_crc("99999"),
+       "the CRC field of the first line, \"99999\", is not a CRC of five digits (00000 to 65535)"},
+      {"six digits", with_crc("012345"), "the CRC field of the first line, \"012345\", is not a CRC of five digits"},
+      {"a dash", with_crc("-"), "the CRC field of the first line, \"-\", is not a CRC of five digits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir{"nodeupdate_damaged"};
+    dir.Write("NODELIST.003", c.list);
+    // A difference file of the list's own day is no step.
+    dir.Write("NODEDIFF.003", MakeDiff(MakeList(362, Body(0)), good));
+    RunResult r = platform::testing::RunProgram({NODEUPDATE_BIN, "--dir", "."}, dir.root);
+    EXPECT_EQ(r.exit_code, kExitCrcFails) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("nodeupdate: NODELIST.003 is damaged: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(dir.Read("NODELIST.003"), c.list);
+  }
+}
+
+// A list past the size limit is told as too large, with the limit.
+TEST_F(NodeupdateTest, AListTooLargeToRead) {
+  {
+    std::ofstream f(dir_ / "NODELIST.001", std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(kMaxFileBytes));
+    f.put('x');
+  }
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCrcFails) << r.err;
+  EXPECT_EQ(r.err, "nodeupdate: NODELIST.001 cannot be read: it is too large: over the limit of 256 MiB\n");
+}
+
+// A difference file for the list of its own day or a later one is no gap.
+TEST_F(NodeupdateTest, ADifferenceFileForALaterWeek) {
+  const std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2)), l015 = MakeList(15, Body(3));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l008, l015));
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitDoesNotFit);
+  EXPECT_EQ(r.err,
+            "nodeupdate: NODEDIFF.008 does not fit NODELIST.001: the difference file is for the list of day 008\n"
+            "nodeupdate: NODELIST.001 stays the newest list\n");
+}
+
+// A directory, or a link to one, at the name of a difference file or an
+// archive is told as one.
+TEST_F(NodeupdateTest, ADirectoryAtTheNameOfAStep) {
+  const std::string l001 = MakeList(1, Body(1));
+  fs::create_directory(dir_ / "elsewhere");
+  struct Case {
+    std::string name;
+    bool link;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"NODEDIFF.008", false, kExitDoesNotFit, "nodeupdate: NODEDIFF.008 cannot be read: it is a directory\n"},
+      {"nodediff.008", true, kExitDoesNotFit, "nodeupdate: NODEDIFF.008 cannot be read: it is a directory\n"},
+      {"NODEDIFF.Z08", false, kExitBadArchive, "nodeupdate: NODEDIFF.Z08 is refused: it is a directory\n"},
+      {"NODEDIFF.Z08", true, kExitBadArchive, "nodeupdate: NODEDIFF.Z08 is refused: it is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.link ? " (a link)" : ""));
+    dir_.Write("NODELIST.001", l001);
+    if (c.link)
+      fs::create_directory_symlink("elsewhere", dir_ / c.name);
+    else
+      fs::create_directory(dir_ / c.name);
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err, c.message + "nodeupdate: NODELIST.001 stays the newest list\n");
+    fs::remove(dir_ / c.name);
+  }
+}
+
+// A directory, or a link to one, where the new list goes.
+TEST_F(NodeupdateTest, ADirectoryAtTheNewListsName) {
+  const std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  fs::create_directory(dir_ / "elsewhere");
+  for (bool link : {false, true}) {
+    if (link)
+      fs::create_directory_symlink("elsewhere", dir_ / "NODELIST.008");
+    else
+      fs::create_directory(dir_ / "NODELIST.008");
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, 5);
+    EXPECT_EQ(r.err, "Runtime error 5: cannot create ./NODELIST.008: it is a directory\n");
+    fs::remove(dir_ / "NODELIST.008");
+  }
+}
+
+// --quiet: nothing on a good night, the problems as ever.
+TEST_F(NodeupdateTest, QuietPrintsOnlyProblems) {
+  const std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  dir_.Write("NODEDIFF.001", "of the week before");
+  for (std::vector<std::string> args : {std::vector<std::string>{"--quiet", "--dir", ".", "--keep", "1"},
+                                        {"--quiet", "--dir", "."}, {"--dir", ".", "--quiet", "--check"}}) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.008"}));
+  dir_.Write("NODEDIFF.015", "X12\r\n");
+  RunResult r = Run({"--quiet", "--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitDoesNotFit);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "nodeupdate: NODEDIFF.015 does not fit NODELIST.008: its first line is not the list's first line\n"
+            "nodeupdate: NODELIST.008 stays the newest list\n");
+}
+
 TEST_F(NodeupdateTest, NoNodelist) {
   dir_.Write("NODEDIFF.008", "x");
   RunResult r = Run({"--dir", "."});
@@ -404,7 +639,7 @@ TEST_F(NodeupdateTest, CommandLine) {
   EXPECT_EQ(r.out, "nodeupdate (Ambrel Nodelist Update) 1.0\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] | --help | --version\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
   EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
   for (std::vector<std::string> bad : {std::vector<std::string>{"--keep", "0"}, {"--keep", "x"}, {"--keep"},
                                        {"--dir"}, {"--frob"}, {"extra"}}) {
@@ -497,11 +732,26 @@ TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001"}));
     EXPECT_EQ(dir_.Read("NODELIST.001"), l001);
   }
-  // A run killed outright leaves its temporary; the next run removes it.
+  // A run killed outright leaves its temporary and its lock file; --check
+  // names them and removes nothing; the next run removes them.
   int status = RunHeldThenSignalled(dir_.root, {"--dir", "."}, kStopBeforeRename, SIGKILL);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(Names().size(), 3u);
-  RunResult r = Run({"--dir", "."});
+  const std::vector<std::string> left = dir_.Names();
+  std::string temp;
+  for (const std::string& name : left)
+    if (name.starts_with(kTempPrefix)) temp = name;
+  ASSERT_NE(temp, "");
+  ASSERT_NE(std::find(left.begin(), left.end(), kLockFileName), left.end());
+  RunResult r = Run({"--dir", ".", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "left by a run that was stopped: " + temp +
+                       " (a run without --check removes it)\n"
+                       "left by a run that was stopped: .NODEUPDATE.LCK (a run without --check removes it)\n"
+                       "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " +
+                       Lines(l008)[0].substr(Lines(l008)[0].size() - 5) + " ok\nnothing written (--check)\n");
+  EXPECT_EQ(dir_.Names(), left);
+  r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
   EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
@@ -582,6 +832,29 @@ TEST_F(NodeupdateTest, ALinkToNothingAtAnOutputNameIsRefused) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(names, want);
   }
+}
+
+// --check names at most 20 leftovers, then how many more, and removes none.
+TEST_F(NodeupdateTest, CheckCountsManyLeftovers) {
+  dir_.Write("NODELIST.001", MakeList(1, Body(1)));
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  for (int i = 0; i < 23; ++i)
+    dir_.Write(std::string(kTempPrefix) + std::to_string(dead) + "-NL-" + std::to_string(i), "x");
+  const std::vector<std::string> before = dir_.Names();
+  RunResult r = Run({"--dir", ".", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  std::size_t named = 0;
+  for (std::size_t p = r.out.find("left by a run that was stopped: "); p != std::string::npos;
+       p = r.out.find("left by a run that was stopped: ", p + 1))
+    ++named;
+  EXPECT_EQ(named, 20u) << r.out;
+  EXPECT_NE(r.out.find("left by runs that were stopped: 3 more files\nNODELIST.001 is current\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir_.Names(), before);
+  r = Run({"--dir", "."});
+  EXPECT_EQ(dir_.Names(), std::vector<std::string>{"NODELIST.001"});
 }
 
 TEST_F(NodeupdateTest, OneRunAtATime) {

@@ -33,7 +33,9 @@ struct Chain {
   std::vector<formats::DayFile> written;        // the lists this run wrote
 };
 
+// A report line; none when f is nullptr (--quiet).
 void Line(std::FILE* f, const std::string& text) {
+  if (f == nullptr) return;
   std::fputs(text.c_str(), f);
   std::fputc('\n', f);
   std::fflush(f);
@@ -115,19 +117,28 @@ std::vector<std::string> PassedOver(const DirectoryFiles& files, const Chain& ch
   return names;
 }
 
+// The names, a blank between, at most kMaxNamesShown of them and then how
+// many more there are.
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size() && i < kMaxNamesShown; ++i) text += (text.empty() ? "" : " ") + names[i];
+  if (names.size() > kMaxNamesShown)
+    text += " and " + platform::NumberText(static_cast<long long>(names.size() - kMaxNamesShown)) + " more";
+  return text;
+}
+
 // Reports that the newest list cannot be told.
 int ReportAmbiguous(const Chain& chain, const std::vector<std::string>& newer, bool check, std::FILE* err) {
   std::vector<int> days = chain.days;
   std::sort(days.begin(), days.end());
   days.erase(std::unique(days.begin(), days.end()), days.end());
-  std::string lists;
-  for (int day : days) lists += (lists.empty() ? "" : " ") + ListName(day);
-  std::string newer_text;
-  for (const std::string& name : newer) newer_text += (newer_text.empty() ? "" : " ") + name;
+  std::vector<std::string> lists;
+  for (int day : days) lists.push_back(ListName(day));
+  const std::string newer_text = NameList(newer);
   ErrorLine(err, "the newest list cannot be told: the lists and the files newer than them span more than " +
                      platform::NumberText(formats::kNewestWindowDays) + " days, " + chain.name +
                      " is taken as the newest, and these are newer: " + newer_text);
-  ErrorLine(err, "the lists: " + lists);
+  ErrorLine(err, "the lists: " + NameList(lists));
   ErrorLine(err, "remove the old lists by hand, then run with --keep N to keep only the N newest; " + chain.name +
                      (check ? " would stay the newest list; nothing written (--check)" : " stays the newest list"));
   return kExitAmbiguous;
@@ -140,7 +151,7 @@ int ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
     auto held = std::make_unique<HeldText>();
     if (std::string why = ReadInput(chain.path, kMaxFileBytes, held.get()); !why.empty()) {
       ErrorLine(err, chain.name + " cannot be read: " + why);
-      return kExitNoNodelist;
+      return kExitCrcFails;
     }
     held->text = NormalizeLines(held->text, &held->made);
     chain.list = {held->text};
@@ -185,6 +196,31 @@ int ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::F
   return kExitCurrent;
 }
 
+// "NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 34,788 lines, CRC 02616".
+std::string StepLine(const std::string& step, const std::string& result, const ListCheck& check) {
+  return step + " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " +
+         formats::CrcText(check.crc);
+}
+
+// Why a list read back is not good.
+std::string WrittenFault(const WrittenList& w, int day) {
+  if (!w.check.Ok()) return DescribeCheckFault(w.check);
+  if (w.check.header_day != day) return "its first line names another day";
+  return "it does not end with a Ctrl-Z";
+}
+
+// The newest list when there is nothing to apply: it must pass its check.
+int CheckNewest(Chain& chain, std::FILE* err) {
+  std::string_view text;
+  if (int code = ChainText(chain, err, &text); code != kExitCurrent) return code;
+  ListCheck check = CheckList({text}, CountLines(text));
+  if (check.Ok()) return kExitCurrent;
+  ErrorLine(err, chain.name + " is damaged: " +
+                     (check.header_crc ? "its CRC is " + formats::CrcText(check.crc) + ", " : std::string()) +
+                     DescribeCheckFault(check));
+  return kExitCrcFails;
+}
+
 // One step: the source read, applied or taken whole, checked, written.
 int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
@@ -207,6 +243,13 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
     DiffResult r = ApplyNodediff(old_list, text);
     if (r.fault == DiffFault::kFirstLine) {
       int for_day = HeaderDay(formats::FirstLine(text));
+      // A file for the list of its own day or a later one: no list that
+      // could still come closes that.
+      if (for_day != 0 && for_day != chain.day && (for_day == src.day || NewerThan(for_day, src.day))) {
+        ErrorLine(err, label + " does not fit " + chain.name + ": the difference file is for the list of day " +
+                           formats::DayExtension(for_day));
+        return kExitDoesNotFit;
+      }
       if (for_day != 0 && for_day != chain.day && BecomesNewest(for_day, chain.days)) {
         ErrorLine(err, "gap in the chain: " + label + " is for the list of day " + formats::DayExtension(for_day) +
                            ", which is not here");
@@ -222,20 +265,30 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
     step = chain.name + " + " + label;
   }
   const std::string result = ListName(src.day);
+  const std::string refused = "; " + result + " is not written";
   ListCheck check = CheckList(list, lines);
-  step += " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " + formats::CrcText(check.crc);
   if (!check.Ok()) {
-    ErrorLine(err, step + " fails: " +
-                       (check.header_crc ? "the first line says " + formats::CrcText(*check.header_crc)
-                                         : std::string("the first line carries no CRC")) +
-                       "; " + result + " is not written");
+    ErrorLine(err, StepLine(step, result, check) + " fails: " + DescribeCheckFault(check) + refused);
     return kExitCrcFails;
   }
-  if (o.check)
+  if (check.header_day != src.day) {
+    ErrorLine(err, StepLine(step, result, check) + " is refused: its first line names " +
+                       (check.header_day != 0 ? "day " + formats::DayExtension(check.header_day) : "no day") +
+                       ", not day " + formats::DayExtension(src.day) + refused);
+    return kExitDoesNotFit;
+  }
+  if (o.check) {
     platform::RefuseLinkToNothing(platform::JoinDir(o.dir, result));  // as the run would be refused
-  else
-    WriteList(platform::JoinDir(o.dir, result), list);
-  Line(out, step + " ok");
+  } else {
+    // What is told is the file as written and read back.
+    WrittenList written = WriteList(platform::JoinDir(o.dir, result), list, src.day);
+    check = written.check;
+    if (!written.in_place) {
+      ErrorLine(err, StepLine(step, result, check) + " fails as written: " + WrittenFault(written, src.day) + refused);
+      return kExitCrcFails;
+    }
+  }
+  Line(out, StepLine(step, result, check) + " ok");
   chain.days.push_back(src.day);
   chain.day = src.day;
   chain.name = result;
@@ -289,6 +342,20 @@ void KeepNewest(const UpdateOptions& o, const DirectoryFiles& files, const Chain
     if (src.day != 0 && !is_kept(src.day) && !BecomesNewest(src.day, chain.days)) RemoveFile(o, src.name, out);
 }
 
+// The names of the directories (and of the links to one) in dir: where one
+// stands at the name of a source, the step to it tells that it is one.
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  platform::SearchRec rec;
+  int err = platform::FindFirst(platform::JoinDir(dir, "*"), platform::kAttrDirectory, &rec);
+  for (; err == 0; err = platform::FindNext(&rec))
+    if ((rec.attr & platform::kAttrDirectory) != 0 && rec.name != "." && rec.name != "..") names.push_back(rec.name);
+  platform::FindClose(&rec);
+  if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
+    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
+  return names;
+}
+
 }  // namespace
 
 std::string GroupedNumber(long long n) {
@@ -315,6 +382,15 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
     if (day != 0 && !is_list) files.sources.push_back({false, false, day, -1, f.name, "", {}});
     if (int digits = ArchiveDayDigits(f.name, bases[f.base]); digits >= 0)
       archives[f.base].push_back({is_list, true, 0, digits, f.name, "", {}});
+  }
+  // Directories of a difference file's or an archive's name: steps that
+  // cannot be read.
+  for (const std::string& name : DirectoryNames(dir)) {
+    const int day = platform::MatchPattern(bases[1] + ".*", name) ? formats::CandidateDay(name) : 0;
+    if (day != 0) files.sources.push_back({false, false, day, -1, name, "", {}});
+    for (std::size_t b = 0; b < bases.size(); ++b)
+      if (int digits = ArchiveDayDigits(name, bases[b]); digits >= 0)
+        archives[b].push_back({b == 0, true, 0, digits, name, "", {}});
   }
   // Raw files first (of two sources of one day, the raw one is taken), then
   // the archived lists and the archived difference files, each opened to
@@ -359,7 +435,14 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
   }
   if (std::vector<std::string> newer = PassedOver(files, chain); chain.day != 0 && !newer.empty())
     return ReportAmbiguous(chain, newer, o.check, err);
-  if (steps == 0) Line(out, chain.name + " is current");
+  if (steps == 0) {
+    if (chain.day == 0) {
+      ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
+      return kExitNoNodelist;
+    }
+    if (int code = CheckNewest(chain, err); code != kExitCurrent) return code;
+    Line(out, chain.name + " is current");
+  }
   if (o.keep > 0) KeepNewest(o, files, chain, out);
   if (o.check) Line(out, "nothing written (--check)");
   return kExitCurrent;

@@ -8,6 +8,7 @@
 #ifndef NODEUPDATE_UPDATE_H_
 #define NODEUPDATE_UPDATE_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct DirectoryFiles {
 };
 
 DirectoryFiles ScanDirectory(const std::string& dir);
+
+// The most file names one message lists, or one run reports in lines of
+// their own; the rest are counted.
+inline constexpr std::size_t kMaxNamesShown = 20;
 
 struct UpdateOptions {
   std::string dir;     // the nodelist directory

@@ -35,12 +35,14 @@ bool IsLink(const std::string& path) {
 
 void DirLock::Unlock() {
   if (fd < 0) return;
-  RemoveTempFile(path);  // while still held: a run waiting on it then takes a new file
+  if (remove) RemoveTempFile(path);  // while still held: a run waiting on it then takes a new file
   close(fd);
   fd = -1;
 }
 
-LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock) {
+LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock,
+                         LockUse use) {
+  const bool look_only = use == LockUse::kLookOnly;
   lock->Unlock();
   // The directory as named on disk, whatever the case it is given in; a
   // missing one takes no lock (the run fails on the directory itself).
@@ -56,12 +58,13 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
   const Clock::time_point give_up = Clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     // Made here when missing, so that a file that cannot be locked goes again.
-    bool made = true;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    if (fd < 0 && errno == EEXIST) {
+    bool made = !look_only;
+    int fd = look_only ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+    if (look_only || (fd < 0 && errno == EEXIST)) {
       made = false;
-      fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      fd = open(path.c_str(), (look_only ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     }
+    if (fd < 0 && look_only && errno == ENOENT) return LockResult::kNoLockFile;  // none to make
     if (fd < 0 && !made && errno == ENOENT) continue;  // removed by the holder just now
     if (fd < 0 && !made && errno == ELOOP && IsLink(path)) return LockResult::kLink;
     if (fd < 0) return CannotMake(errno) ? LockResult::kNoLockFile : LockResult::kFailed;
@@ -78,12 +81,19 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
         return LockResult::kFailed;
       }
       if (named_there && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        if (look_only) {
+          lock->fd = fd;
+          lock->path = path;
+          lock->remove = false;
+          return LockResult::kLocked;
+        }
         if (!RegisterTempFile(path)) {
           close(fd);
           return LockResult::kNoLockFile;
         }
         lock->fd = fd;
         lock->path = path;
+        lock->remove = true;
         return LockResult::kLocked;
       }
       close(fd);
@@ -102,8 +112,8 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
   }
 }
 
-bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock) {
-  switch (LockDirectory(dir, lock_name, wait_ms, lock)) {
+bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock, LockUse use) {
+  switch (LockDirectory(dir, lock_name, wait_ms, lock, use)) {
     case LockResult::kBusy:
       return false;
     case LockResult::kFailed:

@@ -36,6 +36,7 @@ enum class LockResult {
 struct DirLock {
   int fd = -1;
   std::string path;
+  bool remove = true;  // the file goes when the lock is let go
   DirLock() = default;
   ~DirLock() { Unlock(); }
   DirLock(const DirLock&) = delete;
@@ -43,9 +44,16 @@ struct DirLock {
   void Unlock();
 };
 
-// Locks the file lock_name in dir ("" for the current directory), created
-// when missing, waiting up to wait_ms for another holder to let go.
-LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
+// Who takes the lock: a run that may write (the lock file is made when
+// missing and removed when the run ends), or one that only looks and must
+// make and remove nothing (an existing lock file is locked and left in
+// place; a missing one is not made, and the run goes on without a lock).
+enum class LockUse { kWrite, kLookOnly };
+
+// Locks the file lock_name in dir ("" for the current directory), waiting up
+// to wait_ms for another holder to let go.
+LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock,
+                         LockUse use = LockUse::kWrite);
 
 // LockDirectory for a program that needs no answer but the lock: a failed
 // lock file (kFailed) ends the run with "Runtime error N: cannot lock
@@ -53,7 +61,8 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
 // "Runtime error 5: cannot lock <path>: it is a symbolic link (...)". True
 // when the lock is held or the run goes on without one, false when another
 // run held it for the whole wait.
-bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock);
+bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock,
+                        LockUse use = LockUse::kWrite);
 
 }  // namespace platform
 

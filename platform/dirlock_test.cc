@@ -54,6 +54,35 @@ TEST(DirLock, ALockFileLeftByAKilledRunIsSimplyLockedAgain) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
+// A run that only looks makes no lock file and leaves one it finds, but
+// waits for a holder like any run.
+TEST(DirLock, ALookOnlyLockMakesAndRemovesNothing) {
+  testing::ScratchDir dir("dirlock_test");
+  {
+    DirLock lock;
+    EXPECT_EQ(LockDirectory(dir.root.string(), ".TEST.LCK", 0, &lock, LockUse::kLookOnly), LockResult::kNoLockFile);
+    EXPECT_EQ(lock.fd, -1);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+  dir.Write(".TEST.LCK", "");
+  {
+    DirLock lock;
+    EXPECT_EQ(LockDirectory(dir.root.string(), ".TEST.LCK", 0, &lock, LockUse::kLookOnly), LockResult::kLocked);
+    EXPECT_EQ(LockInChild(dir.root, 0), static_cast<int>(LockResult::kBusy));
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{".TEST.LCK"});
+  DirLock held;
+  ASSERT_EQ(LockDirectory(dir.root.string(), ".TEST.LCK", 0, &held), LockResult::kLocked);
+  pid_t pid = fork();
+  if (pid == 0) {
+    DirLock lock;
+    _exit(static_cast<int>(LockDirectory(dir.root.string(), ".TEST.LCK", 0, &lock, LockUse::kLookOnly)));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(LockResult::kBusy));
+}
+
 TEST(DirLock, TheDirectoryIsFoundWithoutRegardToCase) {
   testing::ScratchDir dir("dirlock_test");
   fs::create_directory(dir / "nodelist");

@@ -137,22 +137,28 @@ int CreateTempFile(std::string_view dir, std::string_view tag, std::string* path
   return fd;
 }
 
-int RemoveStaleTempFiles(std::string_view dir) {
+std::vector<std::string> StaleTempFiles(std::string_view dir) {
+  std::vector<std::string> names;
   std::string where = dir.empty() ? "." : std::string(dir);
   DIR* d = opendir(where.c_str());
-  if (d == nullptr) return 0;
-  int removed = 0;
+  if (d == nullptr) return names;
   const pid_t self = getpid();
   while (struct dirent* e = readdir(d)) {
     pid_t pid = PidInName(e->d_name);
     if (pid <= 0 || pid == self) continue;
     if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
-    std::string full = JoinDir(dir, e->d_name);
     struct stat st;
-    if (lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (unlink(full.c_str()) == 0) ++removed;
+    if (lstat(JoinDir(dir, e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.emplace_back(e->d_name);
   }
   closedir(d);
+  return names;
+}
+
+int RemoveStaleTempFiles(std::string_view dir) {
+  int removed = 0;
+  for (const std::string& name : StaleTempFiles(dir))
+    if (unlink(JoinDir(dir, name).c_str()) == 0) ++removed;
   return removed;
 }
 

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -48,8 +49,11 @@ std::size_t RegisteredTempFiles();
 // in *path, or -1 with errno set.
 int CreateTempFile(std::string_view dir, std::string_view tag, std::string* path);
 
-// Removes the files in dir whose names have this program's temporary form
-// and whose creating process no longer exists. Gives how many were removed.
+// The names of the files in dir whose names have this program's temporary
+// form and whose creating process no longer exists, in directory order.
+std::vector<std::string> StaleTempFiles(std::string_view dir);
+
+// Removes the files StaleTempFiles names. Gives how many were removed.
 int RemoveStaleTempFiles(std::string_view dir);
 
 }  // namespace platform

@@ -92,6 +92,8 @@ TEST_F(TempFilesTest, StaleFilesOfEndedRunsGo) {
                                   std::string("user.tmp")})
     testing::WriteBytes(dir_ / name, "x");
   fs::create_directory(dir_ / (prefix + std::to_string(dead) + "-dir"));
+  EXPECT_EQ(StaleTempFiles(dir_.string()), std::vector<std::string>{stale});
+  EXPECT_EQ(scratch_.Names().size(), 8u);
   EXPECT_EQ(RemoveStaleTempFiles(dir_.string()), 1);
   EXPECT_FALSE(fs::exists(dir_ / stale));
   EXPECT_EQ(scratch_.Names().size(), 7u);
