@@ -18,7 +18,6 @@ namespace {
 // What the scan keeps of a line.
 constexpr std::size_t kLineKept = platform::kShortStringMax;
 // Problems listed in full; the rest are counted.
-constexpr std::size_t kProblemsShown = 20;
 
 // The scan's fields: field k counts only when a comma follows it.
 void KeywordAndNumber(std::string_view line, std::string* keyword, std::string* number) {
@@ -296,7 +295,7 @@ int RunVerify(const Options& options, Session& s) {
   VerifyResult r = VerifyIndex(records, list, s.index_path, s.nodelist_path, options.selection);
   // With --quiet nothing goes to standard output: problems go to standard error.
   std::FILE* out = options.quiet ? stderr : stdout;
-  std::size_t shown = std::min(r.problems.size(), kProblemsShown);
+  std::size_t shown = std::min(r.problems.size(), platform::kProblemsShown);
   for (std::size_t i = 0; i < shown; ++i) {
     const Problem& p = r.problems[i];
     if (options.json) {

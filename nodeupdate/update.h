@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "nodeupdate/archive.h"
+#include "platform/text.h"
 
 namespace nodeupdate {
 
@@ -41,7 +42,7 @@ DirectoryFiles ScanDirectory(const std::string& dir);
 
 // The most file names one message lists, or one run reports in lines of
 // their own; the rest are counted.
-inline constexpr std::size_t kMaxNamesShown = 20;
+inline constexpr std::size_t kMaxNamesShown = platform::kProblemsShown;
 
 struct UpdateOptions {
   std::string dir;     // the nodelist directory

@@ -60,6 +60,10 @@ std::string HexByte(unsigned char c);
 inline constexpr std::size_t kQuotedInputMax = 200;
 std::string EscapeInput(std::string_view s);
 
+// The most problems, notes or names a tool lists in one message or run; a
+// line then counts the rest ("... and 12 more problems").
+inline constexpr std::size_t kProblemsShown = 20;
+
 // s padded on the right with spaces to width characters (never cut).
 std::string PadRight(std::string_view s, std::size_t width);
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace strcomp {
 
 struct CheckNote {
@@ -46,7 +48,7 @@ using NoteSink = std::function<void(const CheckNote&)>;
 long CheckDefinitionFiles(const NoteSink& report);
 
 // The notes "strcomp --check" shows; a line counts the rest.
-inline constexpr long kNotesShown = 20;
+inline constexpr long kNotesShown = static_cast<long>(platform::kProblemsShown);
 
 // "strcomp --check": the first kNotesShown notes on standard error, one a
 // line, then a line with the count of the others; the exit code, 1 when

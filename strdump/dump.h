@@ -12,6 +12,7 @@
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "platform/text.h"
 
 namespace strdump {
 
@@ -46,7 +47,7 @@ std::vector<std::string> StructureFaults(std::string_view data);
 std::string NoStringDataReason(std::string_view data);
 
 // The problems a run of strdump shows; a line counts the rest.
-inline constexpr std::size_t kProblemsShown = 20;
+inline constexpr std::size_t kProblemsShown = platform::kProblemsShown;
 
 // A body as text to read: ESC as "\e", CR LF as a line break, every other
 // control byte (and DEL) as "\xNN", "\" as "\\"; bytes from 128 up as their
