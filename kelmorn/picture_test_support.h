@@ -130,6 +130,36 @@ inline std::string Carets(const std::string& a, const std::string& b) {
   return marks;
 }
 
+// The lines of want and found as a line diff (the longest run of lines in
+// common kept): "  " a line of both, "- " of want only, "+ " of found only;
+// a changed row of as many cells as before gets a line of carets under it.
+inline std::string LineDiff(const std::vector<std::string>& w, const std::vector<std::string>& f) {
+  const std::size_t n = w.size(), m = f.size();
+  std::vector<std::vector<std::size_t>> common(n + 1, std::vector<std::size_t>(m + 1, 0));
+  for (std::size_t i = n; i-- > 0;)
+    for (std::size_t j = m; j-- > 0;)
+      common[i][j] = w[i] == f[j] ? common[i + 1][j + 1] + 1 : std::max(common[i + 1][j], common[i][j + 1]);
+  std::string out;
+  std::size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && w[i] == f[j]) {
+      out += "  " + w[i] + "\n";
+      ++i, ++j;
+      continue;
+    }
+    std::vector<std::string> gone, added;
+    while (i < n && (j == m || (w[i] != f[j] && common[i + 1][j] >= common[i][j + 1]))) gone.push_back(w[i++]);
+    while (j < m && (i == n || (w[i] != f[j] && common[i][j + 1] > common[i + 1][j]))) added.push_back(f[j++]);
+    for (std::size_t k = 0; k < std::max(gone.size(), added.size()); ++k) {
+      if (k < gone.size()) out += "- " + gone[k] + "\n";
+      if (k < added.size()) out += "+ " + added[k] + "\n";
+      if (k < gone.size() && k < added.size() && Glyphs(gone[k]).size() == Glyphs(added[k]).size())
+        out += "  " + Carets(gone[k], added[k]) + "\n";
+    }
+  }
+  return out;
+}
+
 inline std::string AsSource(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) {
@@ -149,21 +179,12 @@ inline std::string AsSource(const std::vector<std::string>& lines) {
 inline ::testing::AssertionResult SamePicture(const char* found_expr, const char* want_expr,
                                               const std::string& found, const std::string& want) {
   if (found == want) return ::testing::AssertionSuccess();
-  std::vector<std::string> f = detail::Lines(found), w = detail::Lines(want);
-  std::string out = std::string(found_expr) + " is not the picture " + want_expr +
-                    " (- expected, + found, ^ under the cells that differ):\n";
-  for (std::size_t i = 0; i < std::max(f.size(), w.size()); ++i) {
-    const bool in_f = i < f.size(), in_w = i < w.size();
-    if (in_f && in_w && f[i] == w[i]) {
-      out += "  " + f[i] + "\n";
-      continue;
-    }
-    if (in_w) out += "- " + w[i] + "\n";
-    if (in_f) out += "+ " + f[i] + "\n";
-    out += "  " + detail::Carets(in_w ? w[i] : "", in_f ? f[i] : "") + "\n";
-  }
+  std::string out = std::string(found_expr) + " is not the picture expected";
+  if (want_expr[0] != '"') out += std::string(" (") + want_expr + ")";
+  out += "; - expected, + found, ^ under the cells that differ:\n";
+  out += detail::LineDiff(detail::Lines(want), detail::Lines(found));
   if (!found.empty() && found.back() != '\n') out += "(the picture found does not end with a line feed)\n";
-  out += "The picture found, as source:\n" + detail::AsSource(f);
+  out += "The picture found, as source:\n" + detail::AsSource(detail::Lines(found));
   return ::testing::AssertionFailure() << out;
 }
 

@@ -492,13 +492,12 @@ TEST(Pictures, ShowEveryCellAndTellWhereTheyDiffer) {
   ::testing::AssertionResult differ = testing::SamePicture("found", "want", "fff\n═t\"\n", "fff\n═s\"\nfff\n");
   EXPECT_FALSE(differ);
   EXPECT_EQ(std::string(differ.message()),
-            "found is not the picture want (- expected, + found, ^ under the cells that differ):\n"
+            "found is not the picture expected (want); - expected, + found, ^ under the cells that differ:\n"
             "  fff\n"
             "- ═s\"\n"
             "+ ═t\"\n"
             "   ^ \n"
             "- fff\n"
-            "  ^^^\n"
             "The picture found, as source:\n"
             "    \"fff\\n\"\n"
             "    \"═t\\\"\\n\"\n");
