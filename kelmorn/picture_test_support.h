@@ -6,9 +6,10 @@
 // cell's attribute as a letter of kScreenLegend, one line a row, with the
 // legend of the letters it uses under it; an attribute the legend does not
 // name gets a spare mark (0-9, then A-Z) with its value. EXPECT_PICTURE
-// compares two pictures and, when they differ, prints both row by row as
-// they are, marks the rows and cells that differ, and gives the picture
-// found as source text.
+// compares two pictures and, when they differ, prints them as one line diff
+// in their own glyphs (the lines both share, each changed row as expected
+// and as found with ^ under the cells that differ, the legend lines gone
+// and added), then the picture found as source text.
 #ifndef KELMORN_PICTURE_TEST_SUPPORT_H_
 #define KELMORN_PICTURE_TEST_SUPPORT_H_
 
