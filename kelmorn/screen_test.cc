@@ -9,23 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "kelmorn/picture_test_support.h"
 #include "kelmorn/window.h"
-#include "platform/glyphs.h"
 
 namespace kelmorn {
 namespace {
 
 using platform::Cell;
 using platform::CellAt;
-using platform::RowChars;
 using platform::ScreenModel;
-
-// Every cell of the rectangle holds attr.
-void ExpectAttrBlock(const ScreenModel& screen, int col1, int row1, int col2, int row2, uint8_t attr) {
-  for (int row = row1; row <= row2; ++row) {
-    EXPECT_EQ(platform::RowAttrs(screen, row, col1, col2), platform::AttrRun(attr, col2 - col1 + 1)) << "row " << row;
-  }
-}
+using testing::AttrPicture;
+using testing::CharPicture;
+using testing::kWholeScreen;
 
 // A screen whose cells all differ, as a user's screen would.
 ScreenModel UserScreen() {
@@ -68,14 +63,115 @@ class ScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x07, 80));
+  EXPECT_PICTURE(CharPicture(S(), kWholeScreen),
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(S(), kWholeScreen),
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\n"
+                 "n 07 light grey on black: blank screen, monochrome text and frame\n");
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
   OpenScreen(s_);
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(RowChars(S(), row), std::string(80, ' '));
-    EXPECT_EQ(platform::RowAttrs(S(), row, 1, 80), platform::AttrRun(0x47, 80));
-  }
+  EXPECT_PICTURE(CharPicture(S(), kWholeScreen),
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(S(), kWholeScreen),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "k 47 light grey on red: backdrop\n");
   EXPECT_EQ(S().text_attr, 0x47);
   CloseScreen(s_);
 
@@ -87,7 +183,59 @@ TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
   platform::PutCell(user, 5, 3, Cell{'x', 0x9E});
   s_.display.model = user;
   OpenScreen(s_);
-  EXPECT_EQ(CellAt(S(), 80, 25), (Cell{' ', 0x4E}));
+  EXPECT_PICTURE(CharPicture(S(), kWholeScreen),
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(S(), kWholeScreen),
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "0 4E\n");
   EXPECT_EQ(S().cursor_col, 1);
   EXPECT_EQ(S().cursor_row, 1);
   EXPECT_EQ(S().text_attr, 0x4E);
@@ -96,33 +244,48 @@ TEST_F(ScreenTest, ModelStartsBlankAndTheBackdropFollowsTheCellUnderTheCursor) {
 TEST_F(ScreenTest, TitleBar) {
   struct Case {
     std::string title, version, notice;
-    std::string line;  // columns 2 to 78 of row 2
+    std::string chars;  // rows 1 to 4
   };
   std::string long_title(70, 'T');
   const Case cases[] = {
       {"Ambrel Nodelist Index Builder", "1.0", "(c) Ambrel Software",
-       "Ambrel Nodelist Index Builder v1.0" + std::string(24, ' ') + "(c) Ambrel Software"},
+       "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+       "│Ambrel Nodelist Index Builder v1.0                        (c) Ambrel Software│ \n"
+       "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+       "                                                                                \n"},
       {"Ambrel Nodelist Index Builder", "", "NOTICE",
-       "Ambrel Nodelist Index Builder" + std::string(42, ' ') + "NOTICE"},
+       "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+       "│Ambrel Nodelist Index Builder                                          NOTICE│ \n"
+       "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+       "                                                                                \n"},
       // The title part pushes the notice right; cut at column 78.
-      {long_title, "1.0", "NOTICE", long_title + " v1.0NO"},
-      {"", "", "", std::string(77, ' ')},
+      {long_title, "1.0", "NOTICE",
+       "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+       "│TTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTTT v1.0NO│ \n"
+       "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+       "                                                                                \n"},
+      {"", "", "",
+       "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+       "│                                                                             │ \n"
+       "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+       "                                                                                \n"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
     NewScreen();
     OpenScreen(s_);
     OpenTitleBar(s_, c.title, c.version, c.notice);
-    EXPECT_EQ(RowChars(S(), 2, 2, 78), c.line) << c.title;
-    EXPECT_EQ(platform::RowAttrs(S(), 2, 2, 78), platform::AttrRun(0x1F, 77));
-    EXPECT_EQ(CellAt(S(), 79, 2), (Cell{179, 0x13}));
-    EXPECT_EQ(CellAt(S(), 1, 1), (Cell{213, 0x13}));
-    EXPECT_EQ(CellAt(S(), 79, 3), (Cell{190, 0x13}));
-    // Shadow: column 80 of rows 2 and 3, row 4 from column 3 to 80.
-    EXPECT_EQ(CellAt(S(), 80, 1), (Cell{' ', 0x47}));
-    ExpectAttrBlock(S(), 80, 2, 80, 3, 0x08);
-    ExpectAttrBlock(S(), 3, 4, 80, 4, 0x08);
-    EXPECT_EQ(platform::RowAttrs(S(), 4, 1, 2), platform::AttrRun(0x47, 2));
-    EXPECT_EQ(RowChars(S(), 4), std::string(80, ' '));
+    EXPECT_PICTURE(CharPicture(S(), {1, 1, 80, 4}), c.chars);
+    // The line in 0x1F; shadow: column 80 of rows 2 and 3, row 4 from column 3 to 80.
+    EXPECT_PICTURE(AttrPicture(S(), {1, 1, 80, 4}),
+                   "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffk\n"
+                   "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwfs\n"
+                   "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffs\n"
+                   "kkssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss\n"
+                   "f 13 cyan on blue: frame\n"
+                   "s 08 dark grey on black: shadow\n"
+                   "w 1F white on blue: title, switch text\n"
+                   "k 47 light grey on red: backdrop\n");
   }
 }
 
@@ -130,27 +293,68 @@ TEST_F(ScreenTest, StatusBoxGeometry) {
   StartScreen();
   ScreenModel before = S();
   OpenStatusBox(s_, "Reading Cost Control File", 0, 0);
-  EXPECT_EQ(platform::RegionPicture(S(), 26, 9, 53, 11),
-            "╒══════════════════════════╕\n"
-            "│Reading Cost Control File │\n"
-            "╘══════════════════════════╛\n");
-  ExpectAttrBlock(S(), 27, 10, 52, 10, 0x1E);
-  ExpectAttrBlock(S(), 54, 10, 55, 11, 0x08);
-  ExpectAttrBlock(S(), 28, 12, 55, 12, 0x08);
-  EXPECT_EQ(CellAt(S(), 56, 10).attr, 0x47);
-  EXPECT_EQ(CellAt(S(), 54, 9).attr, 0x47);
-  EXPECT_EQ(CellAt(S(), 27, 12).attr, 0x47);
+  // Interior (27,10)-(52,10), frame (26,9)-(53,11), shadow in columns 54
+  // and 55 of rows 10 and 11 and in row 12 from column 28 to 55.
+  EXPECT_PICTURE(CharPicture(S(), {24, 8, 57, 13}),
+                 "                                  \n"
+                 "  ╒══════════════════════════╕    \n"
+                 "  │Reading Cost Control File │    \n"
+                 "  ╘══════════════════════════╛    \n"
+                 "                                  \n"
+                 "                                  \n");
+  EXPECT_PICTURE(AttrPicture(S(), {24, 8, 57, 13}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkffffffffffffffffffffffffffffkkkk\n"
+                 "kkfttttttttttttttttttttttttttfsskk\n"
+                 "kkffffffffffffffffffffffffffffsskk\n"
+                 "kkkksssssssssssssssssssssssssssskk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "k 47 light grey on red: backdrop\n");
   CloseStatusBox(s_);
   EXPECT_EQ(S().cells, before.cells);
 
   // Rows outside 2 to 23 become 10; a given column is used as it stands.
   for (uint8_t row : {1, 24, 0, 200}) {
+    SCOPED_TRACE(int(row));
     OpenStatusBox(s_, "abc", row, 0);
-    EXPECT_EQ(RowChars(S(), 10, 37, 42), "\xB3" "abc \xB3") << int(row);
+    EXPECT_PICTURE(CharPicture(S(), {35, 8, 45, 12}),
+                   "           \n"
+                   "  ╒════╕   \n"
+                   "  │abc │   \n"
+                   "  ╘════╛   \n"
+                   "           \n");
+    EXPECT_PICTURE(AttrPicture(S(), {35, 8, 45, 12}),
+                   "kkkkkkkkkkk\n"
+                   "kkffffffkkk\n"
+                   "kkfttttfssk\n"
+                   "kkffffffssk\n"
+                   "kkkkssssssk\n"
+                   "t 1E yellow on blue: window text, switch byte 1\n"
+                   "f 13 cyan on blue: frame\n"
+                   "s 08 dark grey on black: shadow\n"
+                   "k 47 light grey on red: backdrop\n");
     CloseStatusBox(s_);
   }
   OpenStatusBox(s_, "abc", 5, 10);
-  EXPECT_EQ(RowChars(S(), 5, 9, 14), "\xB3" "abc \xB3");
+  EXPECT_PICTURE(CharPicture(S(), {7, 3, 17, 7}),
+                 "═══════════\n"
+                 "  ╒════╕   \n"
+                 "  │abc │   \n"
+                 "  ╘════╛   \n"
+                 "           \n");
+  EXPECT_PICTURE(AttrPicture(S(), {7, 3, 17, 7}),
+                 "fffffffffff\n"
+                 "ssffffffsss\n"
+                 "kkfttttfssk\n"
+                 "kkffffffssk\n"
+                 "kkkkssssssk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "k 47 light grey on red: backdrop\n");
   CloseStatusBox(s_);
   EXPECT_EQ(S().cells, before.cells);
 }
@@ -164,18 +368,30 @@ TEST_F(ScreenTest, ErrorBoxShowsForTwoSecondsAndLeavesTheScreenAsBefore) {
   ShowErrorBox(s_, message);
   ASSERT_EQ(waits_, std::vector<int>{2000});
   const ScreenModel& shown = during_wait_[0];
-  // Interior (25,10)-(57,12), message in 26-55 of row 11, frame (24,9)-(58,13).
-  EXPECT_EQ(platform::RegionPicture(shown, 24, 9, 58, 13),
-            "╒═════════════════════════════════╕\n"
-            "│                                 │\n"
-            "│ MmmmmmmmmmmmmmmmmmmmmmmmmmmmmZ  │\n"
-            "│                                 │\n"
-            "╘═════════════════════════════════╛\n");
-  ExpectAttrBlock(shown, 25, 10, 57, 12, 0x1E);
-  ExpectAttrBlock(shown, 59, 10, 60, 13, 0x08);
-  ExpectAttrBlock(shown, 26, 14, 60, 14, 0x08);
-  EXPECT_EQ(CellAt(shown, 25, 14).attr, 0x47);
-  EXPECT_EQ(CellAt(shown, 61, 12).attr, 0x47);
+  // Interior (25,10)-(57,12), message in 26-55 of row 11, frame (24,9)-(58,13),
+  // shadow in columns 59 and 60 of rows 10 to 13 and in row 14 from 26 to 60.
+  EXPECT_PICTURE(CharPicture(shown, {22, 8, 62, 15}),
+                 "                                         \n"
+                 "  ╒═════════════════════════════════╕    \n"
+                 "  │                                 │    \n"
+                 "  │ MmmmmmmmmmmmmmmmmmmmmmmmmmmmmZ  │    \n"
+                 "  │                                 │    \n"
+                 "  ╘═════════════════════════════════╛    \n"
+                 "                                         \n"
+                 "                                         \n");
+  EXPECT_PICTURE(AttrPicture(shown, {22, 8, 62, 15}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkfffffffffffffffffffffffffffffffffffkkkk\n"
+                 "kkftttttttttttttttttttttttttttttttttfsskk\n"
+                 "kkftttttttttttttttttttttttttttttttttfsskk\n"
+                 "kkftttttttttttttttttttttttttttttttttfsskk\n"
+                 "kkfffffffffffffffffffffffffffffffffffsskk\n"
+                 "kkkkssssssssssssssssssssssssssssssssssskk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "k 47 light grey on red: backdrop\n");
   EXPECT_FALSE(shown.cursor_visible);
   EXPECT_EQ(S().cells, before.cells);
 }
@@ -188,12 +404,30 @@ TEST_F(ScreenTest, OverlongErrorMessageIsShortenedInTheMiddle) {
   ShowErrorBox(s_, message);
   ASSERT_EQ(waits_, std::vector<int>{2000});
   const ScreenModel& shown = during_wait_[0];
-  std::string fitted = FitErrorMessage(message);
-  ASSERT_EQ(fitted.size(), 74u);
-  // A = 40 - 37 = 3: message in 4-77 of row 11, frame 2 to 80 with no shadow cut but the edge.
-  EXPECT_EQ(RowChars(shown, 11, 2, 80), "\xB3 " + fitted + "  \xB3");
-  EXPECT_EQ(CellAt(shown, 2, 9).ch, 213);
-  EXPECT_EQ(CellAt(shown, 80, 13).ch, 190);
+  ASSERT_EQ(FitErrorMessage(message).size(), 74u);
+  // A = 40 - 37 = 3: message in 4-77 of row 11, frame 2 to 80, no room for the shadow's right strip.
+  EXPECT_PICTURE(CharPicture(shown, {1, 8, 80, 15}),
+                 "                                                                                \n"
+                 " ╒═════════════════════════════════════════════════════════════════════════════╕\n"
+                 " │                                                                             │\n"
+                 " │ Nodelist \"C:\\FIDO\\DDDDDDDDDDDDDDDDDDDDDDDDDDDD...\\NODELIST.123\" not found.  │\n"
+                 " │                                                                             │\n"
+                 " ╘═════════════════════════════════════════════════════════════════════════════╛\n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(shown, {1, 8, 80, 15}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kfffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff\n"
+                 "kftttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "kftttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "kftttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "kfffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff\n"
+                 "kkksssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "k 47 light grey on red: backdrop\n");
   EXPECT_EQ(S().cells, before.cells);
 }
 
@@ -223,64 +457,137 @@ TEST_F(ScreenTest, ProgressWindowHeadersAndScale) {
   StartScreen();
   ScreenModel before = S();
   OpenProgress(s_, "Sorting KELMORN.DAT");
-  EXPECT_EQ(RowChars(S(), 19, 14, 65),
-            "\xD5" + std::string(15, '\xCD') + "Sorting KELMORN.DAT" + std::string(16, '\xCD') + "\xB8");
-  EXPECT_EQ(platform::RowAttrs(S(), 19, 30, 48), platform::AttrRun(0x3F, 19));
-  EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
-  EXPECT_EQ(platform::RowAttrs(S(), 22, 31, 48), "13 " + platform::AttrRun(0x3F, 16) + "13 ");
-  EXPECT_EQ(RowChars(S(), 20, 15, 64), "---10---20---30---40---50---60---70---80---90--100");
-  ExpectAttrBlock(S(), 15, 20, 64, 21, 0x1E);
-  EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, ' '));
-  // Shadow: columns 66-67 of rows 20-22, row 23 from 16 to 67.
-  ExpectAttrBlock(S(), 66, 20, 67, 22, 0x08);
-  ExpectAttrBlock(S(), 16, 23, 67, 23, 0x08);
+  // The caption in columns 30 to 48 of row 19, "Percent Complete" in 32 to
+  // 47 of row 22, the scale in 15 to 64 of row 20; shadow: columns 66-67 of
+  // rows 20-22, row 23 from 16 to 67.
+  EXPECT_PICTURE(CharPicture(S(), {12, 18, 69, 24}),
+                 "                                                          \n"
+                 "  ╒═══════════════Sorting KELMORN.DAT════════════════╕    \n"
+                 "  │---10---20---30---40---50---60---70---80---90--100│    \n"
+                 "  │                                                  │    \n"
+                 "  ╘═════════════════Percent Complete═════════════════╛    \n"
+                 "                                                          \n"
+                 "                                                          \n");
+  EXPECT_PICTURE(AttrPicture(S(), {12, 18, 69, 24}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkffffffffffffffffhhhhhhhhhhhhhhhhhhhfffffffffffffffffkkkk\n"
+                 "kkfttttttttttttttttttttttttttttttttttttttttttttttttttfsskk\n"
+                 "kkfttttttttttttttttttttttttttttttttttttttttttttttttttfsskk\n"
+                 "kkffffffffffffffffffhhhhhhhhhhhhhhhhffffffffffffffffffsskk\n"
+                 "kkkksssssssssssssssssssssssssssssssssssssssssssssssssssskk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "h 3F white on cyan: header\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "k 47 light grey on red: backdrop\n");
   CloseProgress(s_);
   EXPECT_EQ(S().cells, before.cells);
 
   OpenProgress(s_, "");
-  EXPECT_EQ(RowChars(S(), 19, 15, 64), std::string(50, '\xCD'));
-  EXPECT_EQ(RowChars(S(), 22, 32, 47), "Percent Complete");
+  EXPECT_PICTURE(CharPicture(S(), {14, 19, 65, 22}),
+                 "╒══════════════════════════════════════════════════╕\n"
+                 "│---10---20---30---40---50---60---70---80---90--100│\n"
+                 "│                                                  │\n"
+                 "╘═════════════════Percent Complete═════════════════╛\n");
+  EXPECT_PICTURE(AttrPicture(S(), {14, 19, 65, 22}),
+                 "ffffffffffffffffffffffffffffffffffffffffffffffffffff\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "ffffffffffffffffffhhhhhhhhhhhhhhhhffffffffffffffffff\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "h 3F white on cyan: header\n");
   CloseProgress(s_);
 
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += static_cast<char>('A' + i % 26);
   OpenProgress(s_, sixty);
-  EXPECT_EQ(RowChars(S(), 19, 14, 65), "\xD5" + sixty.substr(0, 50) + "\xB8");
+  EXPECT_PICTURE(CharPicture(S(), {14, 19, 65, 22}),
+                 "╒ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX╕\n"
+                 "│---10---20---30---40---50---60---70---80---90--100│\n"
+                 "│                                                  │\n"
+                 "╘═════════════════Percent Complete═════════════════╛\n");
+  EXPECT_PICTURE(AttrPicture(S(), {14, 19, 65, 22}),
+                 "fhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhf\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "ffffffffffffffffffhhhhhhhhhhhhhhhhffffffffffffffffff\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "h 3F white on cyan: header\n");
   CloseProgress(s_);
 }
 
 TEST_F(ScreenTest, ProgressBarCells) {
+  // The bar row, frame to frame: columns 14 to 65 of row 21.
+  struct Bar {
+    std::string chars, attrs;
+  };
+  const Bar bar0{"│                                                  │\n",
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"};
+  const Bar bar16{"│████████████████                                  │\n",
+                  "fbbbbbbbbbbbbbbbbttttttttttttttttttttttttttttttttttf\n"
+                  "t 1E yellow on blue: window text, switch byte 1\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
+  const Bar bar20{"│████████████████████                              │\n",
+                  "fbbbbbbbbbbbbbbbbbbbbttttttttttttttttttttttttttttttf\n"
+                  "t 1E yellow on blue: window text, switch byte 1\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
+  const Bar bar25{"│█████████████████████████                         │\n",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbtttttttttttttttttttttttttf\n"
+                  "t 1E yellow on blue: window text, switch byte 1\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
+  const Bar bar30{"│██████████████████████████████                    │\n",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbttttttttttttttttttttf\n"
+                  "t 1E yellow on blue: window text, switch byte 1\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
+  const Bar bar49{"│█████████████████████████████████████████████████ │\n",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbtf\n"
+                  "t 1E yellow on blue: window text, switch byte 1\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
+  const Bar bar50{"│██████████████████████████████████████████████████│\n",
+                  "fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf\n"
+                  "f 13 cyan on blue: frame\n"
+                  "b 04 red on black: bar\n"};
   struct Case {
     std::vector<std::pair<int32_t, int32_t>> calls;
-    int cells;
+    const Bar& bar;
   };
   const Case cases[] = {
-      {{{0, 100}}, 0},
-      {{{99, 100}}, 49},
-      {{{100, 100}}, 50},
-      {{{250, 100}}, 50},
-      {{{5, 0}}, 50},
-      {{{0, 0}}, 50},
-      {{{7, -3}}, 50},
-      {{{1, 3}}, 16},
-      {{{10, 20}, {2, 20}}, 25},  // the bar never shrinks
-      {{{1, 100}, {3, 100}, {60, 100}}, 30},
-      {{{-40, 100}}, 0},
+      {{{0, 100}}, bar0},
+      {{{99, 100}}, bar49},
+      {{{100, 100}}, bar50},
+      {{{250, 100}}, bar50},
+      {{{5, 0}}, bar50},
+      {{{0, 0}}, bar50},
+      {{{7, -3}}, bar50},
+      {{{1, 3}}, bar16},
+      {{{10, 20}, {2, 20}}, bar25},  // the bar never shrinks
+      {{{1, 100}, {3, 100}, {60, 100}}, bar30},
+      {{{-40, 100}}, bar0},
       // count x 50 passes 2^31 here: it must not wrap.
-      {{{50'000'000, 100'000'000}}, 25},
-      {{{40'000'000, 100'000'000}}, 20},
-      {{{INT32_MAX, INT32_MAX}}, 50},
-      {{{INT32_MAX - 1, INT32_MAX}}, 49},
+      {{{50'000'000, 100'000'000}}, bar25},
+      {{{40'000'000, 100'000'000}}, bar20},
+      {{{INT32_MAX, INT32_MAX}}, bar50},
+      {{{INT32_MAX - 1, INT32_MAX}}, bar49},
   };
   StartScreen();
   OpenWorkWindow(s_, 29, 12, 52, 12);
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.calls[0].first << "/" << c.calls[0].second);
     OpenProgress(s_, "Reading X");
     ScreenModel opened = S();
     for (auto [count, total] : c.calls) UpdateProgress(s_, count, total);
-    std::string want = std::string(c.cells, '\xDB') + std::string(50 - c.cells, ' ');
-    EXPECT_EQ(RowChars(S(), 21, 15, 64), want) << c.calls[0].first << "/" << c.calls[0].second;
-    EXPECT_EQ(platform::RowAttrs(S(), 21, 15, 14 + c.cells), platform::AttrRun(0x04, c.cells));
+    EXPECT_PICTURE(CharPicture(S(), {14, 21, 65, 21}), c.bar.chars);
+    EXPECT_PICTURE(AttrPicture(S(), {14, 21, 65, 21}), c.bar.attrs);
     // Nothing else on the screen changed.
     for (int row = 1; row <= 25; ++row) {
       for (int col = 1; col <= 80; ++col) {
@@ -320,46 +627,83 @@ TEST_F(ScreenTest, ProgressTellsTheCountThatGrowsTheBar) {
 TEST_F(ScreenTest, ZoneAndNetLine) {
   StartScreen();
   OpenWorkWindow(s_, 29, 12, 52, 12);
+  // The labels in 0x1F, the numbers in 0x1E: 22 cells from column 30 to 51.
   ShowZoneNet(s_, 1, 250);
-  EXPECT_EQ(RowChars(S(), 12, 29, 52), " Zone: 1     Net: 250   ");
-  EXPECT_EQ(platform::RowAttrs(S(), 12, 30, 51),
-            platform::AttrRun(0x1F, 6) + platform::AttrRun(0x1E, 2) + platform::AttrRun(0x1F, 9) + platform::AttrRun(0x1E, 5));
+  EXPECT_PICTURE(CharPicture(S(), {27, 10, 56, 14}),
+                 "                              \n"
+                 " ╒════════════════════════╕   \n"
+                 " │ Zone: 1     Net: 250   │   \n"
+                 " ╘════════════════════════╛   \n"
+                 "                              \n");
+  EXPECT_PICTURE(AttrPicture(S(), {27, 10, 56, 14}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kffffffffffffffffffffffffffkkk\n"
+                 "kftwwwwwwttwwwwwwwwwttttttfssk\n"
+                 "kffffffffffffffffffffffffffssk\n"
+                 "kkkssssssssssssssssssssssssssk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "k 47 light grey on red: backdrop\n");
   ShowZoneNet(s_, 12, 65535);
-  EXPECT_EQ(RowChars(S(), 12, 30, 51), "Zone: 12    Net: 65535");
+  EXPECT_PICTURE(CharPicture(S(), {27, 10, 56, 14}),
+                 "                              \n"
+                 " ╒════════════════════════╕   \n"
+                 " │ Zone: 12    Net: 65535 │   \n"
+                 " ╘════════════════════════╛   \n"
+                 "                              \n");
+  EXPECT_PICTURE(AttrPicture(S(), {27, 10, 56, 14}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kffffffffffffffffffffffffffkkk\n"
+                 "kftwwwwwwttwwwwwwwwwttttttfssk\n"
+                 "kffffffffffffffffffffffffffssk\n"
+                 "kkkssssssssssssssssssssssssssk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "k 47 light grey on red: backdrop\n");
   // Wider numbers are not cut, and nothing clears the line first.
   ShowZoneNet(s_, 255, 7);
-  EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 255    Net: 7    \xB3");
+  EXPECT_PICTURE(CharPicture(S(), {27, 10, 56, 14}),
+                 "                              \n"
+                 " ╒════════════════════════╕   \n"
+                 " │ Zone: 255    Net: 7    │   \n"
+                 " ╘════════════════════════╛   \n"
+                 "                              \n");
+  EXPECT_PICTURE(AttrPicture(S(), {27, 10, 56, 14}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kffffffffffffffffffffffffffkkk\n"
+                 "kftwwwwwwtttwwwwwwwwwtttttfssk\n"
+                 "kffffffffffffffffffffffffffssk\n"
+                 "kkkssssssssssssssssssssssssssk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "k 47 light grey on red: backdrop\n");
   ShowZoneNet(s_, 3, 4);
-  EXPECT_EQ(RowChars(S(), 12, 30, 53), "Zone: 3     Net: 4     \xB3");
-  EXPECT_EQ(CellAt(S(), 52, 12).attr, 0x1E);
+  EXPECT_PICTURE(CharPicture(S(), {27, 10, 56, 14}),
+                 "                              \n"
+                 " ╒════════════════════════╕   \n"
+                 " │ Zone: 3     Net: 4     │   \n"
+                 " ╘════════════════════════╛   \n"
+                 "                              \n");
+  EXPECT_PICTURE(AttrPicture(S(), {27, 10, 56, 14}),
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kffffffffffffffffffffffffffkkk\n"
+                 "kftwwwwwwttwwwwwwwwwttttttfssk\n"
+                 "kffffffffffffffffffffffffffssk\n"
+                 "kkkssssssssssssssssssssssssssk\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "k 47 light grey on red: backdrop\n");
 }
 
 TEST_F(ScreenTest, UsageScreenLinesAndColors) {
-  // Colour codes: 0-3 are the switch text colours 0x1F, 0x1E, 0x17, 0x14.
-  struct Line {
-    int row, col;
-    std::string text, colors;
-  };
-  auto c = [](std::initializer_list<std::pair<char, int>> runs) {
-    std::string out;
-    for (auto [code, n] : runs) out.append(n, code);
-    return out;
-  };
-  const Line lines[] = {
-      {7, 36, "SYNTAX", c({{'3', 6}})},
-      {9, 11, "KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>",
-       c({{'0', 9}, {'1', 11}, {'2', 32}})},
-      {11, 11, "         [Cost File]    ... ParseLst compatible cost file.",
-       c({{'0', 9}, {'1', 14}, {'0', 35}})},
-      {12, 11, "         /ZONE=zonelist ... Only compile specified zones.",
-       c({{'0', 9}, {'2', 14}, {'0', 34}})},
-      {13, 11, "         /NET=netlist   ... Only compile specified nets.",
-       c({{'0', 9}, {'2', 14}, {'0', 33}})},
-      {15, 11, "Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201",
-       c({{'3', 7}, {'1', 1}, {'0', 9}, {'1', 12}, {'0', 1}, {'2', 21}})},
-      {21, 27, "Press RETURN to continue", c({{'2', 6}, {'3', 6}, {'2', 12}})},
-  };
-  const uint8_t kCode[] = {0x1F, 0x1E, 0x17, 0x14};
   ScreenModel user = UserScreen();
   user.cursor_col = 12;
   user.cursor_row = 20;
@@ -368,31 +712,69 @@ TEST_F(ScreenTest, UsageScreenLinesAndColors) {
   s_.display.model = user;
   StartScreen();
   ShowUsage(s_);
-  ScreenModel want_interior;  // what the interior should hold: blanks in 0x1E, then the lines
-  for (int row = 7; row <= 21; ++row) {
-    for (int col = 10; col <= 69; ++col) platform::PutCell(want_interior, col, row, Cell{' ', 0x1E});
-  }
-  for (const Line& line : lines) {
-    ASSERT_EQ(line.text.size(), line.colors.size()) << line.text;
-    for (std::size_t i = 0; i < line.text.size(); ++i) {
-      platform::PutCell(want_interior, line.col + static_cast<int>(i), line.row,
-                        Cell{static_cast<uint8_t>(line.text[i]), kCode[line.colors[i] - '0']});
-    }
-  }
-  for (int row = 7; row <= 21; ++row) {
-    EXPECT_EQ(RowChars(S(), row, 10, 69), RowChars(want_interior, row, 10, 69)) << "row " << row;
-    EXPECT_EQ(platform::RowAttrs(S(), row, 10, 69), platform::RowAttrs(want_interior, row, 10, 69)) << "row " << row;
-  }
-  // Frame (9,6)-(70,22).
-  EXPECT_EQ(RowChars(S(), 6, 9, 70), "\xD5" + std::string(60, '\xCD') + "\xB8");
-  EXPECT_EQ(RowChars(S(), 22, 9, 70), "\xD4" + std::string(60, '\xCD') + "\xBE");
-  ExpectAttrBlock(S(), 71, 7, 72, 22, 0x08);
-  ExpectAttrBlock(S(), 11, 23, 72, 23, 0x08);
+  // Frame (9,6)-(70,22); the interior blank in 0x1E but for the lines.
+  EXPECT_PICTURE(CharPicture(S(), {7, 5, 74, 24}),
+                 "                                                                    \n"
+                 "  ╒════════════════════════════════════════════════════════════╕    \n"
+                 "  │                          SYNTAX                            │    \n"
+                 "  │                                                            │    \n"
+                 "  │ KELMORN  [Cost File] </ZONE=zonelist> </NET=netlist>       │    \n"
+                 "  │                                                            │    \n"
+                 "  │          [Cost File]    ... ParseLst compatible cost file. │    \n"
+                 "  │          /ZONE=zonelist ... Only compile specified zones.  │    \n"
+                 "  │          /NET=netlist   ... Only compile specified nets.   │    \n"
+                 "  │                                                            │    \n"
+                 "  │ Example: KELMORN Parselst.Cfg /ZONE=1 /NET=120,2201        │    \n"
+                 "  │                                                            │    \n"
+                 "  │                                                            │    \n"
+                 "  │                                                            │    \n"
+                 "  │                                                            │    \n"
+                 "  │                                                            │    \n"
+                 "  │                 Press RETURN to continue                   │    \n"
+                 "  ╘════════════════════════════════════════════════════════════╛    \n"
+                 "                                                                    \n"
+                 "                                                                    \n");
+  EXPECT_PICTURE(AttrPicture(S(), {7, 5, 74, 24}),
+                 "00000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff0000\n"
+                 "00fttttttttttttttttttttttttttrrrrrrttttttttttttttttttttttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00ftwwwwwwwwwtttttttttttggggggggggggggggggggggggggggggggtttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00ftwwwwwwwwwttttttttttttttwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwtfss00\n"
+                 "00ftwwwwwwwwwggggggggggggggwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwttfss00\n"
+                 "00ftwwwwwwwwwggggggggggggggwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwtttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00ftrrrrrrrtwwwwwwwwwttttttttttttwgggggggggggggggggggggttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttfss00\n"
+                 "00ftttttttttttttttttggggggrrrrrrggggggggggggtttttttttttttttttttfss00\n"
+                 "00ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffss00\n"
+                 "0000ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss00\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "g 17 light grey on blue: switch byte 2\n"
+                 "r 14 red on blue: switch byte 3\n"
+                 "0 4C\n");
 
   // The driver's error line in the first alternate colour.
   WriteWorkText(s_, "\x01" "ERROR - Unable to locate Cost File", 11, 12);
-  EXPECT_EQ(RowChars(S(), 17, 21, 54), "ERROR - Unable to locate Cost File");
-  EXPECT_EQ(platform::RowAttrs(S(), 17, 21, 54), platform::AttrRun(0x1E, 34));
+  EXPECT_PICTURE(CharPicture(S(), {9, 16, 70, 18}),
+                 "│                                                            │\n"
+                 "│           ERROR - Unable to locate Cost File               │\n"
+                 "│                                                            │\n");
+  EXPECT_PICTURE(AttrPicture(S(), {9, 16, 70, 18}),
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "fttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttf\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n");
 
   CloseWorkWindow(s_);
   CloseTitleBar(s_);
@@ -423,7 +805,65 @@ TEST_F(ScreenTest, AWholeRunGivesTheScreenAndCursorBack) {
     UpdateProgress(s_, i, 1000);
     if (i % 100 == 0) ShowZoneNet(s_, 1, static_cast<uint16_t>(i));
   }
-  EXPECT_EQ(RowChars(S(), 21, 15, 64), std::string(50, '\xDB'));
+  EXPECT_PICTURE(CharPicture(S(), kWholeScreen),
+                 "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+                 "│Ambrel Nodelist Index Builder v1.0                        (c) Ambrel Software│ \n"
+                 "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                           ╒════════════════════════╕                           \n"
+                 "                           │ Zone: 1     Net: 1000  │                           \n"
+                 "                           ╘════════════════════════╛                           \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "             ╒═══════════Reading C:\\FIDO\\NODELIST.001═══════════╕               \n"
+                 "             │---10---20---30---40---50---60---70---80---90--100│               \n"
+                 "             │██████████████████████████████████████████████████│               \n"
+                 "             ╘═════════════════Percent Complete═════════════════╛               \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(S(), kWholeScreen),
+                 "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff0\n"
+                 "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwfs\n"
+                 "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffs\n"
+                 "00ssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "000000000000000000000000000ffffffffffffffffffffffffff000000000000000000000000000\n"
+                 "000000000000000000000000000ftwwwwwwttwwwwwwwwwttttttfss0000000000000000000000000\n"
+                 "000000000000000000000000000ffffffffffffffffffffffffffss0000000000000000000000000\n"
+                 "00000000000000000000000000000ssssssssssssssssssssssssss0000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "0000000000000ffffffffffffhhhhhhhhhhhhhhhhhhhhhhhhhhhhffffffffffff000000000000000\n"
+                 "0000000000000fttttttttttttttttttttttttttttttttttttttttttttttttttfss0000000000000\n"
+                 "0000000000000fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbfss0000000000000\n"
+                 "0000000000000ffffffffffffffffffhhhhhhhhhhhhhhhhffffffffffffffffffss0000000000000\n"
+                 "000000000000000ssssssssssssssssssssssssssssssssssssssssssssssssssss0000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "00000000000000000000000000000000000000000000000000000000000000000000000000000000\n"
+                 "t 1E yellow on blue: window text, switch byte 1\n"
+                 "f 13 cyan on blue: frame\n"
+                 "h 3F white on cyan: header\n"
+                 "s 08 dark grey on black: shadow\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "b 04 red on black: bar\n"
+                 "0 49\n");
   CloseProgress(s_);
   CloseWorkWindow(s_);
   OpenProgress(s_, "Sorting KELMORN.DAT");
@@ -446,11 +886,64 @@ TEST_F(ScreenTest, MonochromeDisplayUsesThePartnerColors) {
   s_.display.output.monochrome = true;
   StartScreen();
   OpenProgress(s_, "Cap");
-  EXPECT_EQ(CellAt(S(), 15, 20).attr, 0x07);
-  EXPECT_EQ(CellAt(S(), 14, 20).attr, 0x07);
-  EXPECT_EQ(CellAt(S(), 39, 19).attr, 0x70);
-  EXPECT_EQ(CellAt(S(), 66, 21).attr, 0x0F);
-  EXPECT_EQ(CellAt(S(), 2, 2).attr, 0x1F);  // the title keeps its own attribute
+  // The title keeps its own attribute.
+  EXPECT_PICTURE(CharPicture(S(), kWholeScreen),
+                 "╒═════════════════════════════════════════════════════════════════════════════╕ \n"
+                 "│Ambrel Nodelist Index Builder v1.0                        (c) Ambrel Software│ \n"
+                 "╘═════════════════════════════════════════════════════════════════════════════╛ \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "             ╒═══════════════════════Cap════════════════════════╕               \n"
+                 "             │---10---20---30---40---50---60---70---80---90--100│               \n"
+                 "             │                                                  │               \n"
+                 "             ╘═════════════════Percent Complete═════════════════╛               \n"
+                 "                                                                                \n"
+                 "                                                                                \n"
+                 "                                                                                \n");
+  EXPECT_PICTURE(AttrPicture(S(), kWholeScreen),
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnk\n"
+                 "nwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwno\n"
+                 "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnno\n"
+                 "kkoooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooooo\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkknnnnnnnnnnnnnnnnnnnnnnnniiinnnnnnnnnnnnnnnnnnnnnnnnnkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkknnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnookkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkknnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnookkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkknnnnnnnnnnnnnnnnnniiiiiiiiiiiiiiiinnnnnnnnnnnnnnnnnnookkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkooooooooooooooooooooooooooooooooooooooooooooooooooookkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk\n"
+                 "w 1F white on blue: title, switch text\n"
+                 "k 47 light grey on red: backdrop\n"
+                 "n 07 light grey on black: blank screen, monochrome text and frame\n"
+                 "i 70 black on light grey: monochrome header\n"
+                 "o 0F white on black: monochrome shadow\n");
 }
 
 // Keys through a pipe: the wait ends at CR or LF, or at the end of input.
