@@ -34,7 +34,7 @@ constexpr std::size_t kCountRecords = 4096;
 // How often the calling thread looks at the chunks while they are scanned.
 constexpr auto kLookInterval = std::chrono::milliseconds(10);
 
-uint8_t AddZones(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, a + b)); }
+uint8_t AddZones(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min<int>(formats::kMaxZoneOrdinal, a + b)); }
 
 bool SetsNet(uint8_t type) { return type == formats::kZoneEntry || type == formats::kRegionEntry || type == formats::kHostEntry; }
 
@@ -244,8 +244,8 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   // the net from the chunks before.
   std::size_t before_net = 0;
   while (before_net < w.count && !SetsNet(w.block.data()[before_net * formats::kIndexRecordSize + formats::kTypeAt])) ++before_net;
-  w.zones = state.zone;
-  w.last_net = state.net;
+  w.zones = state.walk.zone;
+  w.last_net = state.walk.net;
   w.scanned_to = state.offset;
   w.ended = ended;
   w.shows = showing.live.shows;
