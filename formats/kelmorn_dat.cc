@@ -1,6 +1,7 @@
 #include "formats/kelmorn_dat.h"
 
 #include "formats/locate.h"
+#include "formats/nodelist.h"
 #include "platform/endian.h"
 #include "platform/text.h"
 
@@ -10,14 +11,12 @@ namespace {
 
 constexpr std::string_view kTypeNames[kEntryTypeCount] = {"Zone", "Region", "Host", "Hub",
                                                           "Node", "Hold",   "Pvt",  "Down"};
-constexpr std::string_view kKeywords[kEntryTypeCount] = {"ZONE", "REGION", "HOST", "HUB",
-                                                         "",     "HOLD",   "PVT",  "DOWN"};
 
 }  // namespace
 
 std::string_view EntryTypeName(uint8_t type) { return type < kEntryTypeCount ? kTypeNames[type] : ""; }
 
-std::string_view EntryKeyword(EntryType type) { return kKeywords[type]; }
+std::string_view EntryKeyword(EntryType type) { return kEntryKeywords[type]; }
 
 void EncodeRecord(const IndexRecord& rec, unsigned char out[kIndexRecordSize]) {
   out[kZoneAt] = rec.Zone;

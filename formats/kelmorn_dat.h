@@ -47,8 +47,9 @@ inline constexpr int kEntryTypeCount = 8;
 // code outside 0 to 7.
 std::string_view EntryTypeName(uint8_t type);
 
-// The first field of the nodelist line of each kind, upper-cased: "ZONE",
-// "REGION", "HOST", "HUB", "" (an ordinary node), "HOLD", "PVT", "DOWN".
+// The first field of the nodelist line of each kind, upper-cased, from the
+// keyword table of formats/nodelist.h: "ZONE", "REGION", "HOST", "HUB", ""
+// (an ordinary node), "HOLD", "PVT", "DOWN".
 std::string_view EntryKeyword(EntryType type);
 
 struct IndexRecord {

@@ -40,6 +40,21 @@ write('nodelist_scan', 'line_ends',
 write('nodelist_scan', 'numbers',
       b'zone,$10,a,b,c,1-619-1,\r\nREGION, 0x,,,,,\r\nhold,65536,,,,,\r\npvt,-1,,,,49-30-1,\r\n,\x81\x82,,,,,\r\n')
 
+# The nodelist line reader: lines of the sample nodelist, and lines of the
+# kinds other lists hold: Internet nodes (INA, IBN, ITN with hosts and
+# ports), user flags after U and in the older joined form, fields with
+# blanks, a short line, keywords in any case.
+write('nodelist_line', 'sample', lines(nodelist, 0, 24))
+write('nodelist_line', 'internet',
+      b',4,Some_BBS,Somewhere_NZ,Joe_Sysop,-Unpublished-,300,INA:bbs.example.net,IBN,ITN:2323,IFC\r\n'
+      b'Hub,100,Hub_Node,City,Ann_Sysop,000-10-1-2-3,300,CM,IBN:bbs.example.org:24555,IVM\r\n'
+      b'Host,3,Net_Three,City,Al_Host,-Unpublished-,300,CM,INA:10.0.0.1,IBN:24554\r\n')
+write('nodelist_line', 'user_flags',
+      b',7,Old_Node,Town,Bo_Old,49-30-555,9600,CM,XA,V32B,U,ENC,NEC\r\n'
+      b',8,Older_Node,Town,Cy_Old,49-30-556,2400,XA,UENC,U\r\n'
+      b'pvt, 9 ,a_b_c,d__e,_,1-1, 300 ,,CM,,IBN:,:x,\r\n'
+      b'Zone,2,Z\rREGION,24\nboss,2:240/1\n;S comment,with,commas\n,\x81\x82,,,,,\n')
+
 # The cost table: the sample cost file, then phone numbers of the nodelist.
 phones = b'\n'.join([b'1-213-555-0100', b'1-619-555-0101', b'1-206-555-2201', b'31-20-555',
                      b'44-171-555', b'49-30-555', b'61-2-555', b'1-', b'-Unpublished-', b''])

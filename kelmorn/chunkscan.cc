@@ -34,7 +34,7 @@ constexpr std::size_t kCountRecords = 4096;
 // How often the calling thread looks at the chunks while they are scanned.
 constexpr auto kLookInterval = std::chrono::milliseconds(10);
 
-uint8_t AddZones(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min(255, a + b)); }
+uint8_t AddZones(uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::min<int>(formats::kMaxZoneOrdinal, a + b)); }
 
 bool SetsNet(uint8_t type) { return type == formats::kZoneEntry || type == formats::kRegionEntry || type == formats::kHostEntry; }
 
@@ -244,8 +244,8 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   // the net from the chunks before.
   std::size_t before_net = 0;
   while (before_net < w.count && !SetsNet(w.block.data()[before_net * formats::kIndexRecordSize + formats::kTypeAt])) ++before_net;
-  w.zones = state.zone;
-  w.last_net = state.net;
+  w.zones = state.walk.zone;
+  w.last_net = state.walk.net;
   w.scanned_to = state.offset;
   w.ended = ended;
   w.shows = showing.live.shows;
@@ -433,7 +433,7 @@ int SelectingChunkCount(int64_t size, int threads, int64_t min_bytes, int64_t se
   return static_cast<int>(std::max<int64_t>(ChunkCount(size, threads, min_bytes), by_size));
 }
 
-std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts) {
+std::vector<NodelistChunk> SplitNodelist(const platform::DosFile& nodelist, int64_t size, int parts) {
   std::vector<NodelistChunk> chunks;
   if (size <= 0) return chunks;
   parts = std::max(parts, 1);
@@ -479,14 +479,10 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   out->failure = {};
   Shared sh;
   sh.setup = &setup;
-  platform::DosFile f;
-  if (int err = platform::OpenForRead(setup.nodelist, &f)) platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot open " + setup.nodelist);
-  // Cut by its size as it stands now; setup.size is only the progress total.
-  const int64_t size = platform::SizeOrDie(f);
+  const int64_t size = setup.size;
   const int parts = Selecting(setup) ? SelectingChunkCount(size, setup.threads, setup.min_chunk_bytes, setup.selecting_chunk_bytes)
                               : ChunkCount(size, setup.threads, setup.min_chunk_bytes);
-  std::vector<NodelistChunk> chunks = SplitNodelist(f, size, parts);
-  platform::CloseOrDie(f);
+  std::vector<NodelistChunk> chunks = SplitNodelist(*setup.opened, size, parts);
   if (chunks.empty()) chunks.push_back({0, 0});
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     auto w = std::make_unique<ChunkWork>();

@@ -42,7 +42,7 @@ struct NodelistChunk {
 // of about equal size, each but the first starting just after a line end (a
 // line feed, or a carriage return that no line feed follows). Every chunk
 // holds at least one byte; an empty file gives none.
-std::vector<NodelistChunk> SplitNodelist(platform::DosFile& nodelist, int64_t size, int parts);
+std::vector<NodelistChunk> SplitNodelist(const platform::DosFile& nodelist, int64_t size, int parts);
 
 // The chunks worth scanning apart for a nodelist of size bytes with threads
 // to spare: a few per thread, so that a thread done early takes another
@@ -62,8 +62,12 @@ int SelectingChunkCount(int64_t size, int threads, int64_t min_bytes, int64_t se
 
 // What ScanNodelistChunks is given.
 struct ChunkScanSetup {
-  std::string nodelist;  // the name to open it by
-  int64_t size = 0;      // the progress total (the nodelist is cut by the size it has)
+  std::string nodelist;  // the name each scanning thread opens it by
+  // The nodelist as the caller opened it: the chunks are cut by reading it
+  // in place (its position stays), and size is its size_at_open, the
+  // progress total and the end of the last chunk.
+  const platform::DosFile* opened = nullptr;
+  int64_t size = 0;
   int threads = 1;
   int64_t min_chunk_bytes = kMinChunkBytes;
   int64_t selecting_chunk_bytes = kSelectingChunkBytes;

@@ -96,7 +96,11 @@ class ChunkScanTest : public ::testing::Test {
     std::string path = Write(text);
     ChunkScanSetup setup;
     setup.nodelist = path;
-    setup.size = static_cast<int64_t>(text.size());
+    // Open as the driver holds it while the chunks are cut.
+    platform::CloseQuiet(opened_);
+    EXPECT_EQ(platform::OpenForRead(path, &opened_), 0);
+    setup.opened = &opened_;
+    setup.size = opened_.size_at_open;
     setup.threads = threads;
     setup.min_chunk_bytes = std::max<int64_t>(1, setup.size / chunks);
     setup.selecting_chunk_bytes = selecting_chunk_bytes_;
@@ -150,7 +154,10 @@ class ChunkScanTest : public ::testing::Test {
     }
   }
 
+  void TearDown() override { platform::CloseQuiet(opened_); }
+
   platform::testing::ScratchDir scratch_{"chunkscan_test"};
+  platform::DosFile opened_;  // the nodelist the last Setup wrote
   int64_t selecting_chunk_bytes_ = kSelectingChunkBytes;
   ZoneList zones_;
   NetList nets_;

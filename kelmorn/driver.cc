@@ -65,15 +65,6 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// The nodelist's length, or 0 when it cannot be opened to measure it.
-int64_t MeasureNodelist(const std::string& path) {
-  platform::DosFile f;
-  if (platform::OpenForRead(path, &f) != 0) return 0;
-  int64_t size = platform::SizeOrDie(f);
-  platform::CloseOrDie(f);
-  return size;
-}
-
 // One run at a time in the index's directory (the current one); once it is
 // ours, the temporaries that a run killed outright left there go.
 bool LockIndexDirectory(platform::DirLock* lock) {
@@ -247,13 +238,13 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     return EndRun(s, cost_error.code);
   }
 
-  const int64_t nodelist_size = MeasureNodelist(nodelist_name);
-
   platform::TextFile nodelist;
   if (int err = platform::OpenText(nodelist_name, &nodelist, /*lf_ends_line=*/true)) {
     ShowErrorBox(s, "Nodelist \"" + nodelist_path + "\" not found.");
     return EndRun(s, err);
   }
+  // Measured by its opening: no second look.
+  const int64_t nodelist_size = nodelist.file.size_at_open;
 
   // Built under a temporary name and put in place only once scanned and
   // sorted: until then KELMORN.DAT is the previous index, whole.
@@ -277,6 +268,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   ScannedIndex scanned;
   ChunkScanSetup setup;
   setup.nodelist = nodelist_name;
+  setup.opened = &nodelist.file;
   setup.size = nodelist_size;
   setup.threads = threads;
   setup.zones = &zones;

@@ -14,6 +14,7 @@
 
 #include "formats/cost_table.h"
 #include "formats/kelmorn_dat.h"
+#include "formats/nodelist.h"
 #include "kelmorn/progress.h"
 #include "kelmorn/select.h"
 #include "platform/dosfile.h"
@@ -42,20 +43,8 @@ void WriteIndexHeader(IndexWriter& out, const std::string& nodelist_path);
 
 // Kept across the whole scan; zero before it starts.
 struct ScanState {
-  uint8_t zone = 0;    // ZONE lines seen so far, held at 255
-  uint16_t net = 0;
-  uint16_t node = 0;
-  int64_t offset = 0;  // byte position of the line being handled
-};
-
-// The fields of one nodelist line that the scan uses (field 1 the keyword,
-// 2 the number, 6 the phone), as views into the line, trimmed but in the
-// line's own letter case: the scan compares keyword and number without
-// regard to case instead of building upper-cased copies.
-struct FieldViews {
-  std::string_view keyword;
-  std::string_view number;
-  std::string_view phone;
+  formats::NodelistWalk walk;  // zone ordinal (held at 255), net and node of the line handled
+  int64_t offset = 0;          // byte position of the line being handled
 };
 
 // Everything one scan works with.
@@ -68,10 +57,6 @@ struct ScanContext {
   formats::CostMemo cost_memo{};  // the cost of the last phone number looked up
   Progress progress{};             // none: the scan reports nothing
 };
-
-// Splits a line into the fields the scan reads, as views into line. A field
-// counts only when a comma follows it.
-FieldViews SplitFieldViews(std::string_view line);
 
 // Handles one line read from the nodelist, starting at ctx.state.offset.
 void HandleLine(ScanContext& ctx, std::string_view line);

@@ -89,28 +89,6 @@ class ScanTest : public ::testing::Test {
   formats::CostTable costs_;
 };
 
-TEST(SplitFieldsTest, AFieldCountsOnlyWithACommaAfterIt) {
-  struct Case {
-    const char* line;
-    const char* keyword;
-    const char* number;
-    const char* phone;
-  } cases[] = {
-      {" hub , 100 ,a,b,c, 1-212-555 ,9600", "HUB", "100", "1-212-555"},
-      {"Host,120,a,b,c,1-212-555", "HOST", "120", ""},  // six fields, no comma after the phone
-      {"Zone,1", "ZONE", "", ""},
-      {"Zone", "", "", ""},
-      {",5,,,,,", "", "5", ""},
-      {"pvt,7,a,b,c,Aa-Bb,", "PVT", "7", "Aa-Bb"},
-  };
-  for (const Case& c : cases) {
-    FieldViews f = SplitFieldViews(c.line);
-    EXPECT_EQ(platform::UpperCase(f.keyword), c.keyword) << c.line;
-    EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
-    EXPECT_EQ(f.phone, c.phone) << c.line;
-  }
-}
-
 // The bytes read after every line, and the zone and net after every line
 // that is neither a comment nor a node line.
 TEST_F(ScanTest, ReportsProgressWithoutDrawing) {
@@ -230,7 +208,7 @@ TEST_F(ScanTest, ZoneCountStaysAt255) {
   EXPECT_EQ(recs[255].Zone, 255);
   EXPECT_EQ(recs[300].Zone, 255);
   EXPECT_EQ(recs[300].Net, 300);
-  EXPECT_EQ(end.zone, 255);
+  EXPECT_EQ(end.walk.zone, 255);
 }
 
 TEST_F(ScanTest, JunkNeverStopsTheScan) {
@@ -289,29 +267,6 @@ TEST_F(ScanTest, NodeNumbersKeepTheirLow16Bits) {
       ASSERT_EQ(recs.size(), 2u) << c.number;
       EXPECT_EQ(recs[1].Node, c.node) << c.number;
     }
-  }
-}
-
-// Fields are found wherever their commas stand: past 64 characters, across
-// the 64-character steps of the comma search, and within the first 255
-// characters of a line only.
-TEST(SplitFieldsTest, FieldsAnywhereInTheFirst255Characters) {
-  struct Case {
-    std::string line;
-    std::string keyword;
-    std::string number;
-    std::string phone;
-  } cases[] = {
-      {"Hub," + std::string(70, 'n') + ",a,b,c,1-2-3,", "HUB", std::string(70, 'N'), "1-2-3"},
-      {std::string(63, ' ') + "Pvt,7,a,b,c,9-9,", "PVT", "7", "9-9"},
-      {"Host,5," + std::string(57, 's') + ",b,c,1-64,x", "HOST", "5", "1-64"},
-      {",1,a,b," + std::string(240, 'c') + ",1-1,", "", "1", "1-1"},
-  };
-  for (const Case& c : cases) {
-    FieldViews f = SplitFieldViews(c.line);
-    EXPECT_EQ(platform::UpperCase(f.keyword), c.keyword) << c.line;
-    EXPECT_EQ(platform::UpperCase(f.number), c.number) << c.line;
-    EXPECT_EQ(f.phone, c.phone) << c.line;
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "nodelookup/entry.h"
-
 namespace nodelookup {
 namespace {
 
@@ -37,24 +35,6 @@ TEST(AddressTest, TheThreeForms) {
       EXPECT_EQ(FormatAddress(*c.want), c.text);
     }
   }
-}
-
-TEST(EntryTest, FieldsOfANodelistLine) {
-  EntryFields f = SplitEntryLine("Host,280,ElCom_Holland,Amsterdam,Max_Keizer,31-20-6751585,9600,CM,XX,V32B");
-  EXPECT_EQ(f.keyword, "Host");
-  EXPECT_EQ(f.number, "280");
-  EXPECT_EQ(f.system, "ElCom Holland");
-  EXPECT_EQ(f.location, "Amsterdam");
-  EXPECT_EQ(f.sysop, "Max Keizer");
-  EXPECT_EQ(f.phone, "31-20-6751585");
-  EXPECT_EQ(f.speed, "9600");
-  EXPECT_EQ(f.flags, "CM,XX,V32B");
-  f = SplitEntryLine(",5,Node_Five,City");
-  EXPECT_EQ(f.keyword, "");
-  EXPECT_EQ(f.location, "City");
-  EXPECT_EQ(f.sysop, "");
-  EXPECT_EQ(f.flags, "");
-  EXPECT_EQ(SplitEntryLine(",1,a,b,c,1-1,300,").flags, "");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// The fields of a nodelist line that nodelookup shows beside an index
-// record: fields are separated by commas, the first two are the keyword and
-// the number, then system, location, sysop, phone and speed; everything after
-// the seventh comma is the flags. Underscores stand for blanks in the
-// system, location and sysop names.
+// What nodelookup reads of the nodelist beside an index record: the line at
+// the record's offset, and the phone number KELMORN costs. The line's fields
+// are split by formats/nodelist.h.
 #ifndef NODELOOKUP_ENTRY_H_
 #define NODELOOKUP_ENTRY_H_
 
@@ -10,22 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "formats/nodelist.h"
 #include "platform/dosfile.h"
 
 namespace nodelookup {
-
-struct EntryFields {
-  std::string keyword;
-  std::string number;
-  std::string system;
-  std::string location;
-  std::string sysop;
-  std::string phone;
-  std::string speed;
-  std::string flags;
-};
-
-EntryFields SplitEntryLine(std::string_view line);
 
 // The phone number KELMORN costs: the sixth field of the line's first 255
 // characters, read only when a comma follows it, trimmed.

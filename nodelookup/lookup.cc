@@ -163,7 +163,7 @@ bool LookupAddress(const Session& s, const Address& a, std::vector<Entry>* entri
     std::string line;
     if (s.has_nodelist && ReadLineAt(s.nodelist, r.LineOffset, &line)) {
       e.has_line = true;
-      e.fields = SplitEntryLine(line);
+      e.fields = formats::SplitNodelistLine(line);
     }
     entries->push_back(std::move(e));
   }

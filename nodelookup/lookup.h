@@ -55,7 +55,7 @@ struct Entry {
   formats::IndexRecord record;
   uint16_t zone = 0;       // the real zone number
   bool has_line = false;   // the nodelist line was read
-  EntryFields fields;
+  formats::NodelistLine fields;
 };
 
 // The entries an address names, in index order; false when a read fails.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/nodelist.h"
 #include "formats/nodelist_crc.h"
 #include "nodelookup/report.h"
 #include "platform/cmdline.h"
@@ -15,63 +16,19 @@ namespace nodelookup {
 
 namespace {
 
-// What the scan keeps of a line.
-constexpr std::size_t kLineKept = platform::kShortStringMax;
 // Problems listed in full; the rest are counted.
 
-// The scan's fields: field k counts only when a comma follows it.
-void KeywordAndNumber(std::string_view line, std::string* keyword, std::string* number) {
-  std::size_t first = line.find(',');
-  std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
-  *keyword = first == std::string_view::npos ? "" : platform::UpperCase(platform::TrimView(line.substr(0, first)));
-  *number = second == std::string_view::npos
-                ? ""
-                : platform::UpperCase(platform::TrimView(line.substr(first + 1, second - first - 1)));
-}
-
-// The entry type of a node-level keyword, or -1 for none.
-int NodeKind(std::string_view keyword) {
-  for (formats::EntryType t : {formats::kHubEntry, formats::kNodeEntry, formats::kHoldEntry, formats::kPvtEntry,
-                               formats::kDownEntry})
-    if (keyword == formats::EntryKeyword(t)) return t;
-  return -1;
-}
-
-struct WalkState {
-  uint8_t zone = 0;
-  uint16_t net = 0;
-  uint16_t node = 0;
-};
-
-// What the scan makes of one line.
-void ClassifyLine(std::string_view text, WalkState& st, ListWalk& walk, ListLine* line) {
-  if (text.empty() || text[0] == ';') return;
-  std::string keyword, number;
-  KeywordAndNumber(text.substr(0, std::min(text.size(), kLineKept)), &keyword, &number);
-  platform::ParsedNumber n = platform::ParseNumber(number);
-  uint16_t value = static_cast<uint16_t>(n.value);
-  formats::EntryType type;
-  if (keyword == formats::EntryKeyword(formats::kZoneEntry)) {
-    if (st.zone < 255) ++st.zone;
+// What the walk makes of one line, from its first 255 characters.
+void ClassifyLine(std::string_view text, formats::NodelistWalk& st, ListWalk& walk, ListLine* line) {
+  if (formats::IsCommentLine(text)) return;
+  const formats::ScanFields f = formats::SplitScanFields(text.substr(0, std::min(text.size(), formats::kNodelistLineKept)));
+  const uint8_t type = formats::KeywordEntryType(f.keyword);
+  const bool entry = formats::WalkLine(st, type, f.number);
+  if (type == formats::kZoneEntry) {
     if (walk.zone_numbers.size() <= st.zone) walk.zone_numbers.resize(st.zone + 1u, 0);
-    if (n.fault != 0) return;
-    walk.zone_numbers[st.zone] = value;
-    st.net = value;
-    st.node = 0;
-    type = formats::kZoneEntry;
-  } else if (keyword == formats::EntryKeyword(formats::kHostEntry) ||
-             keyword == formats::EntryKeyword(formats::kRegionEntry)) {
-    if (n.fault != 0) return;
-    st.net = value;
-    st.node = 0;
-    type = keyword == formats::EntryKeyword(formats::kHostEntry) ? formats::kHostEntry : formats::kRegionEntry;
-  } else if (int kind = NodeKind(keyword); kind >= 0) {
-    if (n.fault != 0) return;
-    st.node = value;
-    type = static_cast<formats::EntryType>(kind);
-  } else {
-    return;
+    if (entry) walk.zone_numbers[st.zone] = st.zone_number;
   }
+  if (!entry) return;
   line->entry = true;
   line->expect = {st.zone, st.net, st.node, type, static_cast<uint32_t>(line->offset), 0};
 }
@@ -227,7 +184,7 @@ bool ReadAllRecords(const formats::IndexFile& index, std::vector<formats::IndexR
 ListWalk WalkNodelist(std::string_view list) {
   ListWalk walk;
   walk.zone_numbers.push_back(0);
-  WalkState st;
+  formats::NodelistWalk st;
   std::size_t pos = 0;
   for (int64_t number = 1; pos < list.size() && list[pos] != platform::kCtrlZ; ++number) {
     std::size_t stop = list.find_first_of("\r\n\x1a", pos);

@@ -7,7 +7,12 @@
 // nodelist's; and the nodelist's own CRC (the number at the end of its first
 // line) must match its text. Lines are read as KELMORN's scan reads them (a carriage
 // return, a carriage return and line feed, or a lone line feed ends a line;
-// a Ctrl-Z ends the list; fields are taken from the first 255 characters).
+// a Ctrl-Z ends the list; fields are taken from the first 255 characters),
+// and their fields, keywords and zone, net and node through
+// formats/nodelist.h, the reader that scan uses: the check is of the index
+// against that reading (an index of another list or day, damaged, unsorted,
+// cut short or made with another selection), not of the reading itself,
+// which formats/nodelist_test.cc and KELMORN's real-list test check.
 #ifndef NODELOOKUP_VERIFY_H_
 #define NODELOOKUP_VERIFY_H_
 

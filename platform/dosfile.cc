@@ -224,6 +224,7 @@ int OpenForRead(std::string_view name, DosFile* f) {
   }
   f->fd = fd;
   f->path = real;
+  f->size_at_open = static_cast<int64_t>(st.st_size);
   return 0;
 }
 

@@ -56,11 +56,13 @@ bool IsReadOnly(const std::string& real_path);
 struct DosFile {
   int fd = -1;
   std::string path;  // the real path opened
+  int64_t size_at_open = 0;  // OpenForRead: the file's size when it was opened
 };
 
 // Opens an existing regular file read-only, never blocking: anything else
 // (a FIFO, a device such as /dev/zero) counts as absent (2, or 3 when its
-// directory is missing).
+// directory is missing). The look that checks the open file also gives its
+// size (size_at_open), so that a reader needs no second look to measure it.
 int OpenForRead(std::string_view name, DosFile* f);
 // Opens an existing file for reading and writing, keeping its contents.
 int OpenForUpdate(std::string_view name, DosFile* f);

@@ -84,6 +84,7 @@ TEST_F(DosFileTest, ReadOnlyFileIsNotOpenedForWriting) {
   EXPECT_EQ(CreateFile(P("ro.dat"), &f), kAccessDenied);
   EXPECT_EQ(OpenForUpdate(P("RO.DAT"), &f), kAccessDenied);
   ASSERT_EQ(OpenForRead(P("RO.DAT"), &f), 0);
+  EXPECT_EQ(f.size_at_open, 4);  // measured by the open itself
   char buf[8];
   EXPECT_EQ(ReadOrDie(f, buf, sizeof buf), 4u);
   CloseOrDie(f);
