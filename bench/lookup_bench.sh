@@ -8,8 +8,8 @@
 #   bench/lookup_bench.sh [build-dir] [megabytes] [runs]
 #
 # Goal: under 1 ms beyond process start. Files in the page cache; the
-# fastest of `runs` starts each, the commands taken in turn. nproc is
-# reported with the figures.
+# fastest of `runs` starts each, the commands taken in turn, and the peak
+# memory of one lookup (GNU time). nproc is reported with the figures.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -20,6 +20,7 @@ nodelookup=$build/nodelookup/nodelookup
 for p in "$kelmorn" "$nodelookup"; do
   [ -x "$p" ] || { echo "no $p (build first)" >&2; exit 1; }
 done
+. "$root/bench/timing.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lookup_bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -43,22 +44,20 @@ echo "index: $records records in $zones zones; nodelist $(stat -c %s NODELIST.12
 echo "looked up: $(cut -c1-60 answer.txt)"
 
 # The fastest of `runs` starts of each command, the commands taken in turn
-# so that both meet the same load: microseconds a start.
+# so that both meet the same load: microseconds a start (run_wall, without
+# GNU time between: a start is well under a millisecond).
 fastest() {
-  local best=()
+  local k cmd out=()
+  for ((k = 1; k <= $#; k++)); do : > "$work/times.$k"; done
   for ((i = 0; i < runs; i++)); do
-    local k=0
+    k=1
     for cmd in "$@"; do
-      local t0 t1
-      t0=$(date +%s%N)
-      eval "$cmd" > /dev/null
-      t1=$(date +%s%N)
-      local us=$(( (t1 - t0) / 1000 ))
-      if [ -z "${best[k]:-}" ] || [ "$us" -lt "${best[k]}" ]; then best[k]=$us; fi
+      run_wall eval "$cmd" >> "$work/times.$k"
       k=$((k + 1))
     done
   done
-  echo "${best[@]}"
+  for ((k = 1; k <= $#; k++)); do out+=("$(smallest < "$work/times.$k")"); done
+  echo "${out[@]}"
 }
 cat KELMORN.DAT NODELIST.123 > /dev/null
 net=${address%/*}
@@ -66,7 +65,8 @@ entries=$("$nodelookup" "$net" | wc -l)
 read -r floor lookup netlist nostatus < <(fastest '"$nodelookup" --version' '"$nodelookup" "$address"' \
   '"$nodelookup" "$net"' 'cd nostatus && "$nodelookup" "$address"; cd ..')
 echo "nodelookup --version:    ${floor} us a start (the floor)"
-echo "nodelookup $address:  ${lookup} us, $((lookup - floor)) us beyond the floor (goal: under 1000)"
+read -r _ peak < <(run_timed "$work/time.out" "$nodelookup" "$address")
+echo "nodelookup $address:  ${lookup} us, $((lookup - floor)) us beyond the floor (goal: under 1000), peak memory ${peak} KiB"
 echo "nodelookup $net ($entries entries): ${netlist} us, $((netlist - floor)) us beyond the floor"
 echo "the same lookup without a Status.Dat in the current directory (searched beside the program and along"
 echo "PATH, every directory listed for a name in any letter case): ${nostatus} us, $((nostatus - floor)) us beyond the floor"

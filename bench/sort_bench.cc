@@ -1,13 +1,13 @@
-// Throughput and peak memory of the record sort engine and of KELMORN's index
+// Throughput and peak memory of the record sorter and of KELMORN's index
 // sort pass on generated index records. Built and run by bench/sort_bench.sh.
 //
-//   sort_bench memory|generic|runs|pass|scanned|mixed <records>
+//   sort_bench memory|runs|pass|scanned|mixed <records>
 //
-// memory:  the engine in memory with the 40-bit key
-// generic: the engine in memory with the order function alone
-// runs:    the engine with a 16 MiB budget, so through STEMP run files
+// memory:  the sorter in memory with the 40-bit key, on one thread
+// runs:    the sorter with a 16 MiB budget, so through STEMP run files
 // pass:    SortIndex on a KELMORN.DAT of that many records in the current
-//          directory (written first, not counted in the time)
+//          directory (written first, not counted in the time), on all
+//          work threads as KELMORN sorts
 // scanned: the in-memory radix sort on all work threads, records in zone
 //          order as the nodelist scan gives them (six zones)
 // mixed:   the same with the zones in no order
@@ -47,31 +47,34 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The sorter on one thread, as KELMORN's pass makes it on a machine of one
+// processor; its records made on the way in, checked on the way out.
 int Engine(const std::string& mode, int32_t n) {
   std::mt19937 rng(1);
-  if (mode == "runs") platform::SetSortMemoryBudget(std::size_t{16} << 20);
+  platform::SortSetup setup;
+  setup.record_len = kSize;
+  setup.key = formats::kRecordKeyBytes;
+  if (mode == "runs") setup.memory = std::size_t{16} << 20;
   std::size_t out_of_order = 0;
   int64_t given = 0;
   auto start = std::chrono::steady_clock::now();
-  platform::SortStatus status = platform::RunSort(
-      n, kSize, "",
-      [&] {
-        unsigned char r[kSize];
-        for (int32_t i = 0; i < n; ++i) {
-          MakeRecord(rng, r);
-          platform::AcceptRecord(r);
-        }
-      },
-      formats::RecordLess,
-      [&] {
-        unsigned char prev[kSize] = {}, r[kSize];
-        while (platform::NextRecord(r)) {
-          if (formats::RecordLess(r, prev)) ++out_of_order;
-          std::memcpy(prev, r, kSize);
-          ++given;
-        }
-      },
-      mode == "generic" ? platform::SortKeyBytes{} : formats::kRecordKeyBytes);
+  platform::Sorter sorter(setup);
+  int status = sorter.Start(n);
+  if (status == platform::kSortOk) {
+    unsigned char r[kSize];
+    for (int32_t i = 0; i < n; ++i) {
+      MakeRecord(rng, r);
+      sorter.Add(r);
+    }
+    if (sorter.Finish()) status = platform::kSortTempFile;
+    unsigned char prev[kSize] = {};
+    while (sorter.Next(r)) {
+      if (formats::RecordLess(r, prev)) ++out_of_order;
+      std::memcpy(prev, r, kSize);
+      ++given;
+    }
+    if (sorter.failure()) status = platform::kSortTempFile;
+  }
   double s = Seconds(start);
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d%s\n", mode.c_str(), n, s,
               s * 1e6 / n, status, (out_of_order || given != n) ? "  WRONG ORDER OR COUNT" : "");
@@ -91,7 +94,10 @@ int Pass(int32_t n) {
     done += k;
   }
   auto start = std::chrono::steady_clock::now();
-  uint8_t status = kelmorn::SortIndex(index, n);
+  kelmorn::SortPassSetup setup;
+  setup.threads = kelmorn::WorkThreads();  // as KELMORN gives them
+  const kelmorn::SortPassResult result = kelmorn::SortIndex(index, n, setup);
+  const int status = result.index ? result.index.code : result.status;
   double s = Seconds(start);
   platform::CloseOrDie(index);
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d  (index %.1f MiB)\n", "pass", n, s,
@@ -134,12 +140,14 @@ int Radix(const std::string& mode, int32_t n) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: sort_bench memory|generic|runs|pass|scanned|mixed <records>\n");
+    std::fprintf(stderr, "usage: sort_bench memory|runs|pass|scanned|mixed <records>\n");
     return 2;
   }
   std::string mode = argv[1];
   int32_t n = static_cast<int32_t>(std::atol(argv[2]));
   if (mode == "pass") return Pass(n);
   if (mode == "scanned" || mode == "mixed") return Radix(mode, n);
-  return Engine(mode, n);
+  if (mode == "memory" || mode == "runs") return Engine(mode, n);
+  std::fprintf(stderr, "sort_bench: no mode %s\n", mode.c_str());
+  return 2;
 }

@@ -1,8 +1,8 @@
 // KELMORN.DAT, the nodelist index: a plain run of 12-byte little-endian
 // records, a header record holding the nodelist's day number and then one
 // IndexRecord for every indexed zone, region, host, hub and node line,
-// sorted by (Zone, Net, Node). KELMORN writes it; its sort pass, the sort
-// engine's key and every reader take the record's size, field offsets, type
+// sorted by (Zone, Net, Node). KELMORN writes it; its sort pass, the
+// sorter's key and every reader take the record's size, field offsets, type
 // codes and key order from here alone. The format is documented in
 // docs/kelmorn_dat.md.
 #ifndef FORMATS_KELMORN_DAT_H_
@@ -84,7 +84,7 @@ inline uint64_t KeyOf(const IndexRecord& r) { return KeyOf(r.Zone, r.Net, r.Node
 // unsigned. Type, LineOffset and Cost take no part.
 bool RecordLess(const void* x, const void* y);
 // The same key as the record's own bytes, most significant first, for the
-// sort engine to read: Zone, Net high and low, Node high and low.
+// sorter to read: Zone, Net high and low, Node high and low.
 inline constexpr platform::SortKeyBytes kRecordKeyBytes{
     5, {kZoneAt, kNetAt + 1, kNetAt, kNodeAt + 1, kNodeAt}};
 

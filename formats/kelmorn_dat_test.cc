@@ -72,7 +72,7 @@ TEST(KelmornDatTest, KindsByCode) {
   EXPECT_EQ(EntryTypeName(255), "");
 }
 
-// The number the sort engine forms from an encoded record's key bytes.
+// The number the sorter forms from an encoded record's key bytes.
 uint64_t KeyFromBytes(const Bytes& b) {
   uint64_t k = 0;
   for (int j = 0; j < kRecordKeyBytes.count; ++j) k = (k << 8) | b[kRecordKeyBytes.at[j]];
@@ -107,7 +107,7 @@ TEST(KelmornDatTest, OrdersByZoneNetNodeUnsigned) {
   }
 }
 
-// The key bytes the sort engine reads form the same number as KeyOf.
+// The key bytes the sorter reads form the same number as KeyOf.
 TEST(KelmornDatTest, KeyBytesGiveTheRecordKey) {
   std::mt19937 rng(7);
   for (int i = 0; i < 1000; ++i) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "kelmorn/chunkscan.h"
 #include "kelmorn/index.h"
 #include "formats/cost_table.h"
@@ -179,7 +181,14 @@ std::string SortFailureMessage(platform::SortStatus status) {
   return std::string("Error sorting file \"") + formats::kIndexFileName + "\": " + why;
 }
 
-int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output) {
+std::size_t SortMemoryBudget(const char* variable) {
+  if (variable == nullptr || *variable == '\0') return platform::kDefaultSortMemory;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(variable, &end, 10);
+  return *end == '\0' ? static_cast<std::size_t>(bytes) : platform::kDefaultSortMemory;
+}
+
+int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output, std::size_t sort_memory) {
   ZoneList zones;
   NetList nets;
   ArgTable args = CollectArgs(argc, argv);
@@ -275,7 +284,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   setup.nets = &nets;
   setup.costs = &costs;
   setup.header = formats::HeaderRecord(formats::HeaderDayNumber(nodelist_path));
-  setup.max_records = platform::SortMemoryBudget() / formats::kIndexRecordSize;
+  setup.max_records = sort_memory / formats::kIndexRecordSize;
   setup.progress = ScreenProgress(s);
   const ChunkScanResult scan = ScanNodelistChunks(setup, &scanned);
   // Every scanning thread has stopped: the run ends here, on this thread.
@@ -307,14 +316,22 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   }
 
   OpenProgress(s, std::string("Sorting ") + formats::kIndexFileName);
-  platform::SortStatus status = platform::kSortOk;
-  if (!in_memory || !SortIndexInMemory(scanned, index.file, threads, ScreenProgress(s))) {
-    if (in_memory) WriteScannedIndex(scanned, index.file);
+  SortPassResult sorted;
+  if (in_memory) sorted = SortIndexInMemory(scanned, index.file, threads, ScreenProgress(s));
+  if (!in_memory || sorted.status == platform::kSortNoMemory) {
+    if (in_memory) sorted.index = WriteScannedIndex(scanned, index.file);
     scanned.Release();
-    platform::SeekOrDie(index.file, 0);
-    int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
-    status = SortIndex(index.file, static_cast<int32_t>(records), ScreenProgress(s));
+    if (!sorted.index) {
+      platform::SeekOrDie(index.file, 0);
+      int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
+      sorted = SortIndex(index.file, static_cast<int32_t>(records), SortPassSetup{sort_memory, threads},
+                         ScreenProgress(s));
+    }
   }
+  if (sorted.index) {
+    platform::RuntimeError(sorted.index.code, platform::FailureWhat(sorted.index), sorted.index.reason);
+  }
+  const platform::SortStatus status = sorted.status;
   CloseProgress(s);
   if (status == platform::kSortOk) {
     platform::CommitReplacingOrDie(index);

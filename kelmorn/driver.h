@@ -16,6 +16,7 @@
 #define KELMORN_DRIVER_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -99,8 +100,19 @@ std::string CostFileFailureMessage(const std::string& name, const std::string& r
 // The error box text for a non-zero sort status.
 std::string SortFailureMessage(platform::SortStatus status);
 
-// The whole run, its screen shown on output; gives the exit code.
-int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output);
+// The environment variable through which a test gives the sort a memory
+// budget in bytes, so that a small index takes the run-file path. No sysop
+// sets it.
+inline constexpr char kTestSortMemoryVariable[] = "AMBREL_TEST_SORT_MEMORY";
+
+// The sort's memory budget for a run: the variable's value (a decimal number
+// of bytes) when it holds one, otherwise the sorter's default.
+std::size_t SortMemoryBudget(const char* variable);
+
+// The whole run, its screen shown on output, sorting within sort_memory
+// bytes; gives the exit code.
+int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output,
+               std::size_t sort_memory = platform::kDefaultSortMemory);
 
 }  // namespace kelmorn
 

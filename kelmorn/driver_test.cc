@@ -194,6 +194,24 @@ TEST(SortFailureTest, MessageNamesWhatFailedAndFitsTheBox) {
   for (int s = 1; s <= 255; ++s) EXPECT_LE(SortFailureMessage(static_cast<platform::SortStatus>(s)).size(), 74u);
 }
 
+// The budget a test gives through the environment: a decimal number of
+// bytes, anything else the default.
+TEST(SortFailureTest, SortMemoryBudgetFromTheVariable) {
+  struct Case {
+    const char* value;
+    std::size_t want;
+  };
+  const Case cases[] = {
+      {nullptr, platform::kDefaultSortMemory}, {"", platform::kDefaultSortMemory},
+      {"2400", 2400},                          {"0", 0},
+      {"12k", platform::kDefaultSortMemory},   {" 5", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    EXPECT_EQ(SortMemoryBudget(c.value), c.want);
+  }
+}
+
 // A sort that cannot get its memory: the run ends with its own exit code and
 // leaves the previous index exactly as it was.
 TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
@@ -202,11 +220,8 @@ TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
   platform::testing::WriteBytes("NODELIST.010", "Zone,2,a,b,c,1-1,\r\nHost,9,a,b,c,1-1,\r\nZone,1,a,b,c,1-1,\r\n");
   platform::testing::WriteBytes("COST.CFG", "COST 5 6\r\nEND\r\n");
   platform::testing::WriteBytes("KELMORN.DAT", "the previous index");
-  std::size_t budget = platform::SortMemoryBudget();
-  platform::SetSortMemoryBudget(1);
   const char* argv[] = {"kelmorn", "cost.cfg"};
-  int code = RunKelmorn(2, argv, platform::DisplayOutput{});  // no screen
-  platform::SetSortMemoryBudget(budget);
+  int code = RunKelmorn(2, argv, platform::DisplayOutput{}, 1);  // no screen, a sort budget of one byte
   EXPECT_EQ(code, kExitSortFailed);
   EXPECT_EQ(platform::testing::ReadBytes("KELMORN.DAT"), "the previous index");
   EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
+#include "kelmorn/driver.h"
 #include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
@@ -130,7 +131,7 @@ TEST_F(KelmornEndings, ASignalAnywhereLeavesThePreviousIndex) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.point) + (c.run_files ? ", run files, " : ", in memory, ") + strsignal(c.sig));
     std::vector<platform::testing::EnvChange> env = {{platform::kTestStopVariable, c.point}};
-    if (c.run_files) env.push_back({platform::kTestSortMemoryVariable, kRunFileBudget});
+    if (c.run_files) env.push_back({kTestSortMemoryVariable, kRunFileBudget});
     StartedProgram p = Start(Options(env), work_);
     ASSERT_TRUE(platform::testing::WaitForError(p, std::string("AMBREL_TEST_STOP ") + c.point));
     if (c.run_files && std::string(c.point) == "collect") {
@@ -163,7 +164,7 @@ TEST_F(KelmornEndings, ASignalAfterTheIndexIsInPlaceIsHeld) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1}) {
       SCOPED_TRACE(std::string(run_files ? "run files, " : "in memory, ") + strsignal(sig));
       std::vector<platform::testing::EnvChange> env = {{platform::kTestStopVariable, platform::kStopReplaced}};
-      if (run_files) env.push_back({platform::kTestSortMemoryVariable, kRunFileBudget});
+      if (run_files) env.push_back({kTestSortMemoryVariable, kRunFileBudget});
       StartedProgram p = Start(Options(env), work_);
       ASSERT_TRUE(platform::testing::WaitForError(p, std::string("AMBREL_TEST_STOP ") + platform::kStopReplaced));
       kill(p.pid, sig);
@@ -215,7 +216,7 @@ TEST_F(KelmornEndings, RunFilesAreTheProgramsOwn) {
   const std::vector<std::string> mine = {"STEMP1", "stemp2", "Kelmorn.Tmp", "KELMORN.TMP"};
   for (const std::string& name : mine) WriteBytes(work_ / name, "the user's " + name);
   fs::permissions(work_ / "KELMORN.DAT", fs::perms(0640));
-  RunResult r = Run(Options({{platform::kTestSortMemoryVariable, kRunFileBudget}}));
+  RunResult r = Run(Options({{kTestSortMemoryVariable, kRunFileBudget}}));
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadBytes(work_ / "KELMORN.DAT") == Complete());
   EXPECT_EQ(fs::status(work_ / "KELMORN.DAT").permissions(), fs::perms(0640));
@@ -230,7 +231,7 @@ TEST_F(KelmornEndings, TwoRunsAtOnce) {
   for (bool run_files : {false, true}) {
     SCOPED_TRACE(run_files ? "run files" : "in memory");
     std::vector<platform::testing::EnvChange> env;
-    if (run_files) env.push_back({platform::kTestSortMemoryVariable, kRunFileBudget});
+    if (run_files) env.push_back({kTestSortMemoryVariable, kRunFileBudget});
     StartedProgram second;
     {
       std::vector<platform::testing::EnvChange> held = env;
@@ -391,7 +392,7 @@ TEST_F(KelmornFullDisk, WhileTheScanWritesOrBeforeTheSortsRunFiles) {
     SCOPED_TRACE(c.name);
     if (!Mount(files + KiB(c.room))) GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
     std::vector<platform::testing::EnvChange> env;
-    if (c.run_files) env.push_back({platform::kTestSortMemoryVariable, kRunFileBudget});
+    if (c.run_files) env.push_back({kTestSortMemoryVariable, kRunFileBudget});
     RunResult r = Run(Options(env), disk_);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
@@ -399,7 +400,7 @@ TEST_F(KelmornFullDisk, WhileTheScanWritesOrBeforeTheSortsRunFiles) {
   }
   // With room for both, the run-file sort succeeds.
   ASSERT_TRUE(Mount(files + KiB(index * 5 / 2)));
-  RunResult r = Run(Options({{platform::kTestSortMemoryVariable, kRunFileBudget}}), disk_);
+  RunResult r = Run(Options({{kTestSortMemoryVariable, kRunFileBudget}}), disk_);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(ReadBytes(disk_ / "KELMORN.DAT") == Complete());
   EXPECT_EQ(HiddenNames(disk_), std::vector<std::string>{});

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kelmorn/driver.h"
 #include "kelmorn/index.h"
 #include "platform/test_support.h"
-#include "platform/testhook.h"
 
 namespace kelmorn {
 namespace {
@@ -389,7 +389,7 @@ TEST_F(KelmornRun, ASelectionOfNothingKeepsThePreviousIndex) {
         std::vector<std::string> argv = {KELMORN_BIN};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         platform::testing::RunOptions options;
-        options.env = {{"PATH", "/usr/bin:/bin"}, {platform::kTestSortMemoryVariable, sort_memory}};
+        options.env = {{"PATH", "/usr/bin:/bin"}, {kTestSortMemoryVariable, sort_memory}};
         RunResult r = platform::testing::RunProgram(argv, work_, options);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.line + "\n");

@@ -1,20 +1,21 @@
 // KELMORN, the nodelist index builder: readies the process (standard
 // descriptors, ending signals, temporary names) and hands the command line
-// to the driver.
+// and the sort's memory budget (the default, or a test's
+// AMBREL_TEST_SORT_MEMORY) to the driver.
+#include <cstdlib>
+
 #include "kelmorn/driver.h"
 #include "platform/display.h"
 #include "platform/signals.h"
-#include "platform/sortengine.h"
 #include "platform/stdfds.h"
 #include "platform/tempfiles.h"
-#include "platform/testhook.h"
 
 int main(int argc, char** argv) {
   platform::OpenClosedStandardDescriptors();
   platform::SetTempPrefix(kelmorn::kTempPrefix);
   platform::HandleEndingSignals();
-  platform::SetSortMemoryBudget(platform::TestSortMemory(platform::kDefaultSortMemory));
   platform::DisplayOutput terminal;
   terminal.kind = platform::DisplayOutput::Kind::kThisTerminal;
-  return kelmorn::RunKelmorn(argc, argv, terminal);
+  const std::size_t sort_memory = kelmorn::SortMemoryBudget(std::getenv(kelmorn::kTestSortMemoryVariable));
+  return kelmorn::RunKelmorn(argc, argv, terminal, sort_memory);
 }

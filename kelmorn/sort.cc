@@ -1,14 +1,16 @@
 #include "kelmorn/sort.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
-#include "platform/fatal.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
-#include "platform/sortengine.h"
 #include "platform/testhook.h"
 
 namespace kelmorn {
@@ -24,9 +26,42 @@ constexpr std::size_t kOutputBlock = 16 * 1024;
 // The sorted records go to the index this many bytes at a time.
 constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
 
+// ---- the index file's operations, each failure a value ------------------
+
+platform::Failure ReadBlock(platform::DosFile& f, void* buf, std::size_t n, std::size_t* got) {
+  const int64_t read = platform::ReadUpTo(f.fd, buf, n);
+  if (read < 0) return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot read", f.path);
+  *got = static_cast<std::size_t>(read);
+  return platform::Ok();
+}
+
+platform::Failure WriteBlock(platform::DosFile& f, const void* buf, std::size_t n) {
+  if (!platform::WriteAll(f.fd, buf, n))
+    return platform::FailureFromErrno(errno, platform::IoOp::kWrite, "cannot write", f.path);
+  return platform::Ok();
+}
+
+platform::Failure SeekTo(platform::DosFile& f, int64_t pos) {
+  if (lseek(f.fd, static_cast<off_t>(pos), SEEK_SET) < 0)
+    return platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in", f.path);
+  return platform::Ok();
+}
+
+// Closes the second opening, only read: its failed close is a read error.
+platform::Failure CloseReading(platform::DosFile& f) {
+  const int fd = f.fd;
+  f.fd = -1;
+  if (close(fd) != 0 && errno != EINTR)
+    return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot close", f.path);
+  return platform::Ok();
+}
+
+// ---- the pass ---------------------------------------------------------------
+
 struct SortPass {
   platform::DosFile* index = nullptr;  // the driver's opening
   const Progress* progress = nullptr;
+  platform::Sorter* sorter = nullptr;
   int32_t n = 0;
   int32_t fed = 0;
   int32_t collected = 0;
@@ -36,63 +71,99 @@ struct SortPass {
 
 int64_t Total(const SortPass& p) { return 2 * static_cast<int64_t>(p.n); }
 
-void FeedRecords(SortPass& p) {
-  if (p.n <= 0) return;  // an index written through to a device: nothing to read back
+// Reads the index through a second opening and hands every record to the
+// sorter, stopping at the first it refuses (its run file failed).
+platform::Failure FeedRecords(SortPass& p) {
+  if (p.n <= 0) return platform::Ok();  // an index written through to a device: nothing to read back
   platform::DosFile in;
-  int rc = platform::OpenForRead(p.index->path, &in);
-  if (rc != 0) platform::RuntimeErrorCode(rc, platform::IoOp::kOpen, "cannot open " + p.index->path);
+  if (int rc = platform::OpenForRead(p.index->path, &in))
+    return platform::FailureFromCode(rc, errno, platform::IoOp::kOpen, "cannot open", p.index->path);
   p.block.resize(kInputBlock * kRecordLen);
   for (;;) {
-    std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;
+    std::size_t got = 0;
+    if (platform::Failure fail = ReadBlock(in, p.block.data(), p.block.size(), &got)) {
+      platform::CloseQuiet(in);
+      return fail;
+    }
+    got /= kRecordLen;
     for (std::size_t i = 0; i < got; ++i) {
       ++p.fed;
       if (p.fed >= p.next_report) p.next_report = ReportAdvance(*p.progress, p.fed, Total(p));
-      if (!platform::AcceptRecord(p.block.data() + i * kRecordLen)) {
-        platform::CloseOrDie(in);
-        return;
-      }
+      if (!p.sorter->Add(p.block.data() + i * kRecordLen)) return CloseReading(in);
     }
     if (got != kInputBlock) break;
   }
-  platform::CloseOrDie(in);
+  return CloseReading(in);
 }
 
 // Takes the sorted records back and writes them over the driver's opening
 // from its start. The file is the new index under its temporary name: should
-// the engine fail on the way (reading a run file), the driver drops it.
-void CollectRecords(SortPass& p) {
-  platform::SeekOrDie(*p.index, 0);
+// the sorter fail on the way (reading a run file), the driver drops it.
+platform::Failure CollectRecords(SortPass& p) {
+  if (platform::Failure fail = SeekTo(*p.index, 0)) return fail;
   p.block.resize(kOutputBlock * kRecordLen);
   std::size_t in_block = 0;
-  while (platform::NextRecord(p.block.data() + in_block * kRecordLen)) {
+  while (p.sorter->Next(p.block.data() + in_block * kRecordLen)) {
     ++p.collected;
     const int64_t done = static_cast<int64_t>(p.n) + p.collected;
     if (done >= p.next_report) p.next_report = ReportAdvance(*p.progress, done, Total(p));
     if (++in_block == kOutputBlock) {
-      platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
+      if (platform::Failure fail = WriteBlock(*p.index, p.block.data(), in_block * kRecordLen)) return fail;
       in_block = 0;
       platform::TestStopPoint("collect");
     }
   }
-  platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
+  return WriteBlock(*p.index, p.block.data(), in_block * kRecordLen);
+}
+
+SortPassResult RunFileFailure(const platform::Failure& failure) {
+  SortPassResult r;
+  r.status = platform::kSortTempFile;
+  r.run_file = failure;
+  return r;
+}
+
+SortPassResult IndexFailure(platform::Failure failure) {
+  SortPassResult r;
+  r.index = std::move(failure);
+  return r;
 }
 
 }  // namespace
 
-platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress) {
+SortPassResult SortIndex(platform::DosFile& index, int32_t n, const SortPassSetup& setup, const Progress& progress) {
+  platform::SortSetup sort;
+  sort.record_len = kRecordLen;
+  sort.key = formats::kRecordKeyBytes;
+  sort.memory = setup.memory;
+  sort.threads = setup.threads;
+  platform::Sorter sorter(sort);
+  SortPassResult result;
+  result.status = sorter.Start(n);
+  if (result.status != platform::kSortOk) return result;
   SortPass p;
   p.index = &index;
   p.progress = &progress;
+  p.sorter = &sorter;
   p.n = n;
-  return platform::RunSort(n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess,
-                           [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);
+  if (platform::Failure fail = FeedRecords(p)) return IndexFailure(std::move(fail));
+  if (platform::Failure fail = sorter.Finish()) return RunFileFailure(fail);
+  if (p.fed == 0) return result;  // nothing went in: nothing to write back
+  if (platform::Failure fail = CollectRecords(p)) return IndexFailure(std::move(fail));
+  if (sorter.failure()) return RunFileFailure(sorter.failure());
+  return result;
 }
 
-bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress) {
+SortPassResult SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads,
+                                 const Progress& progress) {
+  SortPassResult result;
   const std::size_t n = scanned.count;
   const std::size_t bytes = n * kRecordLen;
   platform::PageBlock a, b;
-  if (!platform::MapPages(bytes, false, &a) || !platform::MapPages(bytes, false, &b)) return false;
+  if (!platform::MapPages(bytes, false, &a) || !platform::MapPages(bytes, false, &b)) {
+    result.status = platform::kSortNoMemory;
+    return result;
+  }
   // The first half of the count goes by the sort's steps, the second by the
   // records written.
   const int64_t total = 2 * static_cast<int64_t>(n);
@@ -114,16 +185,18 @@ bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int thre
   (sorted == a.data() ? b : a).Release();
   for (std::size_t at = 0; at < bytes;) {
     const std::size_t piece = std::min(kWriteBlock, bytes - at);
-    platform::WriteOrDie(index, sorted + at, piece);
+    if (platform::Failure fail = WriteBlock(index, sorted + at, piece)) return IndexFailure(std::move(fail));
     at += piece;
     platform::TestStopPoint("collect");
     ReportAdvance(progress, static_cast<int64_t>(n + at / kRecordLen), total);
   }
-  return true;
+  return result;
 }
 
-void WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
-  for (const platform::RecordSpan& s : scanned.spans) platform::WriteOrDie(index, s.data, s.count * kRecordLen);
+platform::Failure WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
+  for (const platform::RecordSpan& s : scanned.spans)
+    if (platform::Failure fail = WriteBlock(index, s.data, s.count * kRecordLen)) return fail;
+  return platform::Ok();
 }
 
 }  // namespace kelmorn

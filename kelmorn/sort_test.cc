@@ -71,8 +71,6 @@ std::vector<Bytes> SortedByKey(std::vector<Bytes> records) {
 
 class SortIndexTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::SetSortMemoryBudget(platform::kDefaultSortMemory); }
-
   static void WriteIndex(const Bytes& bytes) {
     platform::testing::WriteBytes(formats::kIndexFileName, std::string(bytes.begin(), bytes.end()));
   }
@@ -83,14 +81,22 @@ class SortIndexTest : public ::testing::Test {
 
   // Writes the records as the scan leaves them and runs the pass the way the
   // driver does: its own opening positioned at the end, n from the length.
-  platform::SortStatus RunPass(const std::vector<Bytes>& records, const Progress& progress = {}) {
+  // The sorter gets budget_ bytes and threads_ threads.
+  SortPassResult RunPassResult(const std::vector<Bytes>& records, const Progress& progress = {}) {
     WriteIndex(Join(records));
     platform::DosFile index;
     EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
     platform::SeekOrDie(index, platform::SizeOrDie(index));
-    platform::SortStatus status = SortIndex(index, static_cast<int32_t>(records.size()), progress);
+    SortPassResult result =
+        SortIndex(index, static_cast<int32_t>(records.size()), SortPassSetup{budget_, threads_}, progress);
     platform::CloseOrDie(index);
-    return status;
+    return result;
+  }
+  platform::SortStatus RunPass(const std::vector<Bytes>& records, const Progress& progress = {}) {
+    SortPassResult result = RunPassResult(records, progress);
+    EXPECT_FALSE(result.index) << platform::RuntimeErrorLine(result.index);
+    EXPECT_EQ(result.status == platform::kSortTempFile, result.run_file.failed());
+    return result.status;
   }
 
   // Names the sort may have left in the directory.
@@ -106,6 +112,8 @@ class SortIndexTest : public ::testing::Test {
   platform::testing::ScratchDir scratch_{"sort_test"};
   fs::path dir_ = scratch_.root;
   platform::testing::InDirectory in_dir_{dir_};
+  std::size_t budget_ = platform::kDefaultSortMemory;
+  int threads_ = 1;
 };
 
 TEST_F(SortIndexTest, RewritesTheFileInKeyOrder) {
@@ -162,13 +170,16 @@ TEST_F(SortIndexTest, EqualKeysStayTogetherWhateverTheirOtherFields) {
 
 // Around the 1024-record input block, in memory and through run files; the
 // run files must give exactly what memory gives.
+// Above 64K records the radix sort of each run takes more than one thread.
 TEST_F(SortIndexTest, LargeIndexesInMemoryAndThroughRuns) {
-  for (uint32_t n : {1023u, 1024u, 1025u, 2048u, 5000u}) {
+  for (uint32_t n : {1023u, 1024u, 1025u, 2048u, 5000u, 70000u}) {
     std::vector<Bytes> records = ScrambledIndex(n);
     Bytes want = Join(SortedByKey(records));
-    for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
+    const std::size_t run_budget = n > 5000 ? 30000 * 24 : 100 * 24;
+    for (std::size_t budget : {platform::kDefaultSortMemory, run_budget}) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", budget " + std::to_string(budget));
-      platform::SetSortMemoryBudget(budget);
+      budget_ = budget;
+      threads_ = n > 5000 ? 4 : 1;
       EXPECT_EQ(RunPass(records), platform::kSortOk);
       Bytes got = ReadIndex();
       EXPECT_EQ(got.size(), kSize * n);
@@ -192,7 +203,7 @@ TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::SetSortMemoryBudget(c.budget_records * 24);
+    budget_ = c.budget_records * 24;
     std::vector<Bytes> records = ScrambledIndex(5000);
     platform::SortStatus status = platform::kSortOk;
     {
@@ -205,8 +216,48 @@ TEST_F(SortIndexTest, FailedSortGivesStatusTwoAndLeavesNoRunFile) {
   }
 }
 
+// A failed operation on the index itself comes back to the caller (which
+// ends the run with it), in memory and through run files alike, and the
+// pass can be run again in the same process; no run file is left.
+TEST_F(SortIndexTest, FailedIndexOperationComesBack) {
+  struct Case {
+    const char* name;
+    bool read_only;      // the driver's opening cannot be written
+    const char* rename;  // the second opening finds no file by that name
+    int code;
+    const char* action;
+  };
+  const Case cases[] = {
+      {"the sorted records cannot be written", true, nullptr, 6, "cannot write"},
+      {"the index cannot be opened a second time", false, "moved.idx", 2, "cannot open"},
+  };
+  const std::vector<Bytes> records = ScrambledIndex(3000);
+  for (const Case& c : cases) {
+    for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(std::string(c.name) + ", budget " + std::to_string(budget));
+        WriteIndex(Join(records));
+        platform::DosFile index;
+        ASSERT_EQ(c.read_only ? platform::OpenForRead(formats::kIndexFileName, &index)
+                              : platform::OpenForUpdate(formats::kIndexFileName, &index),
+                  0);
+        if (c.rename) fs::rename(formats::kIndexFileName, c.rename);
+        SortPassResult r = SortIndex(index, 3000, SortPassSetup{budget, 1});
+        platform::CloseQuiet(index);
+        if (c.rename) fs::rename(c.rename, formats::kIndexFileName);
+        EXPECT_EQ(r.status, platform::kSortOk);
+        EXPECT_EQ(r.index.code, c.code) << platform::RuntimeErrorLine(r.index);
+        EXPECT_EQ(r.index.action, c.action);
+        EXPECT_EQ(r.index.path, index.path);
+        EXPECT_TRUE(ReadIndex() == Join(records));
+        EXPECT_TRUE(Leftovers().empty());
+      }
+    }
+  }
+}
+
 TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
-  platform::SetSortMemoryBudget(0);
+  budget_ = 0;
   std::vector<Bytes> records = ScrambledIndex(50);
   EXPECT_EQ(RunPass(records), platform::kSortNoMemory);
   EXPECT_TRUE(ReadIndex() == Join(records));
@@ -218,14 +269,14 @@ TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
 TEST_F(SortIndexTest, WorksOnTheGivenFileOnly) {
   for (std::size_t budget : {platform::kDefaultSortMemory, std::size_t{100 * 24}}) {
     SCOPED_TRACE("budget " + std::to_string(budget));
-    platform::SetSortMemoryBudget(budget);
+    budget_ = budget;
     platform::testing::WriteBytes(formats::kIndexFileName, "the previous index");
     std::vector<Bytes> records = ScrambledIndex(3000);
     Bytes scanned = Join(records);
     platform::testing::WriteBytes("new.idx", std::string(scanned.begin(), scanned.end()));
     platform::DosFile index;
     ASSERT_EQ(platform::OpenForUpdate("new.idx", &index), 0);
-    EXPECT_EQ(SortIndex(index, 3000), 0);
+    EXPECT_EQ(SortIndex(index, 3000, SortPassSetup{budget_, 1}).status, platform::kSortOk);
     platform::CloseOrDie(index);
     std::string got = platform::testing::ReadBytes("new.idx");
     Bytes want = Join(SortedByKey(records));

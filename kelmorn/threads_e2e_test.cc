@@ -1,6 +1,6 @@
 // KELMORN.DAT does not depend on the threads: the built program at 1, 2 and
 // many threads (KELMORN_THREADS), and past the sort's memory budget (line by
-// line into the index file, then the sort engine), gives the same file byte
+// line into the index file, then the sorter), gives the same file byte
 // for byte, on the real nodelists, on a nodelist of edge cases and on one
 // where addresses repeat.
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "kelmorn/driver.h"
 #include "platform/test_support.h"
-#include "platform/testhook.h"
 
 #ifdef KELMORN_BIN
 
@@ -29,7 +29,7 @@ class ThreadsRun : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     platform::testing::RunOptions options;
     options.env = {{"PATH", "/usr/bin:/bin"}, {"KELMORN_THREADS", threads}};
-    if (!sort_memory.empty()) options.env.push_back({platform::kTestSortMemoryVariable, sort_memory});
+    if (!sort_memory.empty()) options.env.push_back({kelmorn::kTestSortMemoryVariable, sort_memory});
     options.stdout_path = "/dev/null";
     return platform::testing::RunProgram(argv, dir_.root, options);
   }
@@ -49,7 +49,7 @@ class ThreadsRun : public ::testing::Test {
       EXPECT_TRUE(ReadBytes(dir_ / "KELMORN.DAT") == one);
     }
     // With a sort budget smaller than the records: line by line into the
-    // index file, then the sort engine with its run files.
+    // index file, then the sorter with its run files.
     SCOPED_TRACE("past the memory budget");
     fs::remove(dir_ / "KELMORN.DAT");
     RunResult r = Run(args, "4", std::to_string(one.size() / 3));

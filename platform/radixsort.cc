@@ -237,6 +237,10 @@ void Worker(Sort& s, int t, std::barrier<>& sync) {
     unsigned char* to = s.buffers[i % 2];
     if (i == 0) {
       CountFirstStep(s, t, lo, hi, at, mine[s.steps[0]]);
+    } else if (s.threads == 1 && s.counts[t].size() == 1) {
+      // One thread, one group: its counts are the first count's, whatever
+      // order the records stand in now.
+      s.counts[t][0] = mine[s.steps[i]];
     } else {
       for (std::size_t j = 0; j < s.counts[t].size(); ++j) {
         const auto [a, b] = GroupPart(s, t, j, lo, hi);

@@ -32,10 +32,12 @@ struct RadixProgress {
 };
 
 // Sorts the records of in by the key bytes (most significant first, as the
-// sort engine takes them) into one of the buffers a and b, each room for all
-// the records and apart from the spans, and gives the one that holds the
-// result. threads: at least 1; more than the records
-// justify are not started.
+// sorter takes them) into one of the buffers a and b, each room for all the
+// records, and gives the one that holds the result. a lies apart from the
+// spans; b may be the memory of the spans themselves, as it is written only
+// after they have been read for the last time (the sorter sorts a run in its
+// own buffer so). threads: at least 1; more than the records justify are
+// not started.
 unsigned char* RadixSortRecords(const std::vector<RecordSpan>& in, std::size_t record_len,
                                 const SortKeyBytes& key, unsigned char* a, unsigned char* b, int threads,
                                 const RadixProgress& progress = {});

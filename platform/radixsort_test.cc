@@ -153,6 +153,13 @@ TEST(RadixSortRecords, MatchesStableSort) {
     }
     // Only the first step reads the spans: they can go before the second.
     EXPECT_EQ(released_after, 0);
+    // The second buffer may be the records' own memory, given as one span
+    // (as the sorter sorts a run in place).
+    std::vector<unsigned char> own(records);
+    own.resize(c.n * c.len + 1);
+    const std::vector<RecordSpan> one{{own.data(), c.n}};
+    unsigned char* in_own = RadixSortRecords(one, c.len, c.key, a.data(), own.data(), c.threads);
+    EXPECT_EQ(Texts(in_own, c.n, c.len), Texts(expected.data(), c.n, c.len)) << "sorted into the records' memory";
   }
 }
 

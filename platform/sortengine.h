@@ -1,25 +1,32 @@
-// The record sort engine: sorts a given number of fixed-length records that
-// the caller hands over one by one (AcceptRecord) and takes back in ascending
-// order (NextRecord), all inside one call of RunSort. While the records fit
-// the memory budget they are sorted in memory; otherwise sorted runs are
-// written to temporary files of the program's own in the work directory
-// (tempfiles.h; named "STEMP" and the run's number after the program's
-// prefix, such as ".KELMORN-4711-STEMP1-q3ZrTa") and merged back. Every
-// temporary file is removed before RunSort returns, on failure too, and
-// through the clean-up registry should the run end while the records are
-// being given back.
+// The record sorter: a value the caller makes for one sort of fixed-length
+// records by a key of up to eight of their bytes, with its own memory
+// budget. The records go in one by one (Add), are sorted (Finish) and come
+// back in ascending order of the key (Next). While they fit the budget they
+// are sorted in memory by the parallel radix sort (radixsort.h); otherwise
+// runs of them, sorted the same way, are written to temporary files of the
+// program's own in the work directory (tempfiles.h; named "STEMP" and the
+// run's number after the program's prefix, such as
+// ".KELMORN-4711-STEMP1-q3ZrTa") and merged back. The sort is stable on both
+// paths: records with equal keys come back in the order they went in, so
+// the output never depends on the budget. The sorter holds no state beyond
+// itself (any number may live at once) and never ends the process; a failed
+// run file comes back as a Failure. Its temporary files go when it does,
+// and through the clean-up registry should the run end while it lives.
 #ifndef PLATFORM_SORTENGINE_H_
 #define PLATFORM_SORTENGINE_H_
 
-#include <cstddef>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace platform {
 
-// The status RunSort gives back.
+// How a sort ended: its own failures beside success. A failed run file is
+// kSortTempFile, its Failure telling which file and why.
 enum SortStatus : uint8_t {
   kSortOk = 0,
   kSortNoMemory = 1,       // not enough memory
@@ -27,49 +34,70 @@ enum SortStatus : uint8_t {
   kSortNoDiskSpace = 3,    // not enough free space in the work directory
 };
 
-// True when x sorts before y.
-using SortLess = bool (*)(const void* x, const void* y);
-// Optional fast path: the key as up to eight bytes of the record, most
-// significant first, each unsigned; the number they form must order the
-// records exactly as less does. The engine then sorts by those bytes alone.
-// No bytes (count 0), or a position outside the record: less alone.
+// The key: up to eight bytes of the record, most significant first, each
+// unsigned; records are ordered by the number they form.
 struct SortKeyBytes {
   uint8_t count = 0;
   std::array<uint16_t, 8> at{};  // byte positions in the record
 };
 
-// Sorts up to count records of record_len bytes. Checks its memory and, when
-// the records will not fit in memory, the free space in work_dir (empty: the
-// current directory) for all the run files will take at once, before calling
-// anything; a failed check gives 1 or 3.
-// Then calls input once (which hands records over with AcceptRecord), sorts,
-// and, when nothing failed and at least one record was taken, calls output
-// once (which takes them back with NextRecord). The sort is stable: records
-// that compare equal (by the key bytes, or by less when there are none) come
-// back in the order they were handed over, in memory and through run files
-// alike, so that the output never depends on the memory budget. One sort at
-// a time: a RunSort called from inside another gives 1.
-SortStatus RunSort(int32_t count, uint16_t record_len, const std::string& work_dir,
-                   const std::function<void()>& input, SortLess less,
-                   const std::function<void()>& output, const SortKeyBytes& key_bytes = {});
-
-// Copies the record and gives true; false, without taking it, when the engine
-// has failed, has already taken count records, or is not inside input.
-bool AcceptRecord(const void* record);
-
-// Copies the next record in ascending order to record and gives true; false
-// when all have been given back, when the engine has failed, or outside output.
-bool NextRecord(void* record);
-
-// Inside output: true when the records come back from memory, so that
-// NextRecord cannot fail before it has given back the last one; false when
-// they come from run files (or outside output).
-bool SortInMemory();
-
-// The bytes the engine may hold for records and their working space.
+// The bytes a sorter may hold for records and their working space, unless
+// its maker gives another budget.
 constexpr std::size_t kDefaultSortMemory = std::size_t{256} << 20;
-void SetSortMemoryBudget(std::size_t bytes);
-std::size_t SortMemoryBudget();
+
+struct SortSetup {
+  uint16_t record_len = 0;
+  SortKeyBytes key;                          // no bytes: the records stay in the order they went in
+  std::size_t memory = kDefaultSortMemory;   // the budget
+  std::string work_dir;                      // for the run files; "": the current directory
+  int threads = 1;                           // for the radix sort of the records in memory
+};
+
+struct SortState;
+
+// Moved, a sorter takes its records and run files along; the one moved
+// from may only be assigned to or dropped.
+class Sorter {
+ public:
+  explicit Sorter(const SortSetup& setup);
+  Sorter(Sorter&&) noexcept;
+  Sorter& operator=(Sorter&&) noexcept;
+  ~Sorter();  // removes the run files still standing
+
+  // Readies the sorter for up to count records: checks that one record's
+  // room fits the budget and, when count records will not fit in memory,
+  // that the work directory has the free space all the run files will take
+  // at once; gets the memory. Gives kSortNoMemory (also for a key of more
+  // than eight bytes or one outside the record) or kSortNoDiskSpace, having
+  // taken nothing and written nothing, or kSortOk. Once per sorter.
+  SortStatus Start(int64_t count);
+
+  // Copies the record in and gives true; false, without taking it, before
+  // Start, after Finish, once count records are in, or when the sorter has
+  // failed (failure() tells why).
+  bool Add(const void* record);
+
+  // Sorts the records added (writing the last run and merging the runs down
+  // to one merge when they went to run files) and readies Next. Gives the
+  // failure of a run file, also one of Add's; the sorter then gives nothing
+  // back.
+  Failure Finish();
+
+  // Copies the next record in ascending order to record and gives true;
+  // false when all have been given back, before Finish, or when reading a
+  // run file failed (failure() then tells why).
+  bool Next(void* record);
+
+  // After Finish: true when the records come back from memory, so that
+  // Next cannot fail before the last one.
+  bool InMemory() const;
+
+  // The first failure of a run file, or none.
+  const Failure& failure() const;
+
+ private:
+  std::unique_ptr<SortState> state_;
+};
 
 }  // namespace platform
 

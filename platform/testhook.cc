@@ -31,12 +31,4 @@ void TestStopPoint(const char* point) {
   sigaction(SIGCONT, &old, nullptr);
 }
 
-std::size_t TestSortMemory(std::size_t normal) {
-  const char* v = std::getenv(kTestSortMemoryVariable);
-  if (v == nullptr || *v == '\0') return normal;
-  char* end = nullptr;
-  unsigned long long bytes = std::strtoull(v, &end, 10);
-  return *end == '\0' ? static_cast<std::size_t>(bytes) : normal;
-}
-
 }  // namespace platform

@@ -6,24 +6,16 @@
 // the first time it comes there, it writes "AMBREL_TEST_STOP <point>" and a
 // line end to standard error and waits for a signal (at most 30 seconds):
 // one that ends the run ends it there; SIGCONT, or any other handled one,
-// lets it go on. Likewise
-// AMBREL_TEST_SORT_MEMORY sets the sort's memory budget in bytes, so that a
-// small index takes the run-file path. No sysop sets these variables.
+// lets it go on. No sysop sets this variable.
 #ifndef PLATFORM_TESTHOOK_H_
 #define PLATFORM_TESTHOOK_H_
-
-#include <cstddef>
 
 namespace platform {
 
 inline constexpr char kTestStopVariable[] = "AMBREL_TEST_STOP";
-inline constexpr char kTestSortMemoryVariable[] = "AMBREL_TEST_SORT_MEMORY";
 
 // Holds the process here the first time, when AMBREL_TEST_STOP names point.
 void TestStopPoint(const char* point);
-
-// The sort memory budget a test's run asks for, or normal.
-std::size_t TestSortMemory(std::size_t normal);
 
 }  // namespace platform
 
