@@ -68,14 +68,6 @@ std::string OptionFault(std::string_view name, std::string_view what);
 // The line --version shows, the same for every tool: "program version".
 std::string VersionLine(std::string_view program, std::string_view version);
 
-// The pieces the hand-written loops still use, until each tool reads its
-// command line through a table.
-bool IsOption(std::string_view arg, std::string_view name);
-bool TakeOptionValue(std::span<const char* const> args, std::size_t* i, std::string_view name,
-                     std::string_view* value);
-std::string HelpLine(std::string_view names, std::size_t width, std::string_view help);
-std::string VersionText(std::string_view program, std::string_view title, std::string_view version);
-
 }  // namespace platform
 
 #endif  // PLATFORM_CMDLINE_H_
