@@ -589,7 +589,7 @@ TEST_F(KelmornRun, AnyBytesNeverCrash) {
 // The bundled sample board, run as the README runs it: Status.Dat leads to
 // its nodelist directory.
 TEST_F(KelmornRun, SampleBoard) {
-  fs::path board = fs::path(KELMORN_SOURCE_DIR) / "examples" / "board";
+  fs::path board = fs::path(SOURCE_DIR) / "examples" / "board";
   fs::copy(board, work_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove(W("KELMORN.DAT"));
   RunResult r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});

@@ -122,7 +122,7 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
 
 TEST(Strcomp, BundledExamples) {
   ScratchDir dir;
-  for (auto& e : fs::directory_iterator(fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp"))
+  for (auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "strcomp"))
     fs::copy_file(e.path(), dir / e.path().filename().string());
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.exit_code, 0);
@@ -155,7 +155,7 @@ TEST(Strcomp, BundledExamplesSavedOnLinuxGiveTheSameResult) {
       {"a byte-order mark", add_bom},
       {"LF line ends and a byte-order mark", lf_and_bom},
   };
-  const fs::path samples = fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp";
+  const fs::path samples = fs::path(SOURCE_DIR) / "examples" / "strcomp";
   ScratchDir shipped;
   for (auto& e : fs::directory_iterator(samples)) fs::copy_file(e.path(), shipped / e.path().filename());
   testing::RunResult want = RunStrcomp(shipped);

@@ -74,7 +74,7 @@ std::string RoundTrip(const ScratchDir& dir, const std::string& group) {
 
 TEST(StrdumpRoundTrip, BundledSamples) {
   ScratchDir dir;
-  for (auto& e : fs::directory_iterator(fs::path(AMBREL_SOURCE_DIR) / "examples" / "strcomp"))
+  for (auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "strcomp"))
     fs::copy_file(e.path(), dir / e.path().filename().string());
   ASSERT_EQ(RunStrcomp(dir).exit_code, 0);
   for (int g = 1; g <= formats::kGroupCount; ++g) RoundTrip(dir, std::string(formats::GroupName(g)));
