@@ -146,7 +146,7 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     case Mode::kVerify:
     case Mode::kStats:
     case Mode::kWhere:
-      if (!o->operands.empty()) *error = "unexpected argument " + platform::Quoted(o->operands.front());
+      if (!o->operands.empty()) *error = platform::UnexpectedArgument(o->operands.front());
       break;
     default:
       break;
