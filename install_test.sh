@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: every program and its man page is
-# there, each program runs from there (its --version, and the bundled sample
+# there, each program runs from there (its --version, the same version as on
+# its man page's .TH line, and the bundled sample
 # board and definition files worked as a sysop would), the format documents
 # are there, and `man -l` renders every page without a warning (skipped, with
 # a message, where man is not installed).
@@ -27,7 +28,15 @@ for p in "${programs[@]}"; do
   [ -x "$prefix/bin/$p" ] || fail "bin/$p is not installed"
   [ -f "$prefix/share/man/man1/$p.1" ] || fail "share/man/man1/$p.1 is not installed"
   version=$(run empty "$p" --version) || fail "$p --version ended with $?"
-  grep -qi "$p" <<<"$version" || fail "$p --version does not name the program: $version"
+  # "NAME VERSION", one version for every program, and the same on the .TH
+  # line of the installed man page.
+  [[ $version =~ ^$p\ ([0-9]+(\.[0-9]+)*)$ ]] || fail "$p --version is not \"$p VERSION\": $version"
+  [ -z "${tools_version:-}" ] || [ "${BASH_REMATCH[1]}" = "$tools_version" ] ||
+    fail "$p --version shows ${BASH_REMATCH[1]}, another program $tools_version"
+  tools_version=${BASH_REMATCH[1]}
+  th=$(head -n 1 "$prefix/share/man/man1/$p.1")
+  [[ $th == ".TH "* && $th == *" $tools_version\" "* && $th != *@* ]] ||
+    fail "$p.1's .TH line does not give the version $tools_version: $th"
 done
 for doc in kelmorn_dat.md string_data_file.md status_dat.md; do
   [ -f "$prefix/share/doc/ambrel_tools/$doc" ] || fail "share/doc/ambrel_tools/$doc is not installed"

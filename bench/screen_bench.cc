@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "kelmorn/driver.h"
 #include "kelmorn/screen.h"
 
 namespace {
@@ -19,7 +20,7 @@ struct FakeTerminal {
     s.display.output.fd = fileno(file);
     s.display.output.in_fd = -1;  // WaitForEnter ends at once
     kelmorn::OpenScreen(s);
-    kelmorn::OpenTitleBar(s, "Ambrel Nodelist Index Builder", "1.0", kelmorn::kTitleNotice);
+    kelmorn::OpenTitleBar(s, kelmorn::kProgramTitle, kelmorn::kProgramVersion, kelmorn::kTitleNotice);
     kelmorn::OpenWorkWindow(s, 29, 12, 52, 12);
     kelmorn::OpenProgress(s, "Reading C:\\FIDO\\NODELIST.001");
   }

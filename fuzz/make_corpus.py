@@ -76,6 +76,13 @@ write('switch_lists', 'edges',
       b'/ZONE=\n/NET=\n/ZONE=3-1\n/NET=$10-$20\n  /ZONE=7  \n/NET=1-65534\n/ZONE=1-255\n/ZONE=1-255\n'
       + b'\n'.join(b'a%d' % i for i in range(22)))
 
+# The option tables: each form of a value, "--", refusals, every tool's options.
+write('command_lines', 'forms', b'--file\nA\n--file=B\n--list=1\n--list\n2\n-f\nx\n-\n--\n--flag')
+write('command_lines', 'refusals', b'--flag=1\n--bogus\n-\x1b[2J\n--file')
+write('command_lines', 'tools',
+      b'--verify\n--zone=1-3\n--net\n280,2432\n--index=KELMORN.DAT\n--json\n--dir=.\n--keep\n2\n'
+      b'--set\nnodelist\n--create\n--group=mstrmsg\n--check\nMSTRMSG.DAT\n--help')
+
 # Status.Dat and the locator: the sample record's directory field, and names.
 dir_field = status[1025:1025 + 1 + status[1025]]
 

@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelmorn::NetList nets;
   const kelmorn::ArgTable given = args;
   kelmorn::SwitchSettings settings;
-  const std::string error = kelmorn::SeparateSwitches(args, zones, nets, &settings);
+  const kelmorn::ArgRefusal refused = kelmorn::SeparateSwitches(args, zones, nets, &settings);
+  const std::string& error = refused.screen;
+  FUZZ_CHECK(refused.line.empty() == error.empty());
+  FUZZ_CHECK(error.empty() || refused.line.starts_with("kelmorn: "));
   FUZZ_CHECK(settings.country >= 1 && settings.country <= formats::kMaxCountry);
   for (int i = 0; i < kelmorn::kMaxArgs; ++i) {
     const std::string& entry = args.entries[i];

@@ -37,7 +37,7 @@ constexpr uint8_t kErrorRow = 11;
 constexpr uint8_t kErrorCol = 12;
 constexpr std::size_t kErrorRoom = kUsageWidth - 2;
 
-int UsageAndWait(Screen& s, UsageCase why, const std::string& error = {}) {
+int UsageAndWait(Screen& s, UsageCase why, const ArgRefusal& refused = {}) {
   ShowUsage(s);
   const std::string alt(1, kAltColor);
   if (why == UsageCase::kNoNodelist) {
@@ -47,8 +47,8 @@ int UsageAndWait(Screen& s, UsageCase why, const std::string& error = {}) {
   } else if (why == UsageCase::kNoCostFile) {
     WriteErrorText(s, alt + "ERROR - Unable to locate Cost File", kErrorRow, kErrorCol);
   } else if (why == UsageCase::kBadArgument) {
-    UsageErrorLine line = FitUsageError(error);
-    WriteErrorText(s, alt + line.text, kErrorRow, line.col, error);
+    UsageErrorLine line = FitUsageError(refused.screen);
+    WriteErrorText(s, alt + line.text, kErrorRow, line.col, refused.line);
   }
   WaitForEnter(s);
   CloseWorkWindow(s);
@@ -94,14 +94,17 @@ Request FindRequest(const ArgTable& args) {
   return request;
 }
 
-std::string VersionLine() { return std::string("KELMORN ") + kProgramVersion + " - " + kProgramTitle; }
+std::string VersionLine() { return platform::VersionLine(kProgramName, platform::kVersion); }
 
-std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings) {
+ArgRefusal SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings) {
   SwitchSettings unused;
   if (settings == nullptr) settings = &unused;
-  std::string error;
-  auto refuse = [&](const char* what, const std::string& entry) {
-    if (error.empty()) error = std::string("ERROR - ") + what + " " + platform::Quoted(entry);
+  ArgRefusal error;
+  // what: the usage window's words; why: the plain line's.
+  auto refuse = [&](const char* what, const std::string& why, const std::string& entry) {
+    if (!error.empty()) return;
+    error.screen = std::string("ERROR - ") + what + " " + platform::Quoted(entry);
+    error.line = platform::RefusalLine(kProgramName, why);
   };
   auto selection = [&](const std::string& entry) {
     settings->selection += (settings->selection.empty() ? "" : " ") + entry;
@@ -110,18 +113,18 @@ std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, Swi
   while (i < args.count) {
     const std::string& entry = args.entries[i];
     if (StartsWith(entry, "/ZONE=")) {
-      if (!AddZoneSwitch(zones, entry)) refuse("Invalid zone list", entry);
+      if (!AddZoneSwitch(zones, entry)) refuse("Invalid zone list", "invalid zone list " + platform::Quoted(entry), entry);
       selection(entry);
     } else if (StartsWith(entry, "/NET=")) {
-      if (!AddNetSwitch(nets, entry)) refuse("Invalid net list", entry);
+      if (!AddNetSwitch(nets, entry)) refuse("Invalid net list", "invalid net list " + platform::Quoted(entry), entry);
       selection(entry);
     } else if (StartsWith(entry, kCountrySwitch)) {
       if (!formats::ParseCountry(std::string_view(entry).substr(std::size(kCountrySwitch) - 1), &settings->country))
-        refuse("Invalid country code", entry);
+        refuse("Invalid country code", "invalid country code " + platform::Quoted(entry), entry);
     } else if (StartsWith(entry, "-")) {
-      refuse("Unknown option", entry);
+      refuse("Unknown option", platform::UnknownOption(entry), entry);
     } else {
-      if (++positional == 2) refuse("Extra argument", entry);
+      if (++positional == 2) refuse("Extra argument", platform::UnexpectedArgument(entry), entry);
       ++i;
       continue;
     }
@@ -203,7 +206,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
       break;
   }
   SwitchSettings settings;
-  const std::string refused = SeparateSwitches(args, zones, nets, &settings);
+  const ArgRefusal refused = SeparateSwitches(args, zones, nets, &settings);
 
   Screen s;
   s.display.output = output;

@@ -24,6 +24,7 @@
 #include "kelmorn/select.h"
 #include "platform/display.h"
 #include "platform/sortengine.h"
+#include "platform/version.h"
 
 namespace kelmorn {
 
@@ -41,8 +42,10 @@ inline constexpr char kLockedMessage[] = "Another KELMORN run is working in this
 // The start of KELMORN's temporary file names.
 inline constexpr char kTempPrefix[] = ".KELMORN-";
 
+inline constexpr char kProgramName[] = "kelmorn";
 inline constexpr char kProgramTitle[] = "Ambrel Nodelist Index Builder";
-inline constexpr char kProgramVersion[] = "1.0";
+// The title bar's version: the tools' one (platform/version.h).
+inline constexpr const char* kProgramVersion = platform::kVersion;
 
 // The command line: at most 20 entries (further arguments are dropped), each
 // trimmed and upper-cased, whole.
@@ -58,7 +61,7 @@ ArgTable CollectArgs(int argc, const char* const* argv);
 enum class Request { kRun, kHelp, kVersion };
 Request FindRequest(const ArgTable& args);
 
-// The --version line.
+// The --version line, the tools' one: "kelmorn 1.0".
 std::string VersionLine();
 
 // What the switches set besides the lists.
@@ -70,13 +73,23 @@ struct SwitchSettings {
   std::string selection;
 };
 
+// An argument refused, told twice: the error line of the usage window
+// ("ERROR - Invalid zone list "/ZONE=ABC"") and the plain line of the error
+// stream, worded as every tool's refusals are ("kelmorn: invalid zone list
+// "/ZONE=ABC""). Both empty when nothing is refused.
+struct ArgRefusal {
+  std::string screen;
+  std::string line;
+  bool empty() const { return screen.empty(); }
+};
+
 // Hands every "/ZONE=" and "/NET=" entry to its list, in command-line order,
 // takes "/COUNTRY=" into settings, and removes them from the table; the
-// positional arguments remain in order. Gives the error line for the first
-// argument refused (a list with an item that is no valid number or range, a
-// country code that is not 1 to 3 digits, any other argument beginning "-",
-// a second positional argument), or an empty text when none is.
-std::string SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings = nullptr);
+// positional arguments remain in order. Gives the first argument refused (a
+// list with an item that is no valid number or range, a country code that
+// is not 1 to 3 digits, any other argument beginning "-", a second
+// positional argument), or an empty refusal when none is.
+ArgRefusal SeparateSwitches(ArgTable& args, ZoneList& zones, NetList& nets, SwitchSettings* settings = nullptr);
 
 // The error box text when the selection leaves no entry of the nodelist.
 std::string EmptySelectionMessage(const std::string& selection);

@@ -59,7 +59,7 @@ TEST(ArgTableTest, HelpAndVersion) {
       {{"-HELP"}, Request::kRun},  // refused later as an unknown option
   };
   for (const Case& c : cases) EXPECT_EQ(FindRequest(Table(c.args)), c.request) << ::testing::PrintToString(c.args);
-  EXPECT_EQ(VersionLine(), "KELMORN 1.0 - Ambrel Nodelist Index Builder");
+  EXPECT_EQ(VersionLine(), std::string("kelmorn ") + platform::kVersion);
 }
 
 TEST(SeparateSwitchesTest, SwitchesGoToTheListsInOrder) {
@@ -79,7 +79,7 @@ TEST(SeparateSwitchesTest, SwitchesGoToTheListsInOrder) {
     ArgTable t = Table(c.args);
     ZoneList zones;
     NetList nets;
-    EXPECT_EQ(SeparateSwitches(t, zones, nets), "") << c.args[0];
+    EXPECT_TRUE(SeparateSwitches(t, zones, nets).empty()) << c.args[0];
     EXPECT_EQ(Entries(t), c.positional) << c.args[0];
     EXPECT_EQ(std::vector<int>(zones.zones.begin(), zones.zones.begin() + zones.count), c.zones);
     EXPECT_EQ(std::vector<int>(nets.nets.begin(), nets.nets.begin() + nets.count), c.nets);
@@ -89,24 +89,28 @@ TEST(SeparateSwitchesTest, SwitchesGoToTheListsInOrder) {
 TEST(SeparateSwitchesTest, TheFirstRefusedArgumentIsNamed) {
   struct Case {
     std::vector<std::string> args;
-    std::string error;
+    std::string screen;  // the usage window's line
+    std::string line;    // the error stream's
   } cases[] = {
-      {{"COST.CFG", "/ZONE=ABC"}, "ERROR - Invalid zone list \"/ZONE=ABC\""},
-      {{"/NET=2:280", "COST.CFG"}, "ERROR - Invalid net list \"/NET=2:280\""},
-      {{"COST.CFG", "-X"}, "ERROR - Unknown option \"-X\""},
-      {{"--VERBOSE"}, "ERROR - Unknown option \"--VERBOSE\""},
-      {{"-"}, "ERROR - Unknown option \"-\""},
-      {{"COST.CFG", "SECOND"}, "ERROR - Extra argument \"SECOND\""},
-      {{"COST.CFG", ""}, "ERROR - Extra argument \"\""},
-      {{"COST.CFG", "/ZONE", "/NET=1"}, "ERROR - Extra argument \"/ZONE\""},
-      {{"A", "/ZONE=0", "B", "-Q"}, "ERROR - Invalid zone list \"/ZONE=0\""},
-      {{"A", "B", "/ZONE=0"}, "ERROR - Extra argument \"B\""},
+      {{"COST.CFG", "/ZONE=ABC"}, "ERROR - Invalid zone list \"/ZONE=ABC\"", "kelmorn: invalid zone list \"/ZONE=ABC\""},
+      {{"/NET=2:280", "COST.CFG"}, "ERROR - Invalid net list \"/NET=2:280\"", "kelmorn: invalid net list \"/NET=2:280\""},
+      {{"COST.CFG", "-X"}, "ERROR - Unknown option \"-X\"", "kelmorn: unknown option \"-X\""},
+      {{"--VERBOSE"}, "ERROR - Unknown option \"--VERBOSE\"", "kelmorn: unknown option \"--VERBOSE\""},
+      {{"-"}, "ERROR - Unknown option \"-\"", "kelmorn: unknown option \"-\""},
+      {{"COST.CFG", "SECOND"}, "ERROR - Extra argument \"SECOND\"", "kelmorn: unexpected argument \"SECOND\""},
+      {{"COST.CFG", ""}, "ERROR - Extra argument \"\"", "kelmorn: unexpected argument \"\""},
+      {{"COST.CFG", "/ZONE", "/NET=1"}, "ERROR - Extra argument \"/ZONE\"", "kelmorn: unexpected argument \"/ZONE\""},
+      {{"A", "/ZONE=0", "B", "-Q"}, "ERROR - Invalid zone list \"/ZONE=0\"", "kelmorn: invalid zone list \"/ZONE=0\""},
+      {{"A", "B", "/ZONE=0"}, "ERROR - Extra argument \"B\"", "kelmorn: unexpected argument \"B\""},
+      {{"/COUNTRY=0"}, "ERROR - Invalid country code \"/COUNTRY=0\"", "kelmorn: invalid country code \"/COUNTRY=0\""},
   };
   for (const Case& c : cases) {
     ArgTable t = Table(c.args);
     ZoneList zones;
     NetList nets;
-    EXPECT_EQ(SeparateSwitches(t, zones, nets), c.error) << ::testing::PrintToString(c.args);
+    ArgRefusal refused = SeparateSwitches(t, zones, nets);
+    EXPECT_EQ(refused.screen, c.screen) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(refused.line, c.line) << ::testing::PrintToString(c.args);
   }
 }
 
@@ -152,7 +156,7 @@ TEST(SeparateSwitchesTest, CountryAndTheSelectionAsGiven) {
     ZoneList zones;
     NetList nets;
     SwitchSettings settings;
-    EXPECT_EQ(SeparateSwitches(t, zones, nets, &settings), c.error) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(SeparateSwitches(t, zones, nets, &settings).screen, c.error) << ::testing::PrintToString(c.args);
     EXPECT_EQ(settings.country, c.country) << ::testing::PrintToString(c.args);
     EXPECT_EQ(settings.selection, c.selection) << ::testing::PrintToString(c.args);
     for (int i = 0; i < t.count; ++i) EXPECT_FALSE(t.entries[i].starts_with("/COUNTRY=")) << t.entries[i];

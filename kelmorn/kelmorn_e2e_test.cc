@@ -12,6 +12,8 @@
 #include "kelmorn/driver.h"
 #include "kelmorn/index.h"
 #include "platform/test_support.h"
+#include "platform/testhook.h"
+#include "platform/version.h"
 
 namespace kelmorn {
 namespace {
@@ -241,26 +243,26 @@ TEST_F(KelmornRun, RefusedArguments) {
   WriteBytes(W("KELMORN.DAT"), "old");
   struct Case {
     std::vector<std::string> args;
-    std::string line;
+    std::string line;  // on the error stream, worded as every tool's refusals
   } cases[] = {
-      {{"COST.CFG", "/ZONE=abc"}, "ERROR - Invalid zone list \"/ZONE=ABC\""},
-      {{"COST.CFG", "/ZONE=0"}, "ERROR - Invalid zone list \"/ZONE=0\""},
-      {{"COST.CFG", "/ZONE=256"}, "ERROR - Invalid zone list \"/ZONE=256\""},
-      {{"COST.CFG", "/ZONE=3-1"}, "ERROR - Invalid zone list \"/ZONE=3-1\""},
-      {{"COST.CFG", "/NET=65535"}, "ERROR - Invalid net list \"/NET=65535\""},
-      {{"/net=2:280", "COST.CFG"}, "ERROR - Invalid net list \"/NET=2:280\""},
-      {{"COST.CFG", "/NET=280;281"}, "ERROR - Invalid net list \"/NET=280;281\""},
+      {{"COST.CFG", "/ZONE=abc"}, "kelmorn: invalid zone list \"/ZONE=ABC\""},
+      {{"COST.CFG", "/ZONE=0"}, "kelmorn: invalid zone list \"/ZONE=0\""},
+      {{"COST.CFG", "/ZONE=256"}, "kelmorn: invalid zone list \"/ZONE=256\""},
+      {{"COST.CFG", "/ZONE=3-1"}, "kelmorn: invalid zone list \"/ZONE=3-1\""},
+      {{"COST.CFG", "/NET=65535"}, "kelmorn: invalid net list \"/NET=65535\""},
+      {{"/net=2:280", "COST.CFG"}, "kelmorn: invalid net list \"/NET=2:280\""},
+      {{"COST.CFG", "/NET=280;281"}, "kelmorn: invalid net list \"/NET=280;281\""},
       {{"COST.CFG", "/NET=2410,2411,2412,2413,2414,280l"},
-       "ERROR - Invalid net list \"/NET=2410,2411,2412,2413,2414,280L\""},
-      {{"COST.CFG", "-v"}, "ERROR - Unknown option \"-V\""},
-      {{"--verbose", "COST.CFG"}, "ERROR - Unknown option \"--VERBOSE\""},
-      {{"COST.CFG", "OTHER.CFG"}, "ERROR - Extra argument \"OTHER.CFG\""},
-      {{"COST.CFG", "/COUNTRY=0"}, "ERROR - Invalid country code \"/COUNTRY=0\""},
-      {{"/country=1000", "COST.CFG"}, "ERROR - Invalid country code \"/COUNTRY=1000\""},
-      {{"COST.CFG", "/COUNTRY=31-"}, "ERROR - Invalid country code \"/COUNTRY=31-\""},
-      {{"COST.CFG", "/COUNTRY="}, "ERROR - Invalid country code \"/COUNTRY=\""},
-      {{"COST.CFG", "/COUNTRY=352", "/COUNTRY=x"}, "ERROR - Invalid country code \"/COUNTRY=X\""},
-      {{"/ZONE=x"}, "ERROR - Invalid zone list \"/ZONE=X\""},  // before the missing cost file
+       "kelmorn: invalid net list \"/NET=2410,2411,2412,2413,2414,280L\""},
+      {{"COST.CFG", "-v"}, "kelmorn: unknown option \"-V\""},
+      {{"--verbose", "COST.CFG"}, "kelmorn: unknown option \"--VERBOSE\""},
+      {{"COST.CFG", "OTHER.CFG"}, "kelmorn: unexpected argument \"OTHER.CFG\""},
+      {{"COST.CFG", "/COUNTRY=0"}, "kelmorn: invalid country code \"/COUNTRY=0\""},
+      {{"/country=1000", "COST.CFG"}, "kelmorn: invalid country code \"/COUNTRY=1000\""},
+      {{"COST.CFG", "/COUNTRY=31-"}, "kelmorn: invalid country code \"/COUNTRY=31-\""},
+      {{"COST.CFG", "/COUNTRY="}, "kelmorn: invalid country code \"/COUNTRY=\""},
+      {{"COST.CFG", "/COUNTRY=352", "/COUNTRY=x"}, "kelmorn: invalid country code \"/COUNTRY=X\""},
+      {{"/ZONE=x"}, "kelmorn: invalid zone list \"/ZONE=X\""},  // before the missing cost file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -292,7 +294,7 @@ TEST_F(KelmornRun, HelpAndVersionReadAndWriteNothing) {
   }
   RunResult r = Run({"--version"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "KELMORN 1.0 - Ambrel Nodelist Index Builder\n");
+  EXPECT_EQ(r.out, std::string("kelmorn ") + platform::kVersion + "\n");
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(W("KELMORN.DAT")));
 }
@@ -588,7 +590,7 @@ TEST_F(KelmornRun, AnyBytesNeverCrash) {
 // The bundled sample board, run as the README runs it: Status.Dat leads to
 // its nodelist directory.
 TEST_F(KelmornRun, SampleBoard) {
-  fs::path board = fs::path(KELMORN_SOURCE_DIR) / "examples" / "board";
+  fs::path board = fs::path(SOURCE_DIR) / "examples" / "board";
   fs::copy(board, work_, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::remove(W("KELMORN.DAT"));
   RunResult r = Run({"PARSELST.CFG", "/ZONE=1", "/NET=120,2201"});

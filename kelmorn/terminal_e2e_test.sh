@@ -231,7 +231,7 @@ t send-keys -t kel Enter
 step_end || exit 1
 after=$(pane_text)
 grep -q "^EXIT=1$" <<<"$after" || fail "exit code of a refused list: $(grep EXIT= <<<"$after")"
-grep -A1 "^BEFORE-THE-REFUSAL$" <<<"$after" | grep -qxF 'ERROR - Invalid zone list "/ZONE=ABC"' ||
+grep -A1 "^BEFORE-THE-REFUSAL$" <<<"$after" | grep -qxF 'kelmorn: invalid zone list "/ZONE=ABC"' ||
   fail "the refusal is not left on the shell screen: $after"
 if [ -r /proc/self/mem ]; then
   mkdir "$work/box"

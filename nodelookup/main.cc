@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       std::fputs(HelpText().c_str(), stdout);
       return Finish(kExitOk);
     case Mode::kVersion:
-      std::printf("%s %s\n", kProgramName, kVersion);
+      std::printf("%s\n", VersionLine().c_str());
       return Finish(kExitOk);
     case Mode::kCost:
       return Finish(RunCostCheck(options));

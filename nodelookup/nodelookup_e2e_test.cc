@@ -15,6 +15,7 @@
 
 #include "formats/kelmorn_dat.h"
 #include "platform/test_support.h"
+#include "platform/version.h"
 
 namespace nodelookup {
 namespace {
@@ -260,7 +261,7 @@ TEST_F(NodelookupRun, ExitCodesAndMessages) {
       EXPECT_EQ(r.err, "") << args;
     }
   }
-  EXPECT_EQ(Lookup({"--version"}).out, "nodelookup 1.0\n");
+  EXPECT_EQ(Lookup({"--version"}).out, std::string("nodelookup ") + platform::kVersion + "\n");
   EXPECT_NE(Lookup({"--help"}).out.find("Exit status:"), std::string::npos);
   std::vector<Json> j = JsonLines(Lookup({"--json", "9:1/1"}).out);
   ASSERT_EQ(j.size(), 1u);
@@ -641,21 +642,28 @@ TEST_F(NodelookupRun, RefusedArgumentsAreNamedQuotedAndEscaped) {
   } cases[] = {
       {{"-x"}, "unknown option \"-x\""},
       {{"--bogus", "1:120"}, "unknown option \"--bogus\""},
-      {{"-"}, "unknown option \"-\""},
       {{"--cost", "PARSELST.CFG", "-Unpublished-"}, "unknown option \"-Unpublished-\""},
       {{"-\x1b[2J"}, "unknown option \"-\\x1b[2J\""},
       {{"--verify", "\a1:1"}, "unexpected argument \"\\x071:1\""},
       {{"--verify", "--zone", "0"}, "option --zone takes numbers and ranges from 1 to 255 joined by commas, not \"0\""},
       {{"--verify", "--net", "280;281"},
        "option --net takes numbers and ranges from 1 to 65534 joined by commas, not \"280;281\""},
-      {{"--verify", "--zone"}, "option --zone needs a list"},
+      {{"--verify", "--zone"}, "option --zone needs a value (LIST)"},
+      {{"--verify", "--zone=1", "--zone", "0"},
+       "option --zone takes numbers and ranges from 1 to 255 joined by commas, not \"0\""},
+      {{"--verify", "--stats"}, "option --stats cannot go with --verify"},
+      {{"--verify", "--verify"}, "option --verify given twice"},
+      {{"--index=A.DAT", "--index", "B.DAT", "1:1"}, "option --index given twice"},
+      {{"--index=", "1:1"}, "option --index needs a file name"},
+      {{"--json=yes", "1:1"}, "option --json takes no value"},
       {{"--zone", "1", "1:120"}, "options --zone and --net go with --verify"},
       {{"--stats", "--quiet"}, "option --quiet goes with --verify"},
       {{"--verify", "--quiet", "--json"}, "option --quiet cannot go with --json"},
       {{"--cost", "PARSELST.CFG", "--country", "1000", "1-1"},
-       "option --country needs a country calling code from 1 to 999, not \"1000\""},
+       "option --country takes a country calling code from 1 to 999, not \"1000\""},
       {{"--country", "31", "1:120"}, "option --country goes with --cost"},
-      {{"--cost"}, "option --cost needs a file name"},
+      {{"--cost"}, "option --cost needs a value (COSTFILE)"},
+      {{"--cost="}, "option --cost needs a file name"},
   };
   for (const Case& c : cases) {
     RunResult r = Lookup(c.args);
@@ -663,7 +671,11 @@ TEST_F(NodelookupRun, RefusedArgumentsAreNamedQuotedAndEscaped) {
     EXPECT_EQ(r.err, "nodelookup: " + c.line + "\nTry 'nodelookup --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
-  RunResult r = Lookup({"\x1b]0;owned\a"});
+  // A lone "-" is no option: an operand, here no address.
+  RunResult r = Lookup({"-"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "nodelookup: \"-\" is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n");
+  r = Lookup({"\x1b]0;owned\a"});
   EXPECT_EQ(r.err, "nodelookup: \"\\x1b]0;owned\\x07\" is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n");
   r = Lookup({long_arg});
   EXPECT_EQ(r.exit_code, 2);

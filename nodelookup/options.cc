@@ -5,64 +5,133 @@
 
 #include "platform/cmdline.h"
 #include "platform/text.h"
+#include "platform/version.h"
 
 namespace nodelookup {
 
 namespace {
 
-// The value of an option that takes one: "--index=FILE" or "--index FILE";
-// what must follow it is told when it is missing or empty.
-bool TakeValue(std::span<const char* const> args, std::size_t* i, std::string_view name, std::string_view needs,
-               std::string* value, std::string* error) {
-  std::string_view taken;
-  if (!platform::TakeOptionValue(args, i, name, &taken) || taken.empty()) {
-    *error = std::string("option ") + std::string(name) + " needs " + std::string(needs);
-    return false;
+enum OptionId {
+  kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion
+};
+
+const platform::Option kOptions[] = {
+    {kIndex, "--index", "", "FILE",
+     "the index to read (default KELMORN.DAT in the current\n"
+     "directory, else in the nodelist directory)"},
+    {kNodelist, "--nodelist", "", "FILE",
+     "the nodelist the index was built from (default: the\n"
+     "NODELIST.nnn of the index's day, nnn in three digits, in\n"
+     "the nodelist directory that Status.Dat names; Status.Dat is\n"
+     "looked for in the current directory, beside the program and\n"
+     "along PATH, as KELMORN does; without it the current\n"
+     "directory). When that nodelist is missing, nodelookup says\n"
+     "so and shows what the index alone holds."},
+    {kVerify, "--verify", "", "",
+     "check the index against its nodelist: every record's\n"
+     "offset at the start of a line of the same kind and number,\n"
+     "zone ordinals and nets as the ZONE, REGION and HOST lines\n"
+     "above give them, the order, the header's day; and the\n"
+     "nodelist's own CRC (the number at the end of its first\n"
+     "line); no two records for one line, and a record for\n"
+     "every entry line KELMORN selects, none for another.\n"
+     "Problems are reported with line numbers (the first 20,\n"
+     "then a count)."},
+    {kZone, "--zone", "", "LIST", "--verify: the selection KELMORN was given with /ZONE=", platform::OptionUse::kMany},
+    {kNet, "--net", "", "LIST",
+     "and /NET=, in their form: numbers and ranges joined by\n"
+     "commas (--net 100-199,2201); a zone is the ordinal of a\n"
+     "ZONE section in the nodelist's order (1 the first)",
+     platform::OptionUse::kMany},
+    {kQuiet, "--quiet", "", "",
+     "--verify: nothing on standard output when all is well;\n"
+     "problems on standard error"},
+    {kStats, "--stats", "", "",
+     "counts by kind, the zones (number and ordinal) with their\n"
+     "nets and nodes, and how many records got each cost"},
+    {kCost, "--cost", "", "COSTFILE",
+     "for each PHONE, the cost-table entry that matches it (or\n"
+     "the fall-back) and the cost, as KELMORN computes it; needs\n"
+     "no index. For an ADDRESS, the phone of its nodelist line."},
+    {kCountry, "--country", "", "CC",
+     "--cost: the board's own country calling code (default 1):\n"
+     "numbers that begin CC- take the COST line's first\n"
+     "fall-back, all others the second"},
+    {kWhere, "--where", "", "",
+     "the Status.Dat, nodelist directory, index and nodelist\n"
+     "that would be used"},
+    {kJson, "--json", "", "", "answers as JSON Lines, one object a line"},
+    {kHelp, "--help", "-h", "", "show this text", platform::OptionUse::kFinal},
+    {kVersion, "--version", "", "", "show the version", platform::OptionUse::kFinal},
+};
+
+// The mode each option that chooses one asks for.
+Mode ModeOf(int id) {
+  switch (id) {
+    case kVerify: return Mode::kVerify;
+    case kStats: return Mode::kStats;
+    case kCost: return Mode::kCost;
+    default: return Mode::kWhere;
   }
-  *value = std::string(taken);
-  return true;
 }
 
-bool SetMode(Options* o, Mode m, std::string_view arg, std::string* error) {
-  if (o->mode != Mode::kLookup && o->mode != m) {
-    *error = std::string("option ") + std::string(arg) + " cannot go with the other mode given";
+// A file name: the value, or why it is refused.
+bool TakeFileName(const platform::GivenOption& given, std::string* value, std::string* error) {
+  if (given.value.empty()) {
+    *error = platform::OptionFault(given.name, "needs a file name");
     return false;
   }
-  o->mode = m;
+  *value = std::string(given.value);
   return true;
 }
 
 // A zone or net list as KELMORN's /ZONE= or /NET= takes it (upper-cased as
 // KELMORN takes its arguments); an empty list selects everything.
 template <typename List, typename Add>
-bool TakeList(std::span<const char* const> args, std::size_t* i, std::string_view name, int highest, List* list,
-              Add add, std::string* error) {
-  std::string_view taken;
-  if (!platform::TakeOptionValue(args, i, name, &taken)) {
-    *error = std::string("option ") + std::string(name) + " needs a list";
-    return false;
-  }
-  if (!add(*list, platform::UpperCase(taken))) {
-    *error = std::string("option ") + std::string(name) + " takes numbers and ranges from 1 to " +
-             platform::NumberText(highest) + " joined by commas, not " + platform::Quoted(taken);
+bool TakeList(const platform::GivenOption& given, int highest, List* list, Add add, std::string* error) {
+  if (!add(*list, platform::UpperCase(given.value))) {
+    *error = platform::OptionFault(given.name, "takes numbers and ranges from 1 to " + platform::NumberText(highest) +
+                                                   " joined by commas, not " + platform::Quoted(given.value));
     return false;
   }
   return true;
 }
 
 // A country calling code: one to three digits, 1 to 999.
-bool TakeCountry(std::span<const char* const> args, std::size_t* i, Options* o, std::string* error) {
-  std::string_view taken;
-  bool given = platform::TakeOptionValue(args, i, "--country", &taken);
+bool TakeCountry(const platform::GivenOption& given, Options* o, std::string* error) {
+  std::string_view taken = given.value;
   bool digits = !taken.empty() && taken.size() <= 3 && taken.find_first_not_of("0123456789") == std::string_view::npos;
   int code = digits ? platform::ParseNumber(taken).value : 0;
-  if (!given || code < 1) {
-    *error = "option --country needs a country calling code from 1 to 999" +
-             (given ? ", not " + platform::Quoted(taken) : std::string());
+  if (code < 1) {
+    *error = platform::OptionFault(given.name, "takes a country calling code from 1 to 999, not " + platform::Quoted(taken));
     return false;
   }
   o->country = static_cast<uint16_t>(code);
   return true;
+}
+
+// One given option into *o; false with *error set when it is refused.
+// *mode_option is the option that chose the mode so far.
+bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view* mode_option, std::string* error) {
+  switch (given.id) {
+    case kIndex: return TakeFileName(given, &o->index, error);
+    case kNodelist: return TakeFileName(given, &o->nodelist, error);
+    case kZone: return TakeList(given, formats::kHighestZone, &o->selection.zones, formats::AddZoneList, error);
+    case kNet: return TakeList(given, formats::kHighestNet, &o->selection.nets, formats::AddNetList, error);
+    case kCountry: return TakeCountry(given, o, error);
+    case kJson: o->json = true; return true;
+    case kQuiet: o->quiet = true; return true;
+    case kHelp: o->mode = Mode::kHelp; return true;
+    case kVersion: o->mode = Mode::kVersion; return true;
+    default: break;
+  }
+  if (!mode_option->empty()) {
+    *error = platform::OptionFault(given.name, "cannot go with " + std::string(*mode_option));
+    return false;
+  }
+  *mode_option = given.name;
+  o->mode = ModeOf(given.id);
+  return given.id != kCost || TakeFileName(given, &o->cost_file, error);
 }
 
 // What each mode needs and allows once every argument is read.
@@ -77,7 +146,7 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     case Mode::kVerify:
     case Mode::kStats:
     case Mode::kWhere:
-      if (!o->operands.empty()) *error = "unexpected argument " + platform::Quoted(o->operands.front());
+      if (!o->operands.empty()) *error = platform::UnexpectedArgument(o->operands.front());
       break;
     default:
       break;
@@ -96,52 +165,22 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* error) {
-  bool only_operands = false, selection = false, country = false;
-  std::string why;
-  const std::span<const char* const> args(argv, static_cast<std::size_t>(argc));
-  for (std::size_t i = 1; i < args.size() && why.empty(); ++i) {
-    std::string_view arg = args[i];
-    if (only_operands || !arg.starts_with('-')) {
-      o->operands.emplace_back(arg);
-    } else if (arg == "--") {
-      only_operands = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o->mode = Mode::kHelp;
-      return true;
-    } else if (arg == "--version") {
-      o->mode = Mode::kVersion;
-      return true;
-    } else if (platform::IsOption(arg, "--index")) {
-      TakeValue(args, &i, "--index", "a file name", &o->index, &why);
-    } else if (platform::IsOption(arg, "--nodelist")) {
-      TakeValue(args, &i, "--nodelist", "a file name", &o->nodelist, &why);
-    } else if (platform::IsOption(arg, "--cost")) {
-      if (SetMode(o, Mode::kCost, "--cost", &why)) TakeValue(args, &i, "--cost", "a file name", &o->cost_file, &why);
-    } else if (platform::IsOption(arg, "--zone")) {
-      selection = true;
-      TakeList(args, &i, "--zone", formats::kHighestZone, &o->selection.zones, formats::AddZoneList, &why);
-    } else if (platform::IsOption(arg, "--net")) {
-      selection = true;
-      TakeList(args, &i, "--net", formats::kHighestNet, &o->selection.nets, formats::AddNetList, &why);
-    } else if (platform::IsOption(arg, "--country")) {
-      country = true;
-      TakeCountry(args, &i, o, &why);
-    } else if (arg == "--verify") {
-      SetMode(o, Mode::kVerify, arg, &why);
-    } else if (arg == "--stats") {
-      SetMode(o, Mode::kStats, arg, &why);
-    } else if (arg == "--where") {
-      SetMode(o, Mode::kWhere, arg, &why);
-    } else if (arg == "--json") {
-      o->json = true;
-    } else if (arg == "--quiet") {
-      o->quiet = true;
-    } else {
-      // Anything else that begins with "-" (a phone number such as
-      // -Unpublished- follows "--").
-      why = "unknown option " + platform::Quoted(arg);
-    }
+  const std::span<const char* const> args(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+  platform::ParsedArgs parsed = platform::ParseArgs(kProgramName, kOptions, args);
+  if (!parsed.error.empty()) {
+    *error = parsed.error;
+    return false;
   }
+  bool selection = false, country = false;
+  std::string_view mode_option;
+  std::string why;
+  for (const platform::GivenOption& given : parsed.options) {
+    if (!TakeOption(given, o, &mode_option, &why)) break;
+    if (o->mode == Mode::kHelp || o->mode == Mode::kVersion) return true;
+    selection = selection || given.id == kZone || given.id == kNet;
+    country = country || given.id == kCountry;
+  }
+  for (std::string_view operand : parsed.operands) o->operands.emplace_back(operand);
   if (why.empty()) CheckCombination(o, selection, country, &why);
   if (why.empty()) return true;
   *error = platform::RefusalLine(kProgramName, why);
@@ -149,7 +188,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
 }
 
 std::string HelpText() {
-  return R"(Usage: nodelookup [OPTION]... ADDRESS...
+  return std::string(R"(Usage: nodelookup [OPTION]... ADDRESS...
        nodelookup --verify [--zone LIST] [--net LIST] [--quiet | --json]
                   [--index FILE] [--nodelist FILE]
        nodelookup --stats [--index FILE] [--json]
@@ -171,44 +210,7 @@ Hold, Pvt, Down), the cost, and the nodelist line's system, location, sysop,
 phone, speed and flags (underscores shown as blanks).
 
 Options:
-  --index FILE     the index to read (default KELMORN.DAT in the current
-                   directory, else in the nodelist directory)
-  --nodelist FILE  the nodelist the index was built from (default: the
-                   NODELIST.nnn of the index's day, nnn in three digits, in
-                   the nodelist directory that Status.Dat names; Status.Dat is
-                   looked for in the current directory, beside the program and
-                   along PATH, as KELMORN does; without it the current
-                   directory). When that nodelist is missing, nodelookup says
-                   so and shows what the index alone holds.
-  --verify         check the index against its nodelist: every record's
-                   offset at the start of a line of the same kind and number,
-                   zone ordinals and nets as the ZONE, REGION and HOST lines
-                   above give them, the order, the header's day; and the
-                   nodelist's own CRC (the number at the end of its first
-                   line); no two records for one line, and a record for
-                   every entry line KELMORN selects, none for another.
-                   Problems are reported with line numbers (the first 20,
-                   then a count).
-  --zone LIST      --verify: the selection KELMORN was given with /ZONE=
-  --net LIST       and /NET=, in their form: numbers and ranges joined by
-                   commas (--net 100-199,2201); a zone is the ordinal of a
-                   ZONE section in the nodelist's order (1 the first)
-  --quiet          --verify: nothing on standard output when all is well;
-                   problems on standard error
-  --stats          counts by kind, the zones (number and ordinal) with their
-                   nets and nodes, and how many records got each cost
-  --cost COSTFILE  for each PHONE, the cost-table entry that matches it (or
-                   the fall-back) and the cost, as KELMORN computes it; needs
-                   no index. For an ADDRESS, the phone of its nodelist line.
-  --country CC     --cost: the board's own country calling code (default 1):
-                   numbers that begin CC- take the COST line's first
-                   fall-back, all others the second
-  --where          the Status.Dat, nodelist directory, index and nodelist
-                   that would be used
-  --json           answers as JSON Lines, one object a line
-  --help, -h       show this text
-  --version        show the version
-A value may also follow its option after "=" (--index=FILE); "--" ends
+)") + platform::OptionsHelp(kOptions) + R"(A value may also follow its option after "=" (--index=FILE); "--" ends
 the options, so that the rest are addresses or phone numbers (a phone
 number that begins with "-", such as -Unpublished-, follows "--").
 
@@ -222,5 +224,7 @@ Exit status:
   2  a usage error, or a file that cannot be read
 )";
 }
+
+std::string VersionLine() { return platform::VersionLine(kProgramName, platform::kVersion); }
 
 }  // namespace nodelookup

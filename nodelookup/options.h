@@ -1,6 +1,7 @@
 // nodelookup's command line: what to do (look up addresses, check the index,
 // count it, or try phone numbers on a cost table), the files, and the form
-// of the answers.
+// of the answers. The options are one table, read by platform::ParseArgs;
+// the same rows give the options block of --help.
 #ifndef NODELOOKUP_OPTIONS_H_
 #define NODELOOKUP_OPTIONS_H_
 
@@ -14,7 +15,6 @@
 namespace nodelookup {
 
 inline constexpr char kProgramName[] = "nodelookup";
-inline constexpr char kVersion[] = "1.0";
 
 // Exit codes.
 inline constexpr int kExitOk = 0;        // found everything asked; all is well
@@ -48,6 +48,9 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
 
 // The --help text.
 std::string HelpText();
+
+// The line --version shows.
+std::string VersionLine();
 
 }  // namespace nodelookup
 

@@ -2,7 +2,8 @@
 // the one Status.Dat names), whether to write (--check only tells), how
 // many lists to keep (--keep), whether to report only problems (--quiet),
 // or the usage text and the version instead.
-// Anything else is refused before a file is touched.
+// Anything else is refused before a file is touched. The options are one
+// table, read by platform::ParseArgs ("--dir DIR" and "--dir=DIR" alike).
 #ifndef NODEUPDATE_CMDLINE_H_
 #define NODEUPDATE_CMDLINE_H_
 

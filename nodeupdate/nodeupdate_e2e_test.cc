@@ -21,6 +21,7 @@
 #include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
+#include "platform/version.h"
 
 namespace nodeupdate {
 namespace {
@@ -636,17 +637,39 @@ TEST_F(NodeupdateTest, AFifoIsNotRead) {
 TEST_F(NodeupdateTest, CommandLine) {
   RunResult r = Run({"--version"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "nodeupdate (Ambrel Nodelist Update) 1.0\n");
+  EXPECT_EQ(r.out, std::string("nodeupdate ") + platform::kVersion + "\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
   EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
-  for (std::vector<std::string> bad : {std::vector<std::string>{"--keep", "0"}, {"--keep", "x"}, {"--keep"},
-                                       {"--dir"}, {"--frob"}, {"extra"}}) {
-    r = Run(bad);
-    EXPECT_EQ(r.exit_code, kExitRefused) << bad[0];
+  const std::string usage = "\nUsage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string refusal;
+  } cases[] = {
+      {{"--keep", "0"}, "nodeupdate: option --keep takes a number of lists from 1 to 366, not \"0\""},
+      {{"--keep=x"}, "nodeupdate: option --keep takes a number of lists from 1 to 366, not \"x\""},
+      {{"--keep"}, "nodeupdate: option --keep needs a value (N)"},
+      {{"--dir"}, "nodeupdate: option --dir needs a value (DIR)"},
+      {{"--dir="}, "nodeupdate: option --dir needs a directory"},
+      {{"--dir=.", "--dir", "."}, "nodeupdate: option --dir given twice"},
+      {{"--check=1"}, "nodeupdate: option --check takes no value"},
+      {{"--frob"}, "nodeupdate: unknown option \"--frob\""},
+      {{"extra"}, "nodeupdate: unexpected argument \"extra\" (the nodelist directory is given with --dir)"},
+      {{"--", "--check"}, "nodeupdate: unexpected argument \"--check\" (the nodelist directory is given with --dir)"},
+  };
+  for (const Case& c : cases) {
+    r = Run(c.args);
+    EXPECT_EQ(r.exit_code, kExitRefused) << c.args[0];
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Usage: nodeupdate"), std::string::npos);
+    EXPECT_EQ(r.err, c.refusal + usage);
+  }
+  // Both forms of a value: --dir=DIR works as --dir DIR does.
+  dir_.Write("NODELIST.001", MakeList(1, Body(1)));
+  for (std::vector<std::string> args : {std::vector<std::string>{"--dir=.", "--check"}, {"--check", "--dir", "."}}) {
+    r = Run(args);
+    EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+    EXPECT_EQ(r.out, "NODELIST.001 is current\nnothing written (--check)\n");
   }
 }
 

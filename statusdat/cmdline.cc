@@ -5,15 +5,28 @@
 #include "formats/locate.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
+#include "platform/version.h"
 
 namespace statusdat {
 
 namespace {
 
 constexpr std::string_view kProgram = "statusdat";
-constexpr std::string_view kVersion = "1.0";
-constexpr std::string_view kSetOption = "--set";
-constexpr std::string_view kCreateOption = "--create";
+
+enum OptionId { kSet, kCreate, kHelp, kVersion };
+
+std::span<const platform::Option> Options() {
+  using platform::OptionUse;
+  static const platform::Option options[] = {
+      {kSet, "--set", "", "DIR",
+       "write DIR (at most " + platform::NumberText(formats::StatusRecord::kNodelistDirMax) +
+           " bytes) as the nodelist directory"},
+      {kCreate, "--create", "", "", "with --set: make FILE (Status.Dat here) new, one record"},
+      {kHelp, "--help", "-h", "", "show this text and end", OptionUse::kFinal},
+      {kVersion, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal},
+  };
+  return options;
+}
 
 CommandLine Refused(const std::string& why) {
   CommandLine c;
@@ -24,7 +37,7 @@ CommandLine Refused(const std::string& why) {
 
 // Why dir cannot be written as the nodelist directory, "" when it can.
 std::string DirRefusal(std::string_view dir) {
-  if (dir.empty()) return "--set wants a directory: an empty one names none";
+  if (dir.empty()) return "option --set needs a directory: an empty one names none";
   if (dir.size() > formats::StatusRecord::kNodelistDirMax)
     return "the directory " + platform::Quoted(dir) + " is " + platform::NumberText(static_cast<int64_t>(dir.size())) +
            " bytes; Status.Dat holds at most " + platform::NumberText(formats::StatusRecord::kNodelistDirMax);
@@ -34,31 +47,28 @@ std::string DirRefusal(std::string_view dir) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
-  if (args.size() == 1 && (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h"))
-    return {Command::kHelp, "", "", ""};
-  if (args.size() == 1 && std::string_view(args[0]) == "--version") return {Command::kVersion, "", "", ""};
+  platform::ParsedArgs parsed = platform::ParseArgs(kProgram, Options(), args);
+  if (!parsed.error.empty()) return {Command::kRefuse, "", "", parsed.error};
   CommandLine c;
   bool set = false, create = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (platform::IsOption(arg, kSetOption)) {
-      std::string_view value;
-      if (!platform::TakeOptionValue(args, &i, kSetOption, &value)) return Refused("--set wants a directory");
-      if (set) return Refused("--set given twice");
-      if (std::string why = DirRefusal(value); !why.empty()) return Refused(why);
-      set = true;
-      c.dir = std::string(value);
-      continue;
+  for (const platform::GivenOption& o : parsed.options) {
+    switch (o.id) {
+      case kHelp: return {Command::kHelp, "", "", ""};
+      case kVersion: return {Command::kVersion, "", "", ""};
+      case kSet:
+        if (std::string why = DirRefusal(o.value); !why.empty()) return Refused(why);
+        set = true;
+        c.dir = std::string(o.value);
+        break;
+      case kCreate:
+        create = true;
+        break;
     }
-    if (arg == kCreateOption) {
-      create = true;
-      continue;
-    }
-    if (arg.starts_with('-') && arg != "-") return Refused("unknown option " + platform::Quoted(arg));
-    if (!c.file.empty()) return Refused("one Status.Dat at a time; " + platform::Quoted(arg) + " is a second");
-    c.file = std::string(arg);
   }
-  if (create && !set) return Refused("--create wants --set DIR, the nodelist directory of the new file");
+  if (parsed.operands.size() > 1)
+    return Refused(platform::UnexpectedArgument(parsed.operands[1]) + " (one Status.Dat at a time)");
+  if (!parsed.operands.empty()) c.file = std::string(parsed.operands.front());
+  if (create && !set) return Refused("option --create needs --set DIR, the nodelist directory of the new file");
   c.command = create ? Command::kCreate : set ? Command::kSet : Command::kShow;
   if (create && c.file.empty()) c.file = formats::kStatusFileName;
   return c;
@@ -75,18 +85,12 @@ std::string HelpText() {
       "it (the current directory, the program's directory, then PATH), or FILE, and\n"
       "the nodelist directory it names; --set writes that directory, changing no\n"
       "other byte of the file.\n\nOptions:\n";
-  std::size_t width = std::string_view("-h, --help").size();
-  text += platform::HelpLine("--set DIR", width,
-                             "write DIR (at most " + platform::NumberText(formats::StatusRecord::kNodelistDirMax) +
-                                 " bytes) as the nodelist directory");
-  text += platform::HelpLine("--create", width, "with --set: make FILE (Status.Dat here) new, one record");
-  text += platform::HelpLine("-h, --help", width, "show this text and end");
-  text += platform::HelpLine("--version", width, "show the program's name and version and end");
+  text += platform::OptionsHelp(Options());
   text += "\nExit codes: 0 done, 1 no Status.Dat found or it gives no nodelist directory,\n"
           "2 a refused command line or a file that cannot be read or written.\n";
   return text;
 }
 
-std::string VersionLine() { return platform::VersionText(kProgram, "Ambrel Status.Dat nodelist directory", kVersion); }
+std::string VersionLine() { return platform::VersionLine(kProgram, platform::kVersion); }
 
 }  // namespace statusdat

@@ -1,6 +1,7 @@
 // statusdat's command line: a Status.Dat to show (the one the programs find,
 // or one named), --set DIR to write its nodelist directory, --create with
-// --set to make a new Status.Dat. --help and --version stand alone.
+// --set to make a new Status.Dat. --help and --version end the reading; the
+// options are one table, read by platform::ParseArgs.
 #ifndef STATUSDAT_CMDLINE_H_
 #define STATUSDAT_CMDLINE_H_
 

@@ -14,6 +14,7 @@
 
 #include "formats/locate.h"
 #include "platform/test_support.h"
+#include "platform/version.h"
 
 namespace statusdat {
 namespace {
@@ -66,6 +67,29 @@ class StatusDatRun : public ::testing::Test {
   fs::path work_ = root_ / "work";
   std::string nodelist_;
 };
+
+// --version, and a refused command line that touches nothing: the line
+// that says why, then the usage line.
+TEST_F(StatusDatRun, VersionAndRefusals) {
+  RunResult r = Run(STATUSDAT_BIN, {"--version"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, std::string("statusdat ") + platform::kVersion + "\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  } cases[] = {
+      {{"--dir=."}, "statusdat: unknown option \"--dir=.\""},
+      {{"--set"}, "statusdat: option --set needs a value (DIR)"},
+      {{"--set=a", "--set=b", "--create"}, "statusdat: option --set given twice"},
+  };
+  for (const Case& c : cases) {
+    r = Run(STATUSDAT_BIN, c.args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, c.first_line + "\nUsage: statusdat [--set DIR [--create]] [FILE] | --help | --version\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Names(work_), std::vector<std::string>{});
+  }
+}
 
 // --set rewrites the length byte and the directory's bytes of the first
 // record; every other byte of the file, the later records too, stays, and

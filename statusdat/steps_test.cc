@@ -35,6 +35,8 @@ TEST(CommandLineTest, WhatEachLineAsksFor) {
       {{"--help"}, Command::kHelp, "", ""},
       {{"-h"}, Command::kHelp, "", ""},
       {{"--version"}, Command::kVersion, "", ""},
+      {{"A.DAT", "--help"}, Command::kHelp, "", ""},
+      {{"--", "--set"}, Command::kShow, "--set", ""},
   };
   for (const Case& c : cases) {
     CommandLine got = Parse(c.args);
@@ -50,16 +52,17 @@ TEST(CommandLineTest, Refusals) {
     std::vector<const char*> args;
     std::string error;
   } cases[] = {
-      {{"--set"}, "statusdat: --set wants a directory"},
-      {{"--set="}, "statusdat: --set wants a directory: an empty one names none"},
-      {{"--set", "a", "--set", "b"}, "statusdat: --set given twice"},
+      {{"--set"}, "statusdat: option --set needs a value (DIR)"},
+      {{"--set="}, "statusdat: option --set needs a directory: an empty one names none"},
+      {{"--set", "a", "--set", "b"}, "statusdat: option --set given twice"},
+      {{"--create", "--create", "--set", "a"}, "statusdat: option --create given twice"},
+      {{"--create=yes", "--set", "a"}, "statusdat: option --create takes no value"},
       {{"--set", long_dir.c_str()},
        "statusdat: the directory \"" + std::string(200, 'd') + "...\" is 256 bytes; Status.Dat holds at most 255"},
-      {{"--create"}, "statusdat: --create wants --set DIR, the nodelist directory of the new file"},
+      {{"--create"}, "statusdat: option --create needs --set DIR, the nodelist directory of the new file"},
       {{"--bogus"}, "statusdat: unknown option \"--bogus\""},
       {{"--\x1b[2J"}, "statusdat: unknown option \"--\\x1b[2J\""},
-      {{"A.DAT", "B.DAT"}, "statusdat: one Status.Dat at a time; \"B.DAT\" is a second"},
-      {{"--help", "A.DAT"}, "statusdat: unknown option \"--help\""},
+      {{"A.DAT", "B.DAT"}, "statusdat: unexpected argument \"B.DAT\" (one Status.Dat at a time)"},
   };
   for (const Case& c : cases) {
     CommandLine got = Parse(c.args);

@@ -190,7 +190,7 @@ TEST(StrcompCheck, TheCompilerDropsWhatTheCheckNotes) {
 
 TEST(StrcompCheck, BundledExamplesNoteOnlyTheirDeliberateUnknownNames) {
   ScratchDir dir;
-  for (auto& e : fs::directory_iterator(fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp"))
+  for (auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "strcomp"))
     fs::copy_file(e.path(), dir / e.path().filename().string());
   testing::RunResult r = RunStrcomp(dir, {"--check"});
   EXPECT_EQ(r.exit_code, 1);

@@ -15,30 +15,35 @@ namespace {
 
 constexpr std::string_view kProgram = "strcomp";
 
-const Option* FindOption(std::string_view arg) {
-  for (const Option& o : kOptions)
-    if (arg == o.name || (!o.alias.empty() && arg == o.alias)) return &o;
-  return nullptr;
-}
+constexpr int Id(Command c) { return static_cast<int>(c); }
 
-CommandLine Refused(const std::string& why) { return {Command::kRefuse, platform::RefusalLine(kProgram, why)}; }
+const platform::Option kOptions[] = {
+    {Id(Command::kCheck), "--check", "", "", "check the definition files and write no data file"},
+    {Id(Command::kHelp), "--help", "-h", "", "show this text and end", platform::OptionUse::kFinal},
+    {Id(Command::kVersion), "--version", "", "", "show the program's name and version and end",
+     platform::OptionUse::kFinal},
+};
 
 }  // namespace
 
+std::span<const platform::Option> Options() { return kOptions; }
+
 CommandLine ParseCommandLine(std::span<const char* const> args) {
-  if (args.empty()) return {};
-  std::string_view first = args[0];
-  const Option* option = FindOption(first);
-  if (!option && first.starts_with('-')) return Refused("unknown option " + platform::Quoted(first));
-  if (!option)
-    return Refused("unexpected argument " + platform::Quoted(first) + " (the definition files are read from the current directory)");
-  if (args.size() > 1) return Refused("unexpected argument " + platform::Quoted(args[1]) + " after " + platform::Quoted(first));
-  return {option->command, ""};
+  platform::ParsedArgs parsed = platform::ParseArgs(kProgram, kOptions, args);
+  if (!parsed.error.empty()) return {Command::kRefuse, parsed.error};
+  // --help and --version end the reading, so either is the last one given.
+  if (!parsed.options.empty() && parsed.options.back().id != Id(Command::kCheck))
+    return {static_cast<Command>(parsed.options.back().id), ""};
+  if (!parsed.operands.empty())
+    return {Command::kRefuse,
+            platform::RefusalLine(kProgram, platform::UnexpectedArgument(parsed.operands.front()) +
+                                                " (the definition files are read from the current directory)")};
+  return {parsed.options.empty() ? Command::kCompile : Command::kCheck, ""};
 }
 
 std::string UsageLine() {
   std::string line = "Usage: " + std::string(kProgram) + " [";
-  for (const Option& o : kOptions) {
+  for (const platform::Option& o : kOptions) {
     if (&o != kOptions) line += " | ";
     line += o.name;
   }
@@ -63,17 +68,9 @@ std::string HelpText() {
   text += "\nA group whose definition file is not there is passed over. A message\n"
           "group takes the strings its definition file leaves out from its file\n"
           "of default definitions.\n\nOptions:\n";
-  width = 0;
-  auto names = [](const Option& o) {
-    return o.alias.empty() ? std::string(o.name) : std::string(o.alias) + ", " + std::string(o.name);
-  };
-  for (const Option& o : kOptions) width = std::max(width, names(o).size());
-  for (const Option& o : kOptions) text += platform::HelpLine(names(o), width, o.help);
-  return text;
+  return text + platform::OptionsHelp(kOptions);
 }
 
-std::string VersionLine(std::string_view version) {
-  return platform::VersionText(kProgram, "Ambrel String Compiler", version);
-}
+std::string VersionLine(std::string_view version) { return platform::VersionLine(kProgram, version); }
 
 }  // namespace strcomp

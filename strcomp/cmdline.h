@@ -1,8 +1,8 @@
 // STRCOMP's command line. Without arguments STRCOMP compiles the definition
-// files of the current directory; a single option asks for their check, the
-// usage text or the version instead, and anything else is refused before a
-// file is touched. The options are one table: an option more is a row in kOptions
-// and a value of Command.
+// files of the current directory; --check asks for their check instead,
+// --help and --version for the usage text and the version, and anything else
+// is refused before a file is touched. The options are one table (Options()):
+// an option more is a row there and a value of Command.
 #ifndef STRCOMP_CMDLINE_H_
 #define STRCOMP_CMDLINE_H_
 
@@ -10,22 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cmdline.h"
+
 namespace strcomp {
 
+// Each option's id in Options() is the Command it asks for.
 enum class Command { kCompile, kCheck, kHelp, kVersion, kRefuse };
 
-struct Option {
-  std::string_view name;   // "--help"
-  std::string_view alias;  // "-h", or empty
-  Command command;
-  std::string_view help;   // its line in the usage text
-};
-
-inline constexpr Option kOptions[] = {
-    {"--check", "", Command::kCheck, "check the definition files and write no data file"},
-    {"--help", "-h", Command::kHelp, "show this text and end"},
-    {"--version", "", Command::kVersion, "show the program's name and version and end"},
-};
+std::span<const platform::Option> Options();
 
 struct CommandLine {
   Command command = Command::kCompile;

@@ -20,7 +20,7 @@ using testing::RunStrcomp;
 using testing::ScratchDir;
 
 std::string Doc() {
-  std::string doc = platform::testing::ReadBytes(testing::fs::path(STRCOMP_SOURCE_DIR) / "docs" / "definition_files.md");
+  std::string doc = platform::testing::ReadBytes(testing::fs::path(SOURCE_DIR) / "docs" / "definition_files.md");
   EXPECT_FALSE(doc.empty()) << "docs/definition_files.md cannot be read";
   return doc;
 }

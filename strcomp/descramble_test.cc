@@ -32,6 +32,18 @@ TEST(Descramble, UndoesTheForwardWalk) {
   }
 }
 
+TEST(Descramble, TheForwardWalkBesideIt) {
+  for (const std::string& plain : {std::string("1.0"), std::string("A"), std::string(300, '\x7f'), std::string()}) {
+    std::vector<unsigned char> buf(plain.begin(), plain.end());
+    ScrambleBuffer(buf.data(), buf.size(), kKey);
+    EXPECT_EQ(buf, Scramble(plain, kKey));
+  }
+  // Made while compiling: "1.0" under STRCOMP's key, byte for byte.
+  constexpr auto stored = StoredText("1.0", "Tq8#Wend!Zr4mCl0");
+  EXPECT_EQ(stored, (std::array<unsigned char, 4>{3, 0x96, 0x37, 0xC2}));
+  EXPECT_EQ(DescrambleString(stored.data(), kKey), "1.0");
+}
+
 TEST(Descramble, KnownBytes) {
   // 'A' ^ F; then 'B' ^ s[0] ^ 254 ^ key[1].
   unsigned char buf[2] = {static_cast<unsigned char>('A' ^ kFirstByteMask), 0};

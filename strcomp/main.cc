@@ -12,6 +12,7 @@
 #include "platform/signals.h"
 #include "platform/stdfds.h"
 #include "platform/tempfiles.h"
+#include "platform/version.h"
 #include "strcomp/check.h"
 #include "strcomp/cmdline.h"
 #include "strcomp/compile.h"
@@ -43,9 +44,9 @@ bool LockDirectory(platform::DirLock* lock) {
 
 constexpr char kVersionKey[] = "Tq8#Wend!Zr4mCl0";
 // The version text, length first, in its scrambled form.
-constexpr unsigned char kStoredVersion[] = {3, 0x96, 0x37, 0xC2};
+constexpr auto kStoredVersion = strcomp::StoredText(platform::kVersion, kVersionKey);
 
-std::string VersionText() { return strcomp::DescrambleString(kStoredVersion, kVersionKey); }
+std::string VersionText() { return strcomp::DescrambleString(kStoredVersion.data(), kVersionKey); }
 
 void WriteBanner() {
   platform::ConsoleLine("");

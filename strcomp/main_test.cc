@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/string_ids.h"
+#include "platform/version.h"
 #include "strcomp/testing.h"
 
 namespace strcomp {
@@ -121,7 +122,7 @@ TEST(Strcomp, FatalErrorInSecondGroupStopsTheRun) {
 
 TEST(Strcomp, BundledExamples) {
   ScratchDir dir;
-  for (auto& e : fs::directory_iterator(fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp"))
+  for (auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "strcomp"))
     fs::copy_file(e.path(), dir / e.path().filename().string());
   testing::RunResult r = RunStrcomp(dir);
   EXPECT_EQ(r.exit_code, 0);
@@ -154,7 +155,7 @@ TEST(Strcomp, BundledExamplesSavedOnLinuxGiveTheSameResult) {
       {"a byte-order mark", add_bom},
       {"LF line ends and a byte-order mark", lf_and_bom},
   };
-  const fs::path samples = fs::path(STRCOMP_SOURCE_DIR) / "examples" / "strcomp";
+  const fs::path samples = fs::path(SOURCE_DIR) / "examples" / "strcomp";
   ScratchDir shipped;
   for (auto& e : fs::directory_iterator(samples)) fs::copy_file(e.path(), shipped / e.path().filename());
   testing::RunResult want = RunStrcomp(shipped);
@@ -194,11 +195,13 @@ TEST(StrcompCommandLine, OptionsAndRefusalsCompileNothing) {
   } cases[] = {
       {{"--help"}, 0, usage + "\nCompiles the string definition files", ""},
       {{"-h"}, 0, usage + "\nCompiles the string definition files", ""},
-      {{"--version"}, 0, "strcomp (Ambrel String Compiler) 1.0\n", ""},
+      {{"--version"}, 0, std::string("strcomp ") + platform::kVersion + "\n", ""},
       {{"--verbose"}, 2, "", "strcomp: unknown option \"--verbose\"\n" + usage},
       {{"."}, 2, "", "strcomp: unexpected argument \".\"" + no_names + "\n" + usage},
       {{"/ZONE=1"}, 2, "", "strcomp: unexpected argument \"/ZONE=1\"" + no_names + "\n" + usage},
-      {{"--version", "--help"}, 2, "", "strcomp: unexpected argument \"--help\" after \"--version\"\n" + usage},
+      {{"--version", "--help"}, 0, std::string("strcomp ") + platform::kVersion + "\n", ""},
+      {{"--check", "--check"}, 2, "", "strcomp: option --check given twice\n" + usage},
+      {{"--", "MSTRMSG.TXT"}, 2, "", "strcomp: unexpected argument \"MSTRMSG.TXT\"" + no_names + "\n" + usage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

@@ -3,27 +3,38 @@
 #include "formats/string_ids.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
+#include "platform/version.h"
 
 namespace strdump {
 
 namespace {
 
 constexpr std::string_view kProgram = "strdump";
-constexpr std::string_view kVersion = "1.0";
 
-struct Option {
-  std::string_view name;
-  Command command;
-  std::string_view help;
-};
+enum OptionId { kUndefined, kDefinitions, kCheck, kGroup, kHelp, kVersion };
 
-// The options that choose what is shown.
-constexpr Option kShowOptions[] = {
-    {"--undefined", Command::kUndefined, "list the identifiers of the group that have no body"},
-    {"--definitions", Command::kDefinitions, "write a definition file that compiles back into the same slots"},
-    {"--check", Command::kCheck, "check the structure and say what is wrong"},
-};
-constexpr std::string_view kGroupOption = "--group";
+// The command each option that chooses what is shown asks for.
+Command ShowCommand(int id) {
+  switch (id) {
+    case kUndefined: return Command::kUndefined;
+    case kDefinitions: return Command::kDefinitions;
+    case kCheck: return Command::kCheck;
+    default: return Command::kList;
+  }
+}
+
+std::span<const platform::Option> Options() {
+  using platform::OptionUse;
+  static const platform::Option options[] = {
+      {kUndefined, "--undefined", "", "", "list the identifiers of the group that have no body"},
+      {kDefinitions, "--definitions", "", "", "write a definition file that compiles back into the same slots"},
+      {kCheck, "--check", "", "", "check the structure and say what is wrong"},
+      {kGroup, "--group", "", "NAME", "the file's group: " + formats::GroupNameList()},
+      {kHelp, "--help", "-h", "", "show this text and end", OptionUse::kFinal},
+      {kVersion, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal},
+  };
+  return options;
+}
 
 CommandLine Refused(const std::string& why) {
   CommandLine c;
@@ -35,35 +46,31 @@ CommandLine Refused(const std::string& why) {
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
-  if (args.size() == 1 && (std::string_view(args[0]) == "--help" || std::string_view(args[0]) == "-h"))
-    return {Command::kHelp, "", 0, ""};
-  if (args.size() == 1 && std::string_view(args[0]) == "--version") return {Command::kVersion, "", 0, ""};
+  platform::ParsedArgs parsed = platform::ParseArgs(kProgram, Options(), args);
+  if (!parsed.error.empty()) return {Command::kRefuse, "", 0, parsed.error};
   CommandLine c;
-  bool show_chosen = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (platform::IsOption(arg, kGroupOption)) {
-      std::string_view value;
-      if (!platform::TakeOptionValue(args, &i, kGroupOption, &value))
-        return Refused("--group wants a group name (" + formats::GroupNameList() + ")");
-      c.group = formats::FindGroup(platform::UpperCase(value));
-      if (c.group == 0) return Refused("unknown group " + platform::Quoted(value) + " (" + formats::GroupNameList() + ")");
-      continue;
+  std::string_view shown;  // the option that chose what is shown
+  for (const platform::GivenOption& o : parsed.options) {
+    switch (o.id) {
+      case kHelp: return {Command::kHelp, "", 0, ""};
+      case kVersion: return {Command::kVersion, "", 0, ""};
+      case kGroup:
+        c.group = formats::FindGroup(platform::UpperCase(o.value));
+        if (c.group == 0)
+          return Refused(platform::OptionFault(o.name, "takes a group name (" + formats::GroupNameList() + "), not " +
+                                                           platform::Quoted(o.value)));
+        break;
+      default:
+        if (!shown.empty()) return Refused(platform::OptionFault(o.name, "cannot go with " + std::string(shown)));
+        shown = o.name;
+        c.command = ShowCommand(o.id);
+        break;
     }
-    const Option* option = nullptr;
-    for (const Option& o : kShowOptions)
-      if (arg == o.name) option = &o;
-    if (option) {
-      if (show_chosen) return Refused(platform::Quoted(arg) + " with another of --undefined, --definitions, --check");
-      show_chosen = true;
-      c.command = option->command;
-      continue;
-    }
-    if (arg.starts_with('-') && arg != "-") return Refused("unknown option " + platform::Quoted(arg));
-    if (!c.file.empty()) return Refused("one data file at a time; " + platform::Quoted(arg) + " is a second");
-    c.file = std::string(arg);
   }
-  if (c.file.empty()) return Refused("no string data file named");
+  if (parsed.operands.empty()) return Refused("no string data file named");
+  if (parsed.operands.size() > 1)
+    return Refused(platform::UnexpectedArgument(parsed.operands[1]) + " (one data file at a time)");
+  c.file = std::string(parsed.operands.front());
   return c;
 }
 
@@ -80,17 +87,12 @@ std::string HelpText() {
       "the bang flag, and its body, ESC shown as \\e, CR LF as a line break, other\n"
       "control bytes as \\xNN. The group, and so which identifier a slot stands\n"
       "for, comes from the file's name, or from --group.\n\nOptions:\n";
-  std::size_t width = std::string_view("--group NAME").size();
-  for (const Option& o : kShowOptions)
-    text += platform::HelpLine(o.name, width, o.help);
-  text += platform::HelpLine("--group NAME", width, "the file's group: " + formats::GroupNameList());
-  text += platform::HelpLine("-h, --help", width, "show this text and end");
-  text += platform::HelpLine("--version", width, "show the program's name and version and end");
+  text += platform::OptionsHelp(Options());
   text += "\nExit codes: 0 done, 1 the file has faults (or a slot cannot be shown as asked),\n"
           "2 a refused command line or a file that cannot be read.\n";
   return text;
 }
 
-std::string VersionLine() { return platform::VersionText(kProgram, "Ambrel string data file dump", kVersion); }
+std::string VersionLine() { return platform::VersionLine(kProgram, platform::kVersion); }
 
 }  // namespace strdump

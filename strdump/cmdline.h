@@ -1,7 +1,8 @@
 // STRDUMP's command line: one string data file, at most one of the options
 // that choose what is shown (the slots, the undefined identifiers, a
 // definition file, the structure check), and --group to name the group when
-// the file's name does not tell it. --help and --version stand alone.
+// the file's name does not tell it. --help and --version end the reading;
+// the options are one table, read by platform::ParseArgs.
 #ifndef STRDUMP_CMDLINE_H_
 #define STRDUMP_CMDLINE_H_
 

@@ -11,6 +11,7 @@
 
 #include "formats/string_data.h"
 #include "formats/string_ids.h"
+#include "platform/version.h"
 #include "strdump/dump.h"
 #include "strdump/testing.h"
 
@@ -73,7 +74,7 @@ std::string RoundTrip(const ScratchDir& dir, const std::string& group) {
 
 TEST(StrdumpRoundTrip, BundledSamples) {
   ScratchDir dir;
-  for (auto& e : fs::directory_iterator(fs::path(AMBREL_SOURCE_DIR) / "examples" / "strcomp"))
+  for (auto& e : fs::directory_iterator(fs::path(SOURCE_DIR) / "examples" / "strcomp"))
     fs::copy_file(e.path(), dir / e.path().filename().string());
   ASSERT_EQ(RunStrcomp(dir).exit_code, 0);
   for (int g = 1; g <= formats::kGroupCount; ++g) RoundTrip(dir, std::string(formats::GroupName(g)));
@@ -250,7 +251,7 @@ TEST(Strdump, UsageAndFileErrors) {
   EXPECT_EQ(help.out.rfind("Usage: strdump ", 0), 0u);
   for (const char* option : {"--undefined", "--definitions", "--check", "--group NAME", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
-  EXPECT_EQ(RunStrdump(dir, {"--version"}).out, "strdump (Ambrel string data file dump) 1.0\n");
+  EXPECT_EQ(RunStrdump(dir, {"--version"}).out, std::string("strdump ") + platform::kVersion + "\n");
 }
 
 }  // namespace
