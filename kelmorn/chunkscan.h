@@ -81,7 +81,7 @@ struct ScannedIndex {
   std::size_t count = 0;  // records in all spans
   std::vector<platform::PageBlock> blocks;
   unsigned char header[formats::kIndexRecordSize] = {};
-  platform::RunFailure failure;  // with kFailed: what ends the run
+  platform::Failure failure;  // with kFailed: what ends the run
   void Release();  // frees the chunks' memory; the spans are gone with it
 };
 

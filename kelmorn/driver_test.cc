@@ -205,7 +205,7 @@ TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
   std::size_t budget = platform::SortMemoryBudget();
   platform::SetSortMemoryBudget(1);
   const char* argv[] = {"kelmorn", "cost.cfg"};
-  int code = RunKelmorn(2, argv, platform::DisplayOutput{});  // no screen
+  int code = RunKelmorn(2, argv, platform::DisplayOutput{}).code;  // no screen
   platform::SetSortMemoryBudget(budget);
   EXPECT_EQ(code, kExitSortFailed);
   EXPECT_EQ(platform::testing::ReadBytes("KELMORN.DAT"), "the previous index");

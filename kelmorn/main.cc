@@ -3,6 +3,7 @@
 // to the driver.
 #include "kelmorn/driver.h"
 #include "platform/display.h"
+#include "platform/fatal.h"
 #include "platform/signals.h"
 #include "platform/sortengine.h"
 #include "platform/stdfds.h"
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
   platform::SetSortMemoryBudget(platform::TestSortMemory(platform::kDefaultSortMemory));
   platform::DisplayOutput terminal;
   terminal.kind = platform::DisplayOutput::Kind::kThisTerminal;
-  return kelmorn::RunKelmorn(argc, argv, terminal);
+  return platform::FinishRun(kelmorn::RunKelmorn(argc, argv, terminal));
 }

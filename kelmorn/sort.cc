@@ -1,6 +1,7 @@
 #include "kelmorn/sort.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstddef>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct SortPass {
   int32_t collected = 0;
   int64_t next_report = 0;  // the count from which progress is told again
   std::vector<unsigned char> block;
+  platform::Failure failure;  // the first failed file operation: the sort's records then stop
 };
 
 int64_t Total(const SortPass& p) { return 2 * static_cast<int64_t>(p.n); }
@@ -39,56 +41,70 @@ int64_t Total(const SortPass& p) { return 2 * static_cast<int64_t>(p.n); }
 void FeedRecords(SortPass& p) {
   if (p.n <= 0) return;  // an index written through to a device: nothing to read back
   platform::DosFile in;
-  int rc = platform::OpenForRead(p.index->path, &in);
-  if (rc != 0) platform::RuntimeErrorCode(rc, platform::IoOp::kOpen, "cannot open " + p.index->path);
+  if ((p.failure = platform::OpenForRead(p.index->path, &in))) return;
   p.block.resize(kInputBlock * kRecordLen);
   for (;;) {
-    std::size_t got = platform::ReadOrDie(in, p.block.data(), p.block.size()) / kRecordLen;
+    std::size_t got = 0;
+    if ((p.failure = platform::ReadFile(in, p.block.data(), p.block.size(), &got))) return;
+    got /= kRecordLen;
     for (std::size_t i = 0; i < got; ++i) {
       ++p.fed;
       if (p.fed >= p.next_report) p.next_report = ReportAdvance(*p.progress, p.fed, Total(p));
       if (!platform::AcceptRecord(p.block.data() + i * kRecordLen)) {
-        platform::CloseOrDie(in);
+        p.failure = platform::CloseFile(in);
         return;
       }
     }
     if (got != kInputBlock) break;
   }
-  platform::CloseOrDie(in);
+  p.failure = platform::CloseFile(in);
 }
 
 // Takes the sorted records back and writes them over the driver's opening
 // from its start. The file is the new index under its temporary name: should
 // the engine fail on the way (reading a run file), the driver drops it.
 void CollectRecords(SortPass& p) {
-  platform::SeekOrDie(*p.index, 0);
   p.block.resize(kOutputBlock * kRecordLen);
+  if (!p.failure) p.failure = platform::SeekFile(*p.index, 0);
+  if (p.failure) {  // the records are taken back, and dropped
+    while (platform::NextRecord(p.block.data())) {
+    }
+    return;
+  }
   std::size_t in_block = 0;
   while (platform::NextRecord(p.block.data() + in_block * kRecordLen)) {
     ++p.collected;
     const int64_t done = static_cast<int64_t>(p.n) + p.collected;
     if (done >= p.next_report) p.next_report = ReportAdvance(*p.progress, done, Total(p));
     if (++in_block == kOutputBlock) {
-      platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
+      if ((p.failure = platform::WriteFile(*p.index, p.block.data(), in_block * kRecordLen))) {
+        while (platform::NextRecord(p.block.data())) {
+        }
+        return;
+      }
       in_block = 0;
       platform::TestStopPoint("collect");
     }
   }
-  platform::WriteOrDie(*p.index, p.block.data(), in_block * kRecordLen);
+  p.failure = platform::WriteFile(*p.index, p.block.data(), in_block * kRecordLen);
 }
 
 }  // namespace
 
-platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress) {
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress,
+                               platform::Failure* failure) {
   SortPass p;
   p.index = &index;
   p.progress = &progress;
   p.n = n;
-  return platform::RunSort(n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess,
-                           [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);
+  const platform::SortStatus status = platform::RunSort(n, kRecordLen, "", [&p] { FeedRecords(p); }, formats::RecordLess,
+                                                        [&p] { CollectRecords(p); }, formats::kRecordKeyBytes);
+  if (failure != nullptr) *failure = std::move(p.failure);
+  return status;
 }
 
-bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress) {
+bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress,
+                       platform::Failure* failure) {
   const std::size_t n = scanned.count;
   const std::size_t bytes = n * kRecordLen;
   platform::PageBlock a, b;
@@ -114,7 +130,10 @@ bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int thre
   (sorted == a.data() ? b : a).Release();
   for (std::size_t at = 0; at < bytes;) {
     const std::size_t piece = std::min(kWriteBlock, bytes - at);
-    platform::WriteOrDie(index, sorted + at, piece);
+    if (platform::Failure f = platform::WriteFile(index, sorted + at, piece)) {
+      if (failure != nullptr) *failure = std::move(f);
+      return true;
+    }
     at += piece;
     platform::TestStopPoint("collect");
     ReportAdvance(progress, static_cast<int64_t>(n + at / kRecordLen), total);
@@ -122,8 +141,10 @@ bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int thre
   return true;
 }
 
-void WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
-  for (const platform::RecordSpan& s : scanned.spans) platform::WriteOrDie(index, s.data, s.count * kRecordLen);
+platform::Failure WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
+  for (const platform::RecordSpan& s : scanned.spans)
+    if (platform::Failure f = platform::WriteFile(index, s.data, s.count * kRecordLen)) return f;
+  return platform::Ok();
 }
 
 }  // namespace kelmorn

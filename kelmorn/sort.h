@@ -21,17 +21,22 @@ namespace kelmorn {
 // positioned anywhere; read a second time through index.path) and written
 // back over it, and gives back the engine's sort status. Reports to progress
 // the i-th record of n going in as i of 2n, and coming out as n + i of 2n.
-platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress = {});
+// A failed file operation of the pass stops its records and is given in
+// *failure (when given).
+platform::SortStatus SortIndex(platform::DosFile& index, int32_t n, const Progress& progress = {},
+                               platform::Failure* failure = nullptr);
 
 // Sorts the scanned records on up to threads threads and writes them to
 // index (just created, empty). Reports to progress as SortIndex does: the
 // sort's steps as the first half of 2n, the records written as the second.
 // Frees the scanned records' memory on the way. False, with nothing written
-// and scanned untouched, when the memory for the sort cannot be had.
-bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress = {});
+// and scanned untouched, when the memory for the sort cannot be had. A
+// failed write stops the writing and is given in *failure (when given).
+bool SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress = {},
+                       platform::Failure* failure = nullptr);
 
 // Writes the scanned records to index as they stand, in nodelist order.
-void WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index);
+platform::Failure WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index);
 
 }  // namespace kelmorn
 

@@ -86,10 +86,12 @@ class SortIndexTest : public ::testing::Test {
   platform::SortStatus RunPass(const std::vector<Bytes>& records, const Progress& progress = {}) {
     WriteIndex(Join(records));
     platform::DosFile index;
-    EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
-    platform::SeekOrDie(index, platform::SizeOrDie(index));
+    EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index).code, 0);
+    int64_t size = 0;
+    EXPECT_FALSE(platform::FileSize(index, &size));
+    EXPECT_FALSE(platform::SeekFile(index, size));
     platform::SortStatus status = SortIndex(index, static_cast<int32_t>(records.size()), progress);
-    platform::CloseOrDie(index);
+    EXPECT_FALSE(platform::CloseFile(index));
     return status;
   }
 
@@ -224,9 +226,9 @@ TEST_F(SortIndexTest, WorksOnTheGivenFileOnly) {
     Bytes scanned = Join(records);
     platform::testing::WriteBytes("new.idx", std::string(scanned.begin(), scanned.end()));
     platform::DosFile index;
-    ASSERT_EQ(platform::OpenForUpdate("new.idx", &index), 0);
+    ASSERT_EQ(platform::OpenForUpdate("new.idx", &index).code, 0);
     EXPECT_EQ(SortIndex(index, 3000), 0);
-    platform::CloseOrDie(index);
+    EXPECT_FALSE(platform::CloseFile(index));
     std::string got = platform::testing::ReadBytes("new.idx");
     Bytes want = Join(SortedByKey(records));
     EXPECT_TRUE(Bytes(got.begin(), got.end()) == want);
