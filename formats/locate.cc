@@ -77,7 +77,6 @@ std::string ReadFirstRecord(const std::string& path, StatusRecord* rec) {
   std::string buf(StatusRecord::kSize, '\0');
   int64_t got = platform::ReadUpTo(f.fd, buf.data(), buf.size());
   const int read_errno = errno;
-  platform::CloseQuiet(f);
   if (got < 0) return std::string("it cannot be read: ") + std::strerror(read_errno);
   const std::string_view bytes = std::string_view(buf).substr(0, got);
   return DecodeStatusRecord(bytes, rec) ? "" : ShortFileProblem(bytes);
