@@ -29,8 +29,8 @@ void RunExitCleanup();
 struct [[nodiscard]] RunEnd {
   int code = 0;
   Failure failure;
-  RunEnd(int exit_code = 0) : code(exit_code) {}  // NOLINT: a plain exit code is an ending
-  RunEnd(Failure f) : code(f.code), failure(std::move(f)) {}  // NOLINT: so is a failure
+  RunEnd(int exit_code = 0) : code(exit_code) {}  // a plain exit code is an ending
+  RunEnd(Failure f) : code(f.code), failure(std::move(f)) {}  // and so is a failure
 };
 
 // The exit code for main to return. For a failure: the clean-up, the
