@@ -75,7 +75,7 @@ TEST(FormatsLibraryFailures, EachReaderGivesItsFailureBackTwice) {
   IndexFile index;
   CostTable costs;
   std::string found;
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"an index that is missing", [&] { return OpenIndex(missing, &index); }, platform::kFileNotFound,
        "Runtime error 2: cannot open " + missing + ": No such file or directory"},
       {"an index that is a directory", [&] { return OpenIndex((dir / "DIR.CFG").string(), &index); },
@@ -109,6 +109,9 @@ TEST(FormatsLibraryFailures, EachReaderGivesItsFailureBackTwice) {
        },
        0, "it is 18 bytes, shorter than one 6253-byte record"},
   };
+  if (std::filesystem::exists("/proc/self/mem"))  // this process's memory from address 0 reads as a disk error
+    cases.push_back({"a cost file that cannot be read", [&] { return ReadCostFile("/proc/self/mem", costs); },
+                     platform::kDiskReadError, "Runtime error 100: cannot read /proc/self/mem: disk read error"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int time = 1; time <= 2; ++time) {

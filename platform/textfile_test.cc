@@ -1,13 +1,19 @@
 #include "platform/textfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/doserror.h"
+#include "platform/failure.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -339,6 +345,28 @@ TEST(TextFile, SkippingAndPassingLinesKeepTheLinesOfTheReading) {
       }
     }
   }
+}
+
+// A read that fails is kept in the file's failure and ends the reading as
+// its end would, every time it is asked; the failure tells the file.
+TEST(TextFile, AFailedReadIsKeptAndEndsTheReading) {
+  testing::ScratchDir dir("textfile_test");
+  std::filesystem::create_directory(dir / "D");
+  TextFile t;
+  t.buf.resize(kTextBufferSize);
+  t.file.fd = open((dir / "D").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a read gives EISDIR
+  t.file.path = (dir / "D").string();
+  ASSERT_GE(t.file.fd, 0);
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    EXPECT_TRUE(TextEof(t));
+    EXPECT_EQ(t.failure.code, DosErrorFromErrno(EISDIR, IoOp::kRead));
+    EXPECT_EQ(RuntimeErrorLine(t.failure), "Runtime error " + std::to_string(t.failure.code) + ": cannot read " +
+                                               (dir / "D").string() + ": " + std::strerror(EISDIR));
+  }
+  EXPECT_FALSE(UseLfWhereNoCr(t));
+  EXPECT_FALSE(CloseText(t));
+  EXPECT_EQ(t.file.fd, -1);
 }
 
 }  // namespace
