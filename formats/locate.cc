@@ -11,7 +11,7 @@
 #include "platform/cmdline.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace formats {

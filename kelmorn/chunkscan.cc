@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/endian.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/signals.h"
 #include "platform/testhook.h"
 #include "platform/textfile.h"

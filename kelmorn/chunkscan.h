@@ -21,7 +21,7 @@
 #include "kelmorn/index.h"
 #include "kelmorn/progress.h"
 #include "kelmorn/select.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
 #include "platform/sortengine.h"

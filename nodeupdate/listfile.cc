@@ -5,7 +5,7 @@
 
 #include "formats/nodelist_crc.h"
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/replace.h"
 #include "platform/testhook.h"
 #include "platform/text.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.h"
 #include "platform/failure.h"
 #include "platform/text.h"
 

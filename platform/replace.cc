@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/signals.h"
 #include "platform/tempfiles.h"
 #include "platform/testhook.h"

@@ -4,7 +4,7 @@
 #include "platform/doserror.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/replace.h"
 #include "platform/text.h"
 #include "platform/wholefile.h"
