@@ -205,6 +205,7 @@ bool IsReadOnly(const std::string& real_path) {
 
 namespace {
 
+// The steps of the Open and Create functions: 0 or the DOS error number.
 int OpenReadCode(std::string_view name, DosFile* f) {
   std::string real;
   if (int err = ResolveEntry(name, EntryKind::kRegularFile, &real)) {
@@ -294,14 +295,17 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 DosFile::~DosFile() { CloseQuiet(*this); }
 
 Failure OpenForRead(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
   return OpenFailure(OpenReadCode(name, f), IoOp::kOpen, "cannot open", name);
 }
 
 Failure OpenForUpdate(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
   return OpenFailure(OpenUpdateCode(name, f), IoOp::kOpen, "cannot open", name);
 }
 
 Failure CreateFile(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
   return OpenFailure(CreateCode(name, f), IoOp::kCreate, "cannot create", name);
 }
 

@@ -97,7 +97,7 @@ bool SetMode(int fd, mode_t mode) {
   return errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP;
 }
 
-
+// CreateReplacing's steps: 0 or the DOS error number, errno telling why.
 int CreateReplacingCode(std::string_view name, ReplacingFile* out) {
   std::string real = NameForCreate(name);
   if (real.empty()) return kPathNotFound;
