@@ -72,8 +72,8 @@ struct DosFile {
 
 // Opens an existing regular file read-only, never blocking: anything else
 // (a FIFO, a device such as /dev/zero) counts as absent (2, or 3 when its
-// directory is missing). A failure is "cannot open NAME" with the DOS
-// number as its code; errno still tells why.
+// directory is missing), closing first any file f held. A failure is
+// "cannot open NAME" with the DOS number as its code; errno still tells why.
 Failure OpenForRead(std::string_view name, DosFile* f);
 // Opens an existing file for reading and writing, keeping its contents.
 Failure OpenForUpdate(std::string_view name, DosFile* f);
