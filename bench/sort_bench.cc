@@ -83,14 +83,14 @@ int Engine(const std::string& mode, int32_t n) {
 
 int Pass(int32_t n) {
   platform::DosFile index;
-  if (platform::CreateFile(formats::kIndexFileName, &index) != 0) return 2;
+  if (platform::CreateFile(formats::kIndexFileName, &index)) return 2;
   std::mt19937 rng(1);
   std::vector<unsigned char> block(kSize * 4096);
   for (int32_t done = 0; done < n;) {
     int32_t k = std::min<int32_t>(4096, n - done);
     for (int32_t i = 0; i < k; ++i) MakeRecord(rng, &block[kSize * i]);
     if (done == 0) std::memset(&block[0], 0, kSize);
-    platform::WriteOrDie(index, block.data(), kSize * static_cast<std::size_t>(k));
+    if (platform::WriteFile(index, block.data(), kSize * static_cast<std::size_t>(k))) return 2;
     done += k;
   }
   auto start = std::chrono::steady_clock::now();
@@ -99,7 +99,7 @@ int Pass(int32_t n) {
   const kelmorn::SortPassResult result = kelmorn::SortIndex(index, n, setup);
   const int status = result.index ? result.index.code : result.status;
   double s = Seconds(start);
-  platform::CloseOrDie(index);
+  if (platform::CloseFile(index)) return 2;
   std::printf("%-8s %10d records  %6.3f s  %6.3f s per million  status %d  (index %.1f MiB)\n", "pass", n, s,
               s * 1e6 / n, status, double{kSize} * n / (1 << 20));
   return status;

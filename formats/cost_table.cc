@@ -136,28 +136,26 @@ void SortCostTable(CostTable& table) {
   for (std::size_t i = prefix.size(); i < kMaxPrefixes; ++i) table.Prefix[i].clear();
 }
 
-CostFileError ReadCostFile(const std::string& name, CostTable& table) {
+platform::Failure ReadCostFile(const std::string& name, CostTable& table) {
   table.Count = 0;
   table.DefaultOneDash = kDefaultOneDashCost;
   table.DefaultOther = kDefaultOtherCost;
-  platform::DosFile file;
-  CostFileError error;
-  error.code = platform::OpenForRead(name, &file);
   // One byte more than is read, to tell a file cut at 64000 bytes.
   std::vector<char> buffer(kCostFileBuffer + 1);
   std::size_t got = 0;
-  if (error.code == 0) {
-    int64_t r = platform::ReadUpTo(file.fd, buffer.data(), buffer.size());
-    if (r < 0)
-      error.code = platform::DosErrorFromErrno(errno, platform::IoOp::kRead);
-    else
-      got = static_cast<std::size_t>(r);
-    platform::CloseQuiet(file);
+  int code = 0;
+  {
+    platform::DosFile file;
+    code = platform::OpenForRead(name, &file).code;
+    if (code == 0) {
+      int64_t r = platform::ReadUpTo(file.fd, buffer.data(), buffer.size());
+      if (r < 0)
+        code = platform::DosErrorFromErrno(errno, platform::IoOp::kRead);
+      else
+        got = static_cast<std::size_t>(r);
+    }
   }
-  if (error.code != 0) {
-    error.reason = platform::DosErrorText(error.code);
-    return error;
-  }
+  if (code != 0) return {code, "cannot read", name, platform::DosErrorText(code)};
   std::size_t n = got;
   if (got > kCostFileBuffer) {
     // Only the first 64000 bytes count; a line cut there is not handled,
@@ -171,7 +169,7 @@ CostFileError ReadCostFile(const std::string& name, CostTable& table) {
     }
   }
   ParseCostBytes(buffer.data(), n, table);
-  return error;
+  return platform::Ok();
 }
 
 CostMatch MatchCost(const CostTable& table, std::string_view phone) {

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace formats {
 
 inline constexpr int kMaxPrefixes = 1024;
@@ -46,17 +48,12 @@ struct CostTable {
   std::array<int16_t, kMaxPrefixes> Parent{};
 };
 
-// Why a cost file that exists could not be read: a DOS error number (0 when
-// it was read) and its text.
-struct CostFileError {
-  int code = 0;
-  std::string reason;
-};
-
 // Empties the table, reads the file's first 64000 bytes (read-only), fills
 // and sorts the table; its country stays as it is. A file that cannot be opened or read leaves the empty
-// table with the fall-backs 50 and 300 and gives the error.
-CostFileError ReadCostFile(const std::string& name, CostTable& table);
+// table with the fall-backs 50 and 300 and gives the failure: "cannot read
+// NAME", its DOS error number, and as its reason the DOS wording of the
+// number ("File not found").
+platform::Failure ReadCostFile(const std::string& name, CostTable& table);
 
 // The line handling of ReadCostFile over bytes already read (a Ctrl-Z ends
 // them, the last line needs no line end), then the sort. The table starts

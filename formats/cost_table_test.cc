@@ -355,7 +355,7 @@ TEST(CostTest, ReadCostFileReadsOnlyTheFirst64000Bytes) {
     std::filesystem::permissions(name, std::filesystem::perms::owner_read);
     CostTable t;
     t.Count = 9;
-    CostFileError error = ReadCostFile((scratch.root / "PARSELST.CFG").string(), t);
+    platform::Failure error = ReadCostFile((scratch.root / "PARSELST.CFG").string(), t);
     EXPECT_EQ(error.code, 0) << c.what;
     EXPECT_EQ(t.DefaultOneDash, 25) << c.what;
     EXPECT_EQ(Entries(t), c.entries) << c.what;
@@ -368,7 +368,7 @@ TEST(CostTest, ACostFileThatCannotBeReadGivesItsError) {
   CostTable t;
   t.Count = 9;
   t.DefaultOther = 1;
-  CostFileError error = ReadCostFile((scratch.root / "missing.cfg").string(), t);
+  platform::Failure error = ReadCostFile((scratch.root / "missing.cfg").string(), t);
   EXPECT_EQ(error.code, 2);
   EXPECT_EQ(error.reason, "file not found");
   EXPECT_EQ(t.Count, 0);

@@ -1,18 +1,28 @@
 #include "formats/index_reader.h"
 
+#include <cerrno>
+
 #include "platform/doserror.h"
 
 namespace formats {
 
-int OpenIndex(std::string_view path, IndexFile* index) {
+platform::Failure OpenIndex(std::string_view path, IndexFile* index) {
   *index = IndexFile{};
-  if (int err = platform::OpenForRead(path, &index->file)) return err;
-  int64_t size = platform::SizeOrDie(index->file);
+  if (platform::Failure f = platform::OpenForRead(path, &index->file)) return f;
+  int64_t size = 0;
+  if (platform::Failure f = platform::FileSize(index->file, &size)) return f;
   index->count = size / static_cast<int64_t>(kIndexRecordSize);
   index->trailing = size % static_cast<int64_t>(kIndexRecordSize);
   platform::MapReadOnly(index->file, static_cast<std::size_t>(index->count) * kIndexRecordSize, &index->map);
-  if (index->count > 0 && !ReadRecord(*index, 0, &index->header)) return platform::kDiskReadError;
-  return 0;
+  if (index->count > 0 && !ReadRecord(*index, 0, &index->header)) {
+    const int err = errno;
+    platform::Failure f = platform::FailureFromCode(platform::kDiskReadError, err, platform::IoOp::kRead,
+                                                    "cannot read", index->file.path);
+    CloseIndex(*index);
+    errno = err;
+    return f;
+  }
+  return platform::Ok();
 }
 
 void CloseIndex(IndexFile& index) {

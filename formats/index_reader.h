@@ -25,9 +25,10 @@ struct IndexFile {
 };
 
 // Opens the index read-only (the name matched without regard to case) and
-// reads its header. Gives 0 or the DOS error number of the failed open; an
-// empty file opens with count 0.
-int OpenIndex(std::string_view path, IndexFile* index);
+// reads its header; an empty file opens with count 0. A failure leaves the
+// file closed when the open or the header's read failed (the failure's code
+// is the DOS error number: 2 for a missing file), open when measuring it did.
+platform::Failure OpenIndex(std::string_view path, IndexFile* index);
 void CloseIndex(IndexFile& index);
 
 // Reads record i (0 is the header); false when the read fails or i is not a

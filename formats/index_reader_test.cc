@@ -39,7 +39,7 @@ class IndexReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("KELMORN.DAT", IndexBytes(kRecords));
-    ASSERT_EQ(OpenIndex((dir_.root / "kelmorn.dat").string(), &index_), 0);  // any letter case
+    ASSERT_EQ(OpenIndex((dir_.root / "kelmorn.dat").string(), &index_).code, 0);  // any letter case
   }
   void TearDown() override { CloseIndex(index_); }
 
@@ -98,9 +98,9 @@ TEST_F(IndexReaderTest, ZoneNumbersMapToOrdinalsThroughZoneRecords) {
 TEST(IndexReader, ShortAndMissingFiles) {
   ScratchDir dir("index_reader_test");
   IndexFile index;
-  EXPECT_EQ(OpenIndex((dir.root / "KELMORN.DAT").string(), &index), platform::kFileNotFound);
+  EXPECT_EQ(OpenIndex((dir.root / "KELMORN.DAT").string(), &index).code, platform::kFileNotFound);
   dir.Write("KELMORN.DAT", IndexBytes({HeaderRecord(7)}) + "abc");
-  ASSERT_EQ(OpenIndex((dir.root / "KELMORN.DAT").string(), &index), 0);
+  ASSERT_EQ(OpenIndex((dir.root / "KELMORN.DAT").string(), &index).code, 0);
   EXPECT_EQ(index.count, 1);
   EXPECT_EQ(index.trailing, 3);
   std::vector<uint8_t> ordinals;

@@ -11,7 +11,7 @@
 #include "platform/cmdline.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace formats {
@@ -73,11 +73,10 @@ std::string ShortFileProblem(std::string_view bytes) {
 // Reads the first record into rec; "" or why it could not be.
 std::string ReadFirstRecord(const std::string& path, StatusRecord* rec) {
   platform::DosFile f;
-  if (platform::OpenForRead(path, &f) != 0) return "it cannot be opened: " + platform::OpenFailureText(path, errno);
+  if (platform::OpenForRead(path, &f)) return "it cannot be opened: " + platform::OpenFailureText(path, errno);
   std::string buf(StatusRecord::kSize, '\0');
   int64_t got = platform::ReadUpTo(f.fd, buf.data(), buf.size());
   const int read_errno = errno;
-  platform::CloseQuiet(f);
   if (got < 0) return std::string("it cannot be read: ") + std::strerror(read_errno);
   const std::string_view bytes = std::string_view(buf).substr(0, got);
   return DecodeStatusRecord(bytes, rec) ? "" : ShortFileProblem(bytes);
@@ -174,9 +173,9 @@ namespace {
 
 // The names of dir that match mask and that keep takes, in the order the
 // directory gives them. A directory that could not be looked through is not
-// told as one without nodelists: that ends the run.
+// told as one without nodelists: that is a failure.
 template <class Keep>
-void SearchNames(const std::string& dir, const std::string& mask, Keep keep) {
+platform::Failure SearchNames(const std::string& dir, const std::string& mask, Keep keep) {
   platform::SearchRec rec;
   int err = platform::FindFirst(platform::JoinDir(dir, mask), platform::kAnyFile, &rec);
   while (err == 0) {
@@ -185,29 +184,29 @@ void SearchNames(const std::string& dir, const std::string& mask, Keep keep) {
   }
   platform::FindClose(&rec);
   if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
-    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
+    return platform::FailureFromCode(err, errno, platform::IoOp::kOpen, "cannot search", dir.empty() ? "." : dir);
+  return platform::Ok();
 }
 
 }  // namespace
 
-std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir) {
-  std::vector<DayFile> found;
-  SearchNames(dir, base + ".*", [&](const std::string& name) {
-    if (int day = CandidateDay(name)) found.push_back({day, name});
+platform::Failure ListCandidates(const std::string& base, const std::string& dir, std::vector<DayFile>* found) {
+  found->clear();
+  return SearchNames(dir, base + ".*", [&](const std::string& name) {
+    if (int day = CandidateDay(name)) found->push_back({day, name});
   });
-  return found;
 }
 
-std::vector<BaseFile> ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir) {
-  std::vector<BaseFile> found;
-  SearchNames(dir, "*", [&](const std::string& name) {
+platform::Failure ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir,
+                                std::vector<BaseFile>* found) {
+  found->clear();
+  return SearchNames(dir, "*", [&](const std::string& name) {
     for (std::size_t b = 0; b < bases.size(); ++b)
       if (platform::MatchPattern(bases[b] + ".*", name)) {
-        found.push_back({b, name});
+        found->push_back({b, name});
         break;
       }
   });
-  return found;
 }
 
 std::string DayExtension(int day) {
@@ -218,13 +217,16 @@ std::string DayExtension(int day) {
 
 int DaysAfter(int day, int than) { return ((day - than) % 366 + 366) % 366; }
 
-std::string FindNewestNodelist(const std::string& base, const std::string& dir) {
+platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path) {
+  path->clear();
+  std::vector<DayFile> found;
+  if (platform::Failure f = ListCandidates(base, dir, &found)) return f;
   std::vector<int> days;
   // Regular files only: a device or a FIFO of a nodelist's name is no nodelist.
-  for (const DayFile& f : ListCandidates(base, dir))
+  for (const DayFile& f : found)
     if (platform::FileExists(platform::JoinDir(dir, f.name))) days.push_back(f.day);
-  if (days.empty()) return "";
-  return NodelistPath(base, dir, ChooseNewestDay(days));
+  if (!days.empty()) *path = NodelistPath(base, dir, ChooseNewestDay(days));
+  return platform::Ok();
 }
 
 std::string NodelistPath(const std::string& base, const std::string& dir, int day) {

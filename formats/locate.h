@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace formats {
 
 // The first record of Status.Dat, of which only the nodelist directory (a
@@ -92,10 +94,11 @@ bool SetNodelistDir(std::string* bytes, const std::string& dir);
 // dir must not be longer than kNodelistDirMax.
 std::string NewStatusFile(const std::string& dir);
 
-// Gives "" when there is no candidate (a regular file: a FIFO or a device of
+// *path: "" when there is no candidate (a regular file: a FIFO or a device of
 // such a name is none), else dir, a "/" where needed, base, "." and the
-// chosen day number in three digits, upper-cased as a whole.
-std::string FindNewestNodelist(const std::string& base, const std::string& dir);
+// chosen day number in three digits, upper-cased as a whole. A directory
+// that cannot be looked through is a failure, as in ListCandidates.
+platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path);
 
 // The nodelist of a day: dir, a "/" where needed, base, "." and the day in
 // three digits, upper-cased as a whole.
@@ -119,8 +122,9 @@ struct DayFile {
 
 // Every candidate base.nnn in dir (names matched without regard to case;
 // normal, read-only, hidden and system files), in the order the directory
-// gives them; empty when there is none or dir cannot be listed.
-std::vector<DayFile> ListCandidates(const std::string& base, const std::string& dir);
+// gives them; empty when there is none or dir does not exist. A look that
+// fails gives "cannot search DIR" with its DOS error number.
+platform::Failure ListCandidates(const std::string& base, const std::string& dir, std::vector<DayFile>* found);
 
 // A name found in a directory for one of several bases: which of them (its
 // place in the list given) and the name as it stands there.
@@ -132,9 +136,10 @@ struct BaseFile {
 // Every name in dir of the form base.* (matched without regard to case;
 // normal, read-only, hidden and system files) for any of the bases, from one
 // look through the directory, in the order it gives them; empty when there
-// is none or dir does not exist. A look that fails ends the run with a
-// Runtime error, as in ListCandidates.
-std::vector<BaseFile> ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir);
+// is none or dir does not exist. A look that fails is a failure, as in
+// ListCandidates.
+platform::Failure ListBaseFiles(const std::vector<std::string>& bases, const std::string& dir,
+                                std::vector<BaseFile>* found);
 
 // The three-digit extension of a day number (7 gives "007").
 std::string DayExtension(int day);

@@ -30,6 +30,13 @@ class LocateTest : public ::testing::Test {
   platform::testing::InDirectory in_dir_{dir_};
 };
 
+// The newest nodelist's path, "" for none; a failed look fails the test.
+std::string Newest(const std::string& base, const std::string& dir) {
+  std::string path;
+  EXPECT_FALSE(FindNewestNodelist(base, dir, &path)) << dir;
+  return path;
+}
+
 TEST(ChooseNewestDayTest, DropsDaysMoreThan305AboveTheSmallest) {
   struct Case {
     std::vector<int> days;
@@ -57,21 +64,21 @@ TEST(CandidateDayTest, ExtensionRules) {
 }
 
 TEST_F(LocateTest, FindNewestNodelist) {
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "");
+  EXPECT_EQ(Newest("NODELIST", "./"), "");
   Touch("NODELIST.ZIP");
   Touch("NODELIST.A12");
   Touch("NODELIST");
   fs::create_directory("NODELIST.200");
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "");
+  EXPECT_EQ(Newest("NODELIST", "./"), "");
   Touch("nodelist.350");
   Touch("NodeList.357");
   Touch("NODELIST.1");
   Touch("NODELIST.010.bak");  // a copy, not day 10
   // A read-only candidate counts like any other.
   fs::permissions("NodeList.357", fs::perms::owner_read);
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "./"), "./NODELIST.001");
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "."), "./NODELIST.001");
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "/no/such/dir"), "");
+  EXPECT_EQ(Newest("NODELIST", "./"), "./NODELIST.001");
+  EXPECT_EQ(Newest("NODELIST", "."), "./NODELIST.001");
+  EXPECT_EQ(Newest("NODELIST", "/no/such/dir"), "");
 }
 
 TEST_F(LocateTest, ListCandidatesGivesEveryDayWithItsName) {
@@ -79,14 +86,16 @@ TEST_F(LocateTest, ListCandidatesGivesEveryDayWithItsName) {
   Touch("NODEDIFF.Z10");
   Touch("NodeDiff.362");
   fs::create_directory("NODEDIFF.017");
-  std::vector<DayFile> found = ListCandidates("NODEDIFF", ".");
+  std::vector<DayFile> found;
+  ASSERT_FALSE(ListCandidates("NODEDIFF", ".", &found));
   std::sort(found.begin(), found.end(), [](const DayFile& a, const DayFile& b) { return a.day < b.day; });
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].day, 3);
   EXPECT_EQ(found[0].name, "nodediff.003");
   EXPECT_EQ(found[1].day, 362);
   EXPECT_EQ(found[1].name, "NodeDiff.362");
-  EXPECT_TRUE(ListCandidates("NODEDIFF", "/no/such/dir").empty());
+  EXPECT_FALSE(ListCandidates("NODEDIFF", "/no/such/dir", &found));
+  EXPECT_TRUE(found.empty());
 }
 
 // One look gives the names of every base asked for, under any case, each
@@ -96,13 +105,15 @@ TEST_F(LocateTest, ListBaseFilesGivesEveryBaseFromOneLook) {
                            "NODEDIFF.A03", ".hidden"})
     Touch(name);
   fs::create_directory("NODEDIFF.017");
-  std::vector<BaseFile> found = ListBaseFiles({"NODELIST", "NODEDIFF"}, ".");
+  std::vector<BaseFile> found;
+  ASSERT_FALSE(ListBaseFiles({"NODELIST", "NODEDIFF"}, ".", &found));
   std::sort(found.begin(), found.end(), [](const BaseFile& a, const BaseFile& b) { return a.name < b.name; });
   std::vector<std::pair<std::size_t, std::string>> got;
   for (const BaseFile& f : found) got.emplace_back(f.base, f.name);
   EXPECT_EQ(got, (std::vector<std::pair<std::size_t, std::string>>{
                      {1, "NODEDIFF.A03"}, {0, "NODELIST"}, {0, "NODELIST.Z10"}, {0, "NodeList.362"}, {1, "nodediff.003"}}));
-  EXPECT_TRUE(ListBaseFiles({"NODELIST", "NODEDIFF"}, "/no/such/dir").empty());
+  EXPECT_FALSE(ListBaseFiles({"NODELIST", "NODEDIFF"}, "/no/such/dir", &found));
+  EXPECT_TRUE(found.empty());
 }
 
 TEST(DaysTest, ExtensionsAndDaysAfterAcrossTheNewYear) {
@@ -117,14 +128,14 @@ TEST(DaysTest, ExtensionsAndDaysAfterAcrossTheNewYear) {
 TEST_F(LocateTest, DirectoryTextIsKeptAndResultUpperCased) {
   fs::create_directories("fido/nodes");
   Touch("fido/nodes/nodelist.045");
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "fido\\nodes"), "FIDO\\NODES/NODELIST.045");
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "fido/nodes/"), "FIDO/NODES/NODELIST.045");
+  EXPECT_EQ(Newest("NODELIST", "fido\\nodes"), "FIDO\\NODES/NODELIST.045");
+  EXPECT_EQ(Newest("NODELIST", "fido/nodes/"), "FIDO/NODES/NODELIST.045");
 }
 
 TEST_F(LocateTest, MoreThan255CandidatesAllCount) {
   fs::create_directory("many");
   for (int d = 1; d <= 300; ++d) Touch(fs::path("many") / ("NODELIST." + std::to_string(d)));
-  EXPECT_EQ(FindNewestNodelist("NODELIST", "many"), "MANY/NODELIST.300");
+  EXPECT_EQ(Newest("NODELIST", "many"), "MANY/NODELIST.300");
 }
 
 TEST_F(LocateTest, ReadNodelistDirFromTheCurrentDirectory) {

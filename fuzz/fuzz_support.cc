@@ -10,15 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/fatal.h"
-
 namespace {
-
-struct RunEnded {
-  int code;
-};
-
-[[noreturn]] void ThrowRunEnded(int code) { throw RunEnded{code}; }
 
 // The scratch directory holds plain files and directories of plain files.
 void RemoveTree(const std::string& dir) {
@@ -43,19 +35,6 @@ void RemoveScratch() { RemoveTree(fuzz::ScratchDir()); }
 }  // namespace
 
 namespace fuzz {
-
-bool ReturnsWithoutExit(const std::function<void()>& f, int* exit_code) {
-  platform::SetExitRunHook(ThrowRunEnded);
-  try {
-    f();
-  } catch (const RunEnded& ended) {
-    platform::SetExitRunHook(nullptr);
-    *exit_code = ended.code;
-    return false;
-  }
-  platform::SetExitRunHook(nullptr);
-  return true;
-}
 
 const std::string& ScratchDir() {
   // Kept to the very end: the clean-up at exit still needs the name.

@@ -1,6 +1,4 @@
-// What the fuzz targets share: a way through the library's exits (inside a
-// guarded call the end of a failed run unwinds back to the caller instead of
-// ending the process), a scratch directory of the process,
+// What the fuzz targets share: a scratch directory of the process,
 // whole files written and read, and the check that ends a run when a
 // property of the code under test does not hold. Linked into every fuzz
 // target, in the libFuzzer build and in the replay programs of the normal
@@ -10,16 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace fuzz {
-
-// Runs f(). Gives true when it returned, false when it ended the run through
-// platform::ExitRun (the exit code then in *exit_code); the frames between
-// are unwound as by an exception.
-bool ReturnsWithoutExit(const std::function<void()>& f, int* exit_code);
 
 // A directory of this process under TMPDIR (else /dev/shm, else /tmp), made
 // at the first call and removed with its contents when the process ends.

@@ -81,19 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> before = Names(dir);
 
   fuzz::InDirectory in_dir(dir);
-  long notes = 0;
-  int check_code = 0;
-  FUZZ_CHECK(fuzz::ReturnsWithoutExit([&] { notes = strcomp::CheckDefinitionFiles([](const strcomp::CheckNote&) {}); },
-                                      &check_code));
+  platform::Failure check_failure;
+  const long notes = strcomp::CheckDefinitionFiles([](const strcomp::CheckNote&) {}, &check_failure);
+  FUZZ_CHECK(!check_failure);
   FUZZ_CHECK(Names(dir) == before);
   strcomp::CompileFiles files;
-  strcomp::CompileStatus status;
-  int code = 0;
-  bool finished = fuzz::ReturnsWithoutExit(
-      [&] { status = strcomp::CompileGroup(group, files, [](std::string_view) {}); }, &code);
+  strcomp::CompileStatus status = strcomp::CompileGroup(group, files, [](std::string_view) {});
   platform::CloseQuiet(files.source.file);
   platform::CloseQuiet(files.data.output.file);
-  FUZZ_CHECK(finished);  // no "Runtime error " from a definition file
+  FUZZ_CHECK(!status.failure);  // no failed file operation from a definition file
   FUZZ_CHECK(Names(dir) == before);
   if (!status.ok()) {
     FUZZ_CHECK(notes > 0);

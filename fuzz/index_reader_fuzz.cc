@@ -107,16 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::ScratchDir() + "/" + formats::kIndexFileName;
   fuzz::WriteFile(path, bytes);
   IndexFile index;
-  FUZZ_CHECK(formats::OpenIndex(path, &index) == 0);
+  FUZZ_CHECK(!formats::OpenIndex(path, &index));
   FUZZ_CHECK(index.count == static_cast<int64_t>(records.size()));
   FUZZ_CHECK(index.count * static_cast<int64_t>(formats::kIndexRecordSize) + index.trailing ==
              static_cast<int64_t>(bytes.size()));
   if (index.count > 0) FUZZ_CHECK(index.header == records[0]);
   CheckReader(index, records);
   // The same through reads of the file, as where the system does not map it.
-  IndexFile unmapped = index;
-  unmapped.map = platform::MappedFile{};
+  IndexFile unmapped;
+  FUZZ_CHECK(!formats::OpenIndex(path, &unmapped));
+  platform::Unmap(unmapped.map);
   CheckReader(unmapped, records);
+  formats::CloseIndex(unmapped);
   formats::CloseIndex(index);
 
   nodelookup::VerifyResult r = nodelookup::VerifyIndex(records, list, "KELMORN.DAT", "NODELIST.001");

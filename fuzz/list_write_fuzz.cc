@@ -50,11 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::ScratchDir() + "/NODELIST.107";
   fuzz::WriteFile(path, "before");
   nodeupdate::WrittenList other;
-  int code = 0;
-  FUZZ_CHECK(fuzz::ReturnsWithoutExit([&] { other = nodeupdate::WriteList(path, pieces, 108); }, &code));
+  FUZZ_CHECK(!nodeupdate::WriteList(path, pieces, 108, &other));
   FUZZ_CHECK(!other.in_place && fuzz::ReadFile(path) == "before");
   nodeupdate::WrittenList written;
-  FUZZ_CHECK(fuzz::ReturnsWithoutExit([&] { written = nodeupdate::WriteList(path, pieces, 107); }, &code));
+  FUZZ_CHECK(!nodeupdate::WriteList(path, pieces, 107, &written));
   FUZZ_CHECK(written.in_place);
   FUZZ_CHECK(fuzz::ReadFile(path) == expected);
   FUZZ_CHECK(written.check.crc == formats::NodelistBodyCrc(expected));

@@ -36,7 +36,7 @@ Scan ScanBytes(const std::string& nodelist, const formats::CostTable& costs, con
   fuzz::WriteFile(list_path, nodelist);
 
   platform::TextFile text;
-  FUZZ_CHECK(platform::OpenText(list_path, &text, /*lf_ends_line=*/true) == 0);
+  FUZZ_CHECK(!platform::OpenText(list_path, &text, /*lf_ends_line=*/true));
   platform::DosFile index;
   index.fd = open(index_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   index.path = index_path;
@@ -49,7 +49,8 @@ Scan ScanBytes(const std::string& nodelist, const formats::CostTable& costs, con
   kelmorn::ScanContext ctx{zones, nets, costs, out, state};
   kelmorn::ScanNodelist(ctx, text, static_cast<int64_t>(nodelist.size()));
   kelmorn::FlushIndex(out);
-  platform::CloseText(text);
+  FUZZ_CHECK(!out.failure);
+  FUZZ_CHECK(!text.failure && !platform::CloseText(text));
   platform::CloseQuiet(index);
 
   std::string bytes = fuzz::ReadFile(index_path);

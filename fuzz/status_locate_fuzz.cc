@@ -41,7 +41,8 @@ std::string RealDir(const std::string& path) {
 
 // names: the files in dir.
 void CheckNewest(const std::string& dir, const std::vector<std::string>& names) {
-  std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, dir);
+  std::string found;
+  FUZZ_CHECK(!formats::FindNewestNodelist(formats::kNodelistBaseName, dir, &found));
   std::vector<int> days;
   for (const std::string& name : names)
     if (int day = formats::CandidateDay(name)) days.push_back(day);

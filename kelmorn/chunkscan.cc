@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/endian.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/signals.h"
 #include "platform/testhook.h"
 #include "platform/textfile.h"
@@ -86,7 +86,7 @@ struct ChunkWork {
   std::size_t before_net = 0;
   Carry in;   // what the chunks before hand on; valid once stitched
   Carry out;  // valid once stitched
-  platform::RunFailure failure;  // the chunk's first failed file operation
+  platform::Failure failure;  // the chunk's first failed file operation
 };
 
 // What the progress was last told.
@@ -152,13 +152,13 @@ void StitchRecords(const ChunkScanSetup& s, ChunkWork& w, const Carry& in, std::
 struct ThreadNodelist {
   platform::TextFile text;
   bool opened = false;
-  platform::RunFailure open_failure;
+  platform::Failure open_failure;
   ChunkWork* last = nullptr;  // the chunk read last, which a failed close is told with
 };
 
 void OpenThreadNodelist(const ChunkScanSetup& s, ThreadNodelist& nodelist) {
-  if (int err = platform::OpenText(s.nodelist, &nodelist.text, /*lf_ends_line=*/true))
-    nodelist.open_failure = {err, "cannot open " + s.nodelist, platform::ReasonFor(err, errno, platform::IoOp::kOpen)};
+  if (platform::Failure f = platform::OpenText(s.nodelist, &nodelist.text, /*lf_ends_line=*/true))
+    nodelist.open_failure = std::move(f);
   else
     nodelist.opened = true;
 }
@@ -196,13 +196,12 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
   platform::TextFile& t = nodelist.text;
   nodelist.last = &w;
   if (!nodelist.opened) w.failure = nodelist.open_failure;
-  if (w.failure.code == 0 && !platform::SeekText(t, w.chunk.begin))
-    w.failure = platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in " + t.file.path);
-  t.read_failure = &w.failure;
+  t.failure = {};
+  if (!w.failure) w.failure = platform::SeekText(t, w.chunk.begin);
   std::string scratch;
   int64_t next_report = w.chunk.begin + kReportBytes;
   std::size_t counted = 0;
-  while (w.failure.code == 0 && state.offset < w.chunk.end) {
+  while (!w.failure && !t.failure && state.offset < w.chunk.end) {
     // The lines that lie whole in the read buffer in one go, up to the
     // chunk's end or the next report; then one line the general way.
     platform::PassLinesWhile(t, [&](std::string_view line, std::size_t used) {
@@ -213,7 +212,7 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
     });
     if (state.offset < w.chunk.end && state.offset < next_report) {
       if (platform::TextEof(t)) {
-        ended = w.failure.code == 0;
+        ended = !t.failure;
         break;
       }
       int64_t advance = 0;
@@ -235,7 +234,8 @@ void ScanChunk(Shared& sh, std::size_t k, ThreadNodelist& nodelist) {
       if (sh.failed.load(std::memory_order_relaxed)) break;
     }
   }
-  if (w.failure.code != 0) sh.failed = true;
+  if (!w.failure && t.failure) w.failure = t.failure;
+  if (w.failure) sh.failed = true;
   w.count = w.scanned_records = static_cast<std::size_t>(writer.written);
   if (sh.records.fetch_add(w.count - counted) + (w.count - counted) > s.max_records) sh.over_budget = true;
   w.live.store(PackLive(showing.live));
@@ -288,11 +288,8 @@ void FixChunk(Shared& sh, std::size_t k) {
 void CloseThreadNodelist(ThreadNodelist& nodelist) {
   platform::TextFile& t = nodelist.text;
   if (!nodelist.opened || t.file.fd < 0) return;
-  const std::string path = t.file.path;
-  const int fd = t.file.fd;
-  t.file.fd = -1;
-  if (close(fd) != 0 && errno != EINTR && nodelist.last && nodelist.last->failure.code == 0)
-    nodelist.last->failure = platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot close " + path);
+  platform::Failure closed = platform::CloseText(t);
+  if (closed && nodelist.last && !nodelist.last->failure) nodelist.last->failure = std::move(closed);
 }
 
 // Stitches the chunks scanned in a row after the last one stitched (under
@@ -477,6 +474,10 @@ void ScannedIndex::Release() {
 ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* out) {
   out->Release();
   out->failure = {};
+  auto failed = [out](platform::Failure f) {
+    out->failure = std::move(f);
+    return ChunkScanResult::kFailed;
+  };
   Shared sh;
   sh.setup = &setup;
   const int64_t size = setup.size;
@@ -515,10 +516,7 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
   // The failure nearest the nodelist's start: the one a scan from the start
   // would have come to first.
   for (const auto& w : sh.chunks)
-    if (w->failure.code != 0) {
-      out->failure = w->failure;
-      return ChunkScanResult::kFailed;
-    }
+    if (w->failure) return failed(w->failure);
   if (sh.over_budget) return ChunkScanResult::kOverBudget;
   Report(sh, sh.shown);
 

@@ -21,7 +21,7 @@
 #include "kelmorn/index.h"
 #include "kelmorn/progress.h"
 #include "kelmorn/select.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
 
@@ -85,7 +85,7 @@ struct ScannedIndex {
   std::size_t count = 0;  // records in all spans
   std::vector<platform::PageBlock> blocks;
   unsigned char header[formats::kIndexRecordSize] = {};
-  platform::RunFailure failure;  // with kFailed: what ends the run
+  platform::Failure failure;  // with kFailed: what ends the run
   void Release();  // frees the chunks' memory; the spans are gone with it
 };
 

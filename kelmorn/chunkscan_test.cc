@@ -74,9 +74,9 @@ class ChunkScanTest : public ::testing::Test {
   std::string WholeFileScan(const std::string& text, Seen* seen) {
     std::string path = Write(text);
     platform::TextFile in;
-    EXPECT_EQ(platform::OpenText(path, &in, true), 0);
+    EXPECT_EQ(platform::OpenText(path, &in, true).code, 0);
     platform::DosFile file;
-    EXPECT_EQ(platform::CreateFile((scratch_.root / "KELMORN.DAT").string(), &file), 0);
+    EXPECT_EQ(platform::CreateFile((scratch_.root / "KELMORN.DAT").string(), &file).code, 0);
     IndexWriter out;
     out.file = &file;
     WriteIndexHeader(out, path);
@@ -85,8 +85,8 @@ class ChunkScanTest : public ::testing::Test {
     ctx.progress = Recorder(seen);
     ScanNodelist(ctx, in, static_cast<int64_t>(text.size()));
     FlushIndex(out);
-    platform::CloseText(in);
-    platform::CloseOrDie(file);
+    EXPECT_FALSE(platform::CloseText(in));
+    EXPECT_FALSE(platform::CloseFile(file));
     return scratch_.Read("KELMORN.DAT");
   }
 
@@ -97,8 +97,7 @@ class ChunkScanTest : public ::testing::Test {
     ChunkScanSetup setup;
     setup.nodelist = path;
     // Open as the driver holds it while the chunks are cut.
-    platform::CloseQuiet(opened_);
-    EXPECT_EQ(platform::OpenForRead(path, &opened_), 0);
+    EXPECT_FALSE(platform::OpenForRead(path, &opened_));
     setup.opened = &opened_;
     setup.size = opened_.size_at_open;
     setup.threads = threads;
@@ -380,7 +379,7 @@ TEST(SplitNodelistTest, ChunksStartAfterLineEnds) {
   const std::string text = "ab\r\ncd\ref\ngh\r\r\nij";
   dir.Write("N", text);
   platform::DosFile f;
-  ASSERT_EQ(platform::OpenForRead((dir.root / "N").string(), &f), 0);
+  ASSERT_EQ(platform::OpenForRead((dir.root / "N").string(), &f).code, 0);
   for (int parts = 1; parts <= 30; ++parts) {
     std::vector<NodelistChunk> chunks = SplitNodelist(f, static_cast<int64_t>(text.size()), parts);
     ASSERT_FALSE(chunks.empty());
@@ -394,7 +393,7 @@ TEST(SplitNodelistTest, ChunksStartAfterLineEnds) {
       EXPECT_TRUE(before == '\n' || (before == '\r' && text[b] != '\n')) << "chunk at " << b;
     }
   }
-  platform::CloseOrDie(f);
+  EXPECT_FALSE(platform::CloseFile(f));
   EXPECT_EQ(ChunkCount(100 << 20, 4), 4 * kChunksPerThread);
   EXPECT_EQ(ChunkCount(10 << 20, 4), 10);
   EXPECT_EQ(ChunkCount(3 << 20, 15), 3);

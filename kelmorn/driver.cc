@@ -68,11 +68,14 @@ bool StartsWith(const std::string& s, const char* prefix) {
 }
 
 // One run at a time in the index's directory (the current one); once it is
-// ours, the temporaries that a run killed outright left there go.
-bool LockIndexDirectory(platform::DirLock* lock) {
-  if (!platform::LockDirectoryOrDie("", kLockFileName, platform::kLockWaitMs, lock)) return false;
-  platform::RemoveStaleTempFiles("");
-  return true;
+// ours, the temporaries that a run killed outright left there go. *busy:
+// another run held it for the whole wait.
+platform::Failure LockIndexDirectory(platform::DirLock* lock, bool* busy) {
+  if (platform::Failure f = platform::TakeDirectoryLock("", kLockFileName, platform::kLockWaitMs, lock,
+                                                        platform::LockUse::kWrite, busy))
+    return f;
+  if (!*busy) platform::RemoveStaleTempFiles("");
+  return platform::Ok();
 }
 
 }  // namespace
@@ -191,7 +194,8 @@ std::size_t SortMemoryBudget(const char* variable) {
   return *end == '\0' ? static_cast<std::size_t>(bytes) : platform::kDefaultSortMemory;
 }
 
-int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output, std::size_t sort_memory) {
+platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output,
+                            std::size_t sort_memory) {
   ZoneList zones;
   NetList nets;
   ArgTable args = CollectArgs(argc, argv);
@@ -224,7 +228,8 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     platform::KeepMessage(s.display, note);
   }
   const std::string& nodelist_dir = choice.dir;
-  std::string found = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir);
+  std::string found;
+  if (platform::Failure f = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir, &found)) return f;
   if (found.empty()) return UsageAndWait(s, UsageCase::kNoNodelist);
   // Opened by the name found (relative where the directory is, so that a
   // current directory too deep for an absolute path still works), shown
@@ -235,7 +240,9 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   if (!platform::FileExists(cost_file_name)) return UsageAndWait(s, UsageCase::kNoCostFile);
 
   platform::DirLock lock;
-  if (!LockIndexDirectory(&lock)) {
+  bool busy = false;
+  if (platform::Failure f = LockIndexDirectory(&lock, &busy)) return f;
+  if (busy) {
     ShowErrorBox(s, kLockedMessage);
     return EndRun(s, platform::kExitLocked);
   }
@@ -243,17 +250,17 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   formats::CostTable costs;
   costs.country = settings.country;
   OpenStatusBox(s, "Reading Cost Control File", 0, 0);
-  formats::CostFileError cost_error = formats::ReadCostFile(cost_file_name, costs);
+  const platform::Failure cost_error = formats::ReadCostFile(cost_file_name, costs);
   CloseStatusBox(s);
-  if (cost_error.code != 0) {
+  if (cost_error) {
     ShowErrorBox(s, CostFileFailureMessage(cost_file_name, cost_error.reason));
     return EndRun(s, cost_error.code);
   }
 
   platform::TextFile nodelist;
-  if (int err = platform::OpenText(nodelist_name, &nodelist, /*lf_ends_line=*/true)) {
+  if (platform::Failure f = platform::OpenText(nodelist_name, &nodelist, /*lf_ends_line=*/true)) {
     ShowErrorBox(s, "Nodelist \"" + nodelist_path + "\" not found.");
-    return EndRun(s, err);
+    return EndRun(s, f.code);
   }
   // Measured by its opening: no second look.
   const int64_t nodelist_size = nodelist.file.size_at_open;
@@ -261,15 +268,14 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   // Built under a temporary name and put in place only once scanned and
   // sorted: until then KELMORN.DAT is the previous index, whole.
   platform::ReplacingFile index;
-  if (int err = platform::CreateReplacing(formats::kIndexFileName, &index)) {
+  if (platform::Failure f = platform::CreateReplacing(formats::kIndexFileName, &index)) {
     ShowErrorBox(s, std::string("Error opening file \"") + formats::kIndexFileName + "\"");
     if (!index.refusal.empty()) {  // a symbolic link to nothing: the error stream says so
       const std::string why = std::string(formats::kIndexFileName) + ": " + index.refusal;
       platform::BatchLine(s.display, why);
       platform::KeepMessage(s.display, why);
     }
-    platform::CloseText(nodelist);
-    return EndRun(s, err);
+    return EndRun(s, f.code);
   }
 
   // The nodelist is scanned into memory on all threads while its records fit
@@ -291,7 +297,7 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   setup.progress = ScreenProgress(s);
   const ChunkScanResult scan = ScanNodelistChunks(setup, &scanned);
   // Every scanning thread has stopped: the run ends here, on this thread.
-  if (scan == ChunkScanResult::kFailed) platform::RuntimeError(scanned.failure);
+  if (scan == ChunkScanResult::kFailed) return scanned.failure;
   const bool in_memory = scan == ChunkScanResult::kDone;
   int64_t out_written = 0;  // records of the line-by-line scan, header included
   if (!in_memory) {
@@ -301,12 +307,14 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
     ScanContext ctx{zones, nets, costs, out, state};
     ctx.progress = ScreenProgress(s);
     ScanNodelist(ctx, nodelist, nodelist_size);
+    if (nodelist.failure) return nodelist.failure;
     FlushIndex(out);
+    if (out.failure) return out.failure;
     out_written = out.written;
   }
   // Closed before the index is put in place: a failure here must leave the
   // previous KELMORN.DAT.
-  platform::CloseText(nodelist);
+  if (platform::Failure f = platform::CloseText(nodelist)) return f;
   CloseProgress(s);
   CloseWorkWindow(s);
   // A selection that leaves not one entry would make an index of its header
@@ -322,22 +330,21 @@ int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput&
   SortPassResult sorted;
   if (in_memory) sorted = SortIndexInMemory(scanned, index.file, threads, ScreenProgress(s));
   if (!in_memory || sorted.status == platform::kSortNoMemory) {
-    if (in_memory) sorted.index = WriteScannedIndex(scanned, index.file);
+    if (in_memory)
+      if (platform::Failure f = WriteScannedIndex(scanned, index.file)) return f;
     scanned.Release();
-    if (!sorted.index) {
-      platform::SeekOrDie(index.file, 0);
-      int64_t records = platform::SizeOrDie(index.file) / static_cast<int64_t>(formats::kIndexRecordSize);
-      sorted = SortIndex(index.file, static_cast<int32_t>(records), SortPassSetup{sort_memory, threads},
-                         ScreenProgress(s));
-    }
+    if (platform::Failure f = platform::SeekFile(index.file, 0)) return f;
+    int64_t size = 0;
+    if (platform::Failure f = platform::FileSize(index.file, &size)) return f;
+    const int64_t records = size / static_cast<int64_t>(formats::kIndexRecordSize);
+    sorted = SortIndex(index.file, static_cast<int32_t>(records), SortPassSetup{sort_memory, threads},
+                       ScreenProgress(s));
   }
-  if (sorted.index) {
-    platform::RuntimeError(sorted.index.code, platform::FailureWhat(sorted.index), sorted.index.reason);
-  }
+  if (sorted.index) return sorted.index;
   const platform::SortStatus status = sorted.status;
   CloseProgress(s);
   if (status == platform::kSortOk) {
-    platform::CommitReplacingOrDie(index);
+    if (platform::Failure f = platform::CommitReplacing(index)) return f;
   } else {
     platform::AbandonReplacing(index);
     ShowErrorBox(s, SortFailureMessage(status));

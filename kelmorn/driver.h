@@ -9,8 +9,8 @@
 // the failed open or read when the cost file cannot be read (such as 5), the
 // nodelist cannot be opened (2) or KELMORN.DAT cannot be created (such as
 // 5); 75 another run held the directory's lock for the whole wait; 90 the
-// sort failed; any other file failure ends with "Runtime error N" and exit
-// code N. Whenever the run does not end with 0, KELMORN.DAT is as it was
+// sort failed; any other file failure comes back as the run's failure, which
+// main ends with "Runtime error N" and exit code N. Whenever the run does not end with 0, KELMORN.DAT is as it was
 // before the run.
 #ifndef KELMORN_DRIVER_H_
 #define KELMORN_DRIVER_H_
@@ -23,6 +23,7 @@
 #include "formats/cost_table.h"
 #include "kelmorn/select.h"
 #include "platform/display.h"
+#include "platform/fatal.h"
 #include "platform/sortengine.h"
 #include "platform/version.h"
 
@@ -123,9 +124,10 @@ inline constexpr char kTestSortMemoryVariable[] = "AMBREL_TEST_SORT_MEMORY";
 std::size_t SortMemoryBudget(const char* variable);
 
 // The whole run, its screen shown on output, sorting within sort_memory
-// bytes; gives the exit code.
-int RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output,
-               std::size_t sort_memory = platform::kDefaultSortMemory);
+// bytes; gives the exit code, or the failure that ends the run (the screen
+// then left for the exit clean-up).
+platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::DisplayOutput& output,
+                            std::size_t sort_memory = platform::kDefaultSortMemory);
 
 }  // namespace kelmorn
 

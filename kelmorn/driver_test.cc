@@ -225,7 +225,7 @@ TEST(SortFailureTest, FailedSortLeavesThePreviousIndexAndExits90) {
   platform::testing::WriteBytes("COST.CFG", "COST 5 6\r\nEND\r\n");
   platform::testing::WriteBytes("KELMORN.DAT", "the previous index");
   const char* argv[] = {"kelmorn", "cost.cfg"};
-  int code = RunKelmorn(2, argv, platform::DisplayOutput{}, 1);  // no screen, a sort budget of one byte
+  int code = RunKelmorn(2, argv, platform::DisplayOutput{}, 1).code;  // no screen, a sort budget of one byte
   EXPECT_EQ(code, kExitSortFailed);
   EXPECT_EQ(platform::testing::ReadBytes("KELMORN.DAT"), "the previous index");
   EXPECT_EQ(platform::testing::HiddenNames(dir.root), std::vector<std::string>{});

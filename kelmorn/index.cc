@@ -20,7 +20,7 @@ void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec) {
 
 void FlushIndex(IndexWriter& out) {
   if (out.used == 0) return;
-  platform::WriteOrDie(*out.file, out.buf.data(), out.used);
+  if (!out.failure) out.failure = platform::WriteFile(*out.file, out.buf.data(), out.used);
   out.used = 0;
 }
 
@@ -60,7 +60,7 @@ void HandleLine(ScanContext& ctx, std::string_view line) {
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size) {
   std::string scratch;  // holds a line only when it does not lie whole in the read buffer
   int64_t next_report = 0;
-  while (!platform::TextEof(nodelist)) {
+  while (!ctx.out.failure && !platform::TextEof(nodelist)) {
     int64_t advance = 0;
     std::string_view line = platform::ReadTextLineView(nodelist, &scratch, &advance);
     const int64_t at = ctx.state.offset + advance;

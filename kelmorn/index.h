@@ -23,7 +23,8 @@
 namespace kelmorn {
 
 // Appends records to the open index file through a small buffer. A failed
-// write ends the run with "Runtime error 101" (at the latest at FlushIndex).
+// write is kept in failure (at the latest at FlushIndex), and what follows
+// it is dropped.
 // With memory set instead, the records go one after the other into that
 // block, which the caller has made large enough.
 struct IndexWriter {
@@ -33,6 +34,7 @@ struct IndexWriter {
   std::vector<unsigned char> buf;  // kBufferRecords records once in use
   std::size_t used = 0;            // bytes of buf filled
   int64_t written = 0;             // records appended so far
+  platform::Failure failure;       // the first failed write
 };
 
 void AppendRecord(IndexWriter& out, const formats::IndexRecord& rec);
@@ -64,7 +66,8 @@ void HandleLine(ScanContext& ctx, std::string_view line);
 // Reads the open nodelist to its end, appending a record for every selected
 // entry and reporting to ctx.progress the bytes read against nodelist_size
 // and the zone and net after each line that is neither a comment nor a node
-// line.
+// line. A failed read (nodelist.failure) or write (ctx.out.failure) ends
+// the scan there.
 void ScanNodelist(ScanContext& ctx, platform::TextFile& nodelist, int64_t nodelist_size);
 
 }  // namespace kelmorn

@@ -6,6 +6,7 @@
 
 #include "kelmorn/driver.h"
 #include "platform/display.h"
+#include "platform/fatal.h"
 #include "platform/signals.h"
 #include "platform/stdfds.h"
 #include "platform/tempfiles.h"
@@ -17,5 +18,5 @@ int main(int argc, char** argv) {
   platform::DisplayOutput terminal;
   terminal.kind = platform::DisplayOutput::Kind::kThisTerminal;
   const std::size_t sort_memory = kelmorn::SortMemoryBudget(std::getenv(kelmorn::kTestSortMemoryVariable));
-  return kelmorn::RunKelmorn(argc, argv, terminal, sort_memory);
+  return platform::FinishRun(kelmorn::RunKelmorn(argc, argv, terminal, sort_memory));
 }

@@ -26,36 +26,6 @@ constexpr std::size_t kOutputBlock = 16 * 1024;
 // The sorted records go to the index this many bytes at a time.
 constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
 
-// ---- the index file's operations, each failure a value ------------------
-
-platform::Failure ReadBlock(platform::DosFile& f, void* buf, std::size_t n, std::size_t* got) {
-  const int64_t read = platform::ReadUpTo(f.fd, buf, n);
-  if (read < 0) return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot read", f.path);
-  *got = static_cast<std::size_t>(read);
-  return platform::Ok();
-}
-
-platform::Failure WriteBlock(platform::DosFile& f, const void* buf, std::size_t n) {
-  if (!platform::WriteAll(f.fd, buf, n))
-    return platform::FailureFromErrno(errno, platform::IoOp::kWrite, "cannot write", f.path);
-  return platform::Ok();
-}
-
-platform::Failure SeekTo(platform::DosFile& f, int64_t pos) {
-  if (lseek(f.fd, static_cast<off_t>(pos), SEEK_SET) < 0)
-    return platform::FailureFromErrno(errno, platform::IoOp::kSeek, "cannot seek in", f.path);
-  return platform::Ok();
-}
-
-// Closes the second opening, only read: its failed close is a read error.
-platform::Failure CloseReading(platform::DosFile& f) {
-  const int fd = f.fd;
-  f.fd = -1;
-  if (close(fd) != 0 && errno != EINTR)
-    return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot close", f.path);
-  return platform::Ok();
-}
-
 // ---- the pass ---------------------------------------------------------------
 
 struct SortPass {
@@ -76,31 +46,27 @@ int64_t Total(const SortPass& p) { return 2 * static_cast<int64_t>(p.n); }
 platform::Failure FeedRecords(SortPass& p) {
   if (p.n <= 0) return platform::Ok();  // an index written through to a device: nothing to read back
   platform::DosFile in;
-  if (int rc = platform::OpenForRead(p.index->path, &in))
-    return platform::FailureFromCode(rc, errno, platform::IoOp::kOpen, "cannot open", p.index->path);
+  if (platform::Failure open = platform::OpenForRead(p.index->path, &in)) return open;
   p.block.resize(kInputBlock * kRecordLen);
   for (;;) {
     std::size_t got = 0;
-    if (platform::Failure fail = ReadBlock(in, p.block.data(), p.block.size(), &got)) {
-      platform::CloseQuiet(in);
-      return fail;
-    }
+    if (platform::Failure fail = platform::ReadFile(in, p.block.data(), p.block.size(), &got)) return fail;
     got /= kRecordLen;
     for (std::size_t i = 0; i < got; ++i) {
       ++p.fed;
       if (p.fed >= p.next_report) p.next_report = ReportAdvance(*p.progress, p.fed, Total(p));
-      if (!p.sorter->Add(p.block.data() + i * kRecordLen)) return CloseReading(in);
+      if (!p.sorter->Add(p.block.data() + i * kRecordLen)) return platform::CloseFile(in);
     }
     if (got != kInputBlock) break;
   }
-  return CloseReading(in);
+  return platform::CloseFile(in);
 }
 
 // Takes the sorted records back and writes them over the driver's opening
 // from its start. The file is the new index under its temporary name: should
 // the sorter fail on the way (reading a run file), the driver drops it.
 platform::Failure CollectRecords(SortPass& p) {
-  if (platform::Failure fail = SeekTo(*p.index, 0)) return fail;
+  if (platform::Failure fail = platform::SeekFile(*p.index, 0)) return fail;
   p.block.resize(kOutputBlock * kRecordLen);
   std::size_t in_block = 0;
   while (p.sorter->Next(p.block.data() + in_block * kRecordLen)) {
@@ -108,12 +74,12 @@ platform::Failure CollectRecords(SortPass& p) {
     const int64_t done = static_cast<int64_t>(p.n) + p.collected;
     if (done >= p.next_report) p.next_report = ReportAdvance(*p.progress, done, Total(p));
     if (++in_block == kOutputBlock) {
-      if (platform::Failure fail = WriteBlock(*p.index, p.block.data(), in_block * kRecordLen)) return fail;
+      if (platform::Failure fail = platform::WriteFile(*p.index, p.block.data(), in_block * kRecordLen)) return fail;
       in_block = 0;
       platform::TestStopPoint("collect");
     }
   }
-  return WriteBlock(*p.index, p.block.data(), in_block * kRecordLen);
+  return platform::WriteFile(*p.index, p.block.data(), in_block * kRecordLen);
 }
 
 SortPassResult RunFileFailure(const platform::Failure& failure) {
@@ -185,7 +151,7 @@ SortPassResult SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index
   (sorted == a.data() ? b : a).Release();
   for (std::size_t at = 0; at < bytes;) {
     const std::size_t piece = std::min(kWriteBlock, bytes - at);
-    if (platform::Failure fail = WriteBlock(index, sorted + at, piece)) return IndexFailure(std::move(fail));
+    if (platform::Failure fail = platform::WriteFile(index, sorted + at, piece)) return IndexFailure(std::move(fail));
     at += piece;
     platform::TestStopPoint("collect");
     ReportAdvance(progress, static_cast<int64_t>(n + at / kRecordLen), total);
@@ -195,7 +161,7 @@ SortPassResult SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index
 
 platform::Failure WriteScannedIndex(const ScannedIndex& scanned, platform::DosFile& index) {
   for (const platform::RecordSpan& s : scanned.spans)
-    if (platform::Failure fail = WriteBlock(index, s.data, s.count * kRecordLen)) return fail;
+    if (platform::Failure fail = platform::WriteFile(index, s.data, s.count * kRecordLen)) return fail;
   return platform::Ok();
 }
 

@@ -85,11 +85,13 @@ class SortIndexTest : public ::testing::Test {
   SortPassResult RunPassResult(const std::vector<Bytes>& records, const Progress& progress = {}) {
     WriteIndex(Join(records));
     platform::DosFile index;
-    EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index), 0);
-    platform::SeekOrDie(index, platform::SizeOrDie(index));
+    EXPECT_EQ(platform::OpenForUpdate(formats::kIndexFileName, &index).code, 0);
+    int64_t size = 0;
+    EXPECT_FALSE(platform::FileSize(index, &size));
+    EXPECT_FALSE(platform::SeekFile(index, size));
     SortPassResult result =
         SortIndex(index, static_cast<int32_t>(records.size()), SortPassSetup{budget_, threads_}, progress);
-    platform::CloseOrDie(index);
+    EXPECT_FALSE(platform::CloseFile(index));
     return result;
   }
   platform::SortStatus RunPass(const std::vector<Bytes>& records, const Progress& progress = {}) {
@@ -238,8 +240,9 @@ TEST_F(SortIndexTest, FailedIndexOperationComesBack) {
         SCOPED_TRACE(std::string(c.name) + ", budget " + std::to_string(budget));
         WriteIndex(Join(records));
         platform::DosFile index;
-        ASSERT_EQ(c.read_only ? platform::OpenForRead(formats::kIndexFileName, &index)
-                              : platform::OpenForUpdate(formats::kIndexFileName, &index),
+        ASSERT_EQ((c.read_only ? platform::OpenForRead(formats::kIndexFileName, &index)
+                               : platform::OpenForUpdate(formats::kIndexFileName, &index))
+                      .code,
                   0);
         if (c.rename) fs::rename(formats::kIndexFileName, c.rename);
         SortPassResult r = SortIndex(index, 3000, SortPassSetup{budget, 1});
@@ -275,9 +278,9 @@ TEST_F(SortIndexTest, WorksOnTheGivenFileOnly) {
     Bytes scanned = Join(records);
     platform::testing::WriteBytes("new.idx", std::string(scanned.begin(), scanned.end()));
     platform::DosFile index;
-    ASSERT_EQ(platform::OpenForUpdate("new.idx", &index), 0);
+    ASSERT_EQ(platform::OpenForUpdate("new.idx", &index).code, 0);
     EXPECT_EQ(SortIndex(index, 3000, SortPassSetup{budget_, 1}).status, platform::kSortOk);
-    platform::CloseOrDie(index);
+    EXPECT_FALSE(platform::CloseFile(index));
     std::string got = platform::testing::ReadBytes("new.idx");
     Bytes want = Join(SortedByKey(records));
     EXPECT_TRUE(Bytes(got.begin(), got.end()) == want);

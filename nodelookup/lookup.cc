@@ -98,12 +98,13 @@ std::string IndexNotFound(const Session& s) {
 
 }  // namespace
 
-int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning) {
+platform::RunEnd OpenSession(const Options& options, Session* s, std::string* error, std::string* warning) {
   const bool needs_dir = options.index.empty() || options.nodelist.empty();
   s->nodelist_dir = needs_dir ? ChosenNodelistDir(formats::ProgramStatusSearch()) : formats::kDefaultNodelistDir;
   s->index_path = options.index.empty() ? DefaultIndexPath(s->nodelist_dir) : options.index;
   errno = 0;
-  if (formats::OpenIndex(s->index_path, &s->index) != 0) {
+  if (platform::Failure f = formats::OpenIndex(s->index_path, &s->index)) {
+    if (s->index.file.fd >= 0) return f;  // opened, but it could not be measured
     const bool missing = errno == ENOENT;
     const std::string reason = Reason(s->index_path);
     *error = "cannot open " + platform::EscapeInput(s->index_path) + ": " + reason +
@@ -121,7 +122,7 @@ int OpenSession(const Options& options, Session* s, std::string* error, std::str
                          ? DayNodelistPath(s->nodelist_dir, formats::HeaderDay(s->index.header))
                          : options.nodelist;
   errno = 0;
-  if (platform::OpenForRead(s->nodelist_path, &s->nodelist) != 0) {
+  if (platform::OpenForRead(s->nodelist_path, &s->nodelist)) {
     const std::string reason = Reason(s->nodelist_path);
     std::string why = "cannot open " + platform::EscapeInput(s->nodelist_path) + ": " + reason;
     if (!options.nodelist.empty()) {
@@ -243,7 +244,7 @@ int RunWhere(const Options& options) {
   const std::string dir_on_disk = DirOnDisk(dir);
   const std::string index = options.index.empty() ? DefaultIndexPath(dir) : options.index;
   formats::IndexFile opened;
-  const bool opens = formats::OpenIndex(index, &opened) == 0;
+  const bool opens = !formats::OpenIndex(index, &opened);
   const bool has_index = opens && opened.count > 0;
   std::string nodelist = options.nodelist;
   if (nodelist.empty() && has_index) nodelist = DayNodelistPath(dir, formats::HeaderDay(opened.header));

@@ -14,6 +14,7 @@
 #include "nodelookup/entry.h"
 #include "nodelookup/options.h"
 #include "platform/dosfile.h"
+#include "platform/fatal.h"
 
 namespace nodelookup {
 
@@ -32,8 +33,9 @@ struct Session {
 // set when the index (or a nodelist named with --nodelist) cannot be opened;
 // kExitNotFound with *error set when the index is damaged (empty, or not a
 // whole number of records). A nodelist of the index's day that is missing
-// leaves has_nodelist false and *warning set.
-int OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
+// leaves has_nodelist false and *warning set. An index opened that cannot
+// be measured is the failure that ends the run.
+platform::RunEnd OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
 void CloseSession(Session& s);
 
 // The index without --index: KELMORN.DAT in the current directory, else in

@@ -8,12 +8,15 @@
 #include "nodelookup/options.h"
 #include "nodelookup/stats.h"
 #include "nodelookup/verify.h"
+#include "platform/fatal.h"
 
 namespace {
 
 using namespace nodelookup;
 
-int Finish(int code) {
+int Finish(const platform::RunEnd& end) {
+  if (end.failure) return platform::FinishRun(end);
+  const int code = end.code;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::perror("nodelookup: standard output");
     return kExitError;
@@ -21,12 +24,12 @@ int Finish(int code) {
   return code;
 }
 
-int RunOnIndex(const Options& options) {
+platform::RunEnd RunOnIndex(const Options& options) {
   Session s;
   std::string error, warning;
-  if (int code = OpenSession(options, &s, &error, &warning); code != kExitOk) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    return code;
+  if (platform::RunEnd open = OpenSession(options, &s, &error, &warning); open.code != kExitOk) {
+    if (!open.failure) std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    return open;
   }
   int code = kExitOk;
   if (options.mode == Mode::kVerify) {

@@ -116,7 +116,7 @@ struct CostAsk {
 
 // The phone numbers to cost, an address's looked up in the index; false
 // with the exit code set when the index cannot be read at all.
-bool CostAsks(const Options& options, std::vector<CostAsk>* asks, int* code) {
+bool CostAsks(const Options& options, std::vector<CostAsk>* asks, platform::RunEnd* code) {
   bool any_address = false;
   for (const std::string& operand : options.operands) any_address = any_address || ParseAddress(operand).has_value();
   if (!any_address) {
@@ -125,9 +125,9 @@ bool CostAsks(const Options& options, std::vector<CostAsk>* asks, int* code) {
   }
   Session s;
   std::string error, warning;
-  if (int open = OpenSession(options, &s, &error, &warning); open != kExitOk) {
-    std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
-    *code = open;
+  if (platform::RunEnd open = OpenSession(options, &s, &error, &warning); open.code != kExitOk) {
+    if (!open.failure) std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+    *code = std::move(open);
     return false;
   }
   if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", kProgramName, warning.c_str());
@@ -161,27 +161,27 @@ bool CostAsks(const Options& options, std::vector<CostAsk>* asks, int* code) {
     }
   }
   CloseSession(s);
-  return *code != kExitError;
+  return code->code != kExitError;
 }
 
 }  // namespace
 
-int RunCostCheck(const Options& options) {
+platform::RunEnd RunCostCheck(const Options& options) {
   if (!platform::FileExists(options.cost_file)) {
     std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, platform::EscapeInput(options.cost_file).c_str(),
                  platform::OpenFailureText(options.cost_file, ENOENT).c_str());
     return kExitError;
   }
   auto table = std::make_unique<formats::CostTable>();
-  formats::CostFileError error = formats::ReadCostFile(options.cost_file, *table);
-  if (error.code != 0) {
+  const platform::Failure error = formats::ReadCostFile(options.cost_file, *table);
+  if (error) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", kProgramName, platform::EscapeInput(options.cost_file).c_str(),
                  error.reason.c_str());
     return kExitError;
   }
   table->country = options.country;
   const std::string own = platform::NumberText(options.country) + "-";
-  int code = kExitOk;
+  platform::RunEnd code = kExitOk;
   std::vector<CostAsk> asks;
   if (!CostAsks(options, &asks, &code)) return code;
   bool addresses = false;

@@ -11,6 +11,7 @@
 #include "formats/kelmorn_dat.h"
 #include "nodelookup/lookup.h"
 #include "nodelookup/options.h"
+#include "platform/fatal.h"
 
 namespace nodelookup {
 
@@ -37,7 +38,7 @@ int RunStats(const Options& options, Session& s);
 
 // --cost: reads the cost table as KELMORN does and shows, for each phone
 // number, the entry that matched (or the fall-back) and the cost.
-int RunCostCheck(const Options& options);
+platform::RunEnd RunCostCheck(const Options& options);
 
 }  // namespace nodelookup
 

@@ -22,37 +22,39 @@
 namespace nodeupdate {
 namespace {
 
-// The nodelist directory's lock taken (false when another run held it for
+// The nodelist directory's lock taken (*busy when another run held it for
 // the whole wait), with the signals handled and the temporary names set
 // first; then the temporaries of a run that was killed outright go. A run
 // with --check removes nothing: it tells what a run that was killed left
 // (its temporaries, its lock file), which the next real run removes.
-bool StartRun(const std::string& dir, bool check, std::FILE* out, platform::DirLock* lock) {
+platform::Failure StartRun(const std::string& dir, bool check, std::FILE* out, platform::DirLock* lock, bool* busy) {
   platform::SetTempPrefix(kTempPrefix);
   platform::HandleEndingSignals();
   const platform::LockUse use = check ? platform::LockUse::kLookOnly : platform::LockUse::kWrite;
-  if (!platform::LockDirectoryOrDie(dir, kLockFileName, platform::kLockWaitMs, lock, use)) {
+  if (platform::Failure f = platform::TakeDirectoryLock(dir, kLockFileName, platform::kLockWaitMs, lock, use, busy))
+    return f;
+  if (*busy) {
     std::fprintf(stderr, "nodeupdate: another nodeupdate run is working in %s (%s)\n", dir.c_str(), kLockFileName);
-    return false;
+    return platform::Ok();
   }
   if (!check) {
     platform::RemoveStaleTempFiles(dir);
-    return true;
+    return platform::Ok();
   }
   std::vector<std::string> left = platform::StaleTempFiles(dir);
   if (lock->fd >= 0) left.push_back(kLockFileName);  // there, and held by no run
-  if (out == nullptr) return true;
+  if (out == nullptr) return platform::Ok();
   for (std::size_t i = 0; i < left.size() && i < kMaxNamesShown; ++i)
     std::fprintf(out, "left by a run that was stopped: %s (a run without --check removes it)\n",
                  platform::EscapeInput(left[i]).c_str());
   if (left.size() > kMaxNamesShown)
     std::fprintf(out, "left by runs that were stopped: %zu more files\n", left.size() - kMaxNamesShown);
-  return true;
+  return platform::Ok();
 }
 
 }  // namespace
 
-int RunNodeupdate(int argc, char** argv) {
+platform::RunEnd RunNodeupdate(int argc, char** argv) {
   platform::OpenClosedStandardDescriptors();
   CommandLine cl = ParseCommandLine(std::span<const char* const>(argv + (argc > 0 ? 1 : 0), argc > 0 ? argc - 1 : 0));
   switch (cl.command) {
@@ -81,10 +83,12 @@ int RunNodeupdate(int argc, char** argv) {
     std::fprintf(stderr, "nodeupdate: the directory %s does not exist\n", cl.dir.c_str());
     return kExitNoNodelist;
   } else if (err != 0) {  // a disk error: no proof that it is missing
-    platform::RuntimeErrorErrno(err, platform::IoOp::kOpen, "cannot open " + cl.dir);
+    return platform::FailureFromErrno(err, platform::IoOp::kOpen, "cannot open", cl.dir);
   }
   platform::DirLock lock;
-  if (!StartRun(o.dir, o.check, out, &lock)) return kExitLocked;
+  bool busy = false;
+  if (platform::Failure f = StartRun(o.dir, o.check, out, &lock, &busy)) return f;
+  if (busy) return kExitLocked;
   return RunUpdate(o, out, stderr);
 }
 

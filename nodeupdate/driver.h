@@ -5,9 +5,12 @@
 #ifndef NODEUPDATE_DRIVER_H_
 #define NODEUPDATE_DRIVER_H_
 
+#include "platform/fatal.h"
+
 namespace nodeupdate {
 
-int RunNodeupdate(int argc, char** argv);
+// The exit code, or the failure that ends the run (for main to end it with).
+platform::RunEnd RunNodeupdate(int argc, char** argv);
 
 }  // namespace nodeupdate
 

@@ -5,7 +5,7 @@
 
 #include "formats/nodelist_crc.h"
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/replace.h"
 #include "platform/testhook.h"
 #include "platform/text.h"
@@ -13,39 +13,52 @@
 
 namespace nodeupdate {
 
-std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in) {
+platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why) {
+  why->clear();
   std::string real;
   // A look that failed otherwise than by a missing entry (a disk error) is
-  // no proof that the file is not there: it ends the run.
+  // no proof that the file is not there: it is a failure.
+  platform::Failure failure;
   auto look = [&](platform::EntryKind kind) {
     int err = platform::ResolveEntry(path, kind, &real);
-    if (err != 0 && err != ENOENT) platform::RuntimeErrorErrno(err, platform::IoOp::kOpen, "cannot open " + path);
+    if (err != 0 && err != ENOENT && !failure)
+      failure = platform::FailureFromErrno(err, platform::IoOp::kOpen, "cannot open", path);
     return err == 0;
   };
   // Looked through once more only to tell a missing entry from one that is
   // no regular file.
   if (!look(platform::EntryKind::kRegularFile)) {
-    if (look(platform::EntryKind::kFile)) return "it is not a regular file";
-    return look(platform::EntryKind::kDirectory) ? "it is a directory" : "it is not there";
+    if (failure) return failure;
+    if (look(platform::EntryKind::kFile)) {
+      *why = "it is not a regular file";
+    } else {
+      if (failure) return failure;
+      const bool dir = look(platform::EntryKind::kDirectory);
+      if (failure) return failure;
+      *why = dir ? "it is a directory" : "it is not there";
+    }
+    return failure;
   }
   switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
     case platform::WholeFileFault::kOpen:
       // Only a file gone or refused is told as one that cannot be read.
       if (r.failure.code != platform::kFileNotFound && r.failure.code != platform::kPathNotFound &&
           r.failure.code != platform::kAccessDenied)
-        platform::RuntimeError(r.failure);
-      return "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
+        return r.failure;
+      *why = "it cannot be opened (DOS error " + platform::NumberText(r.failure.code) + ")";
+      return platform::Ok();
     case platform::WholeFileFault::kTooLarge:
-      return "it is too large: over the limit of " + platform::NumberText(static_cast<long long>(limit >> 20)) +
+      *why = "it is too large: over the limit of " + platform::NumberText(static_cast<long long>(limit >> 20)) +
              " MiB";
+      return platform::Ok();
     case platform::WholeFileFault::kRead:
-      platform::RuntimeError(r.failure);
+      return r.failure;
     case platform::WholeFileFault::kNone:
     case platform::WholeFileFault::kClose:  // all was read: nothing lost
       break;
   }
   in->text = in->read.bytes();
-  return "";
+  return platform::Ok();
 }
 
 void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write) {
@@ -121,27 +134,32 @@ struct StreamCheck {
 // The file read back from its start, this much at a time, and checked.
 constexpr std::size_t kReadBackBytes = std::size_t{64} << 10;
 
-WrittenList ReadBack(platform::DosFile& file) {
-  platform::SeekOrDie(file, 0);
+platform::Failure ReadBack(platform::DosFile& file, WrittenList* written) {
+  if (platform::Failure f = platform::SeekFile(file, 0)) return f;
   StreamCheck check;
   std::string buffer(kReadBackBytes, '\0');
-  while (std::size_t n = platform::ReadOrDie(file, buffer.data(), buffer.size()))
+  for (;;) {
+    std::size_t n = 0;
+    if (platform::Failure f = platform::ReadFile(file, buffer.data(), buffer.size(), &n)) return f;
+    if (n == 0) break;
     check.Add(std::string_view(buffer.data(), n));
-  return check.Finish();
+  }
+  *written = check.Finish();
+  return platform::Ok();
 }
 
 }  // namespace
 
-WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
+platform::Failure WriteList(const std::string& path, const Pieces& pieces, int day, WrittenList* written) {
+  *written = WrittenList{};
   platform::ReplacingFile out;
-  if (int err = platform::CreateReplacing(path, &out); err != 0) {
+  if (platform::Failure f = platform::CreateReplacing(path, &out)) {
     // A directory (or a link to one) of the list's name is told as one.
     std::string real;
-    if (err == platform::kAccessDenied && out.refusal.empty() &&
+    if (f.code == platform::kAccessDenied && out.refusal.empty() &&
         platform::ResolveEntry(path, platform::EntryKind::kDirectory, &real) == 0)
-      platform::RuntimeError(err, "cannot create " + path, "it is a directory");
-    if (!out.refusal.empty()) platform::RuntimeError(err, "cannot create " + path, out.refusal);
-    platform::RuntimeErrorCode(err, platform::IoOp::kCreate, "cannot create " + path);
+      f.reason = "it is a directory";
+    return f;
   }
   Pieces all = pieces;
   const char ctrl_z[] = {platform::kCtrlZ};
@@ -149,19 +167,25 @@ WrittenList WriteList(const std::string& path, const Pieces& pieces, int day) {
   // A file written through (a device, a FIFO) cannot be read back: the
   // bytes as they were handed to the writes are checked instead.
   StreamCheck handed;
+  platform::Failure failure;
   WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
-    platform::WriteOrDie(out.file, bytes.data(), bytes.size());
+    if (failure) return;  // what follows a failed write is dropped
+    failure = platform::WriteFile(out.file, bytes.data(), bytes.size());
     if (out.through) handed.Add(bytes);
   });
-  WrittenList written = out.through ? handed.Finish() : ReadBack(out.file);
-  if (!written.Good(day)) {
+  if (failure) return failure;
+  if (out.through)
+    *written = handed.Finish();
+  else if (platform::Failure f = ReadBack(out.file, written))
+    return f;
+  if (!written->Good(day)) {
     platform::AbandonReplacing(out);
-    return written;
+    return platform::Ok();
   }
   platform::TestStopPoint(kStopBeforeRename);
-  platform::CommitReplacingOrDie(out);
-  written.in_place = true;
-  return written;
+  if (platform::Failure f = platform::CommitReplacing(out)) return f;
+  written->in_place = true;
+  return platform::Ok();
 }
 
 }  // namespace nodeupdate

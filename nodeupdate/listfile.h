@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nodeupdate/nodediff.h"
+#include "platform/failure.h"
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
@@ -36,11 +37,10 @@ struct HeldText {
   std::string_view text;
 };
 
-// Reads the file at path whole into in->read, in->text viewing it. Gives ""
-// or why it cannot be read (absent, not a regular file, refused, larger than
-// limit); a disk error in the look, the open or the read ends the run with a
-// Runtime error.
-std::string ReadInput(const std::string& path, std::size_t limit, HeldText* in);
+// Reads the file at path whole into in->read, in->text viewing it. *why is
+// "" or why it cannot be read (absent, not a regular file, refused, larger
+// than limit); a disk error in the look, the open or the read is a failure.
+platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why);
 
 // Pieces up to a quarter of this size are gathered into one write; larger
 // ones are written alone.
@@ -64,9 +64,9 @@ struct WrittenList {
 // Ctrl-Z under a temporary name for path, reads that file back and checks
 // it, and replaces a file of that name under any case with it only when it
 // is a good list of day; otherwise the temporary goes and the old file
-// stays. A failed file operation ends the run with a Runtime error and
-// leaves the old file as it was.
-WrittenList WriteList(const std::string& path, const Pieces& pieces, int day);
+// stays. A failed file operation is the failure given back, and leaves the
+// old file as it was. *written: the list as written and read back.
+platform::Failure WriteList(const std::string& path, const Pieces& pieces, int day, WrittenList* written);
 
 }  // namespace nodeupdate
 

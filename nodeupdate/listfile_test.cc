@@ -26,6 +26,13 @@ Pieces Views(const std::vector<std::string>& pieces) { return Pieces(pieces.begi
 // Every run of three piece sizes from 0 to just over the buffer: the bytes
 // come in order, and no write is larger than the buffer unless it is one
 // piece alone.
+// The list as WriteList wrote it; a failed file operation fails the test.
+WrittenList Written(const std::string& path, const Pieces& pieces, int day) {
+  WrittenList w;
+  EXPECT_FALSE(WriteList(path, pieces, day, &w));
+  return w;
+}
+
 TEST(WritePieces, BytesComeInOrderForEverySizeAroundTheLimits) {
   constexpr std::size_t kBuffer = 16;
   std::vector<std::size_t> sizes;
@@ -87,7 +94,7 @@ TEST(WriteList, PiecesAroundTheBufferLimitsGiveTheListInOrder) {
   for (const std::vector<std::size_t>& sizes : cases) {
     platform::testing::ScratchDir dir{"listfile_test"};
     const TestList t = ListOfPieceSizes(sizes);
-    WrittenList w = WriteList((dir / "NODELIST.107").string(), Views(t.pieces), 107);
+    WrittenList w = Written((dir / "NODELIST.107").string(), Views(t.pieces), 107);
     EXPECT_TRUE(w.in_place);
     EXPECT_EQ(dir.Read("NODELIST.107"), t.file) << sizes[1];
     EXPECT_EQ(w.check.crc, formats::NodelistBodyCrc(t.file));
@@ -102,11 +109,11 @@ TEST(WriteList, ADeviceIsCheckedAsTheBytesHandedToIt) {
   platform::testing::ScratchDir dir{"listfile_test"};
   std::filesystem::create_symlink("/dev/null", dir / "NODELIST.107");
   const TestList t = ListOfPieceSizes({40, kWriteBuffer / 4, 40});
-  WrittenList w = WriteList((dir / "NODELIST.107").string(), Views(t.pieces), 107);
+  WrittenList w = Written((dir / "NODELIST.107").string(), Views(t.pieces), 107);
   EXPECT_TRUE(w.in_place);
   EXPECT_EQ(w.check.crc, formats::NodelistBodyCrc(t.file));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "NODELIST.107"));
-  EXPECT_FALSE(WriteList((dir / "NODELIST.107").string(), Views(t.pieces), 100).in_place);
+  EXPECT_FALSE(Written((dir / "NODELIST.107").string(), Views(t.pieces), 100).in_place);
 }
 
 // A list that is not good as read back is not put in place: the old file
@@ -125,7 +132,7 @@ TEST(WriteList, AListThatIsNotGoodStaysOut) {
       {"no first line", {}, 107},
   };
   for (const Case& c : cases) {
-    WrittenList w = WriteList((dir / "NODELIST.107").string(), Views(c.pieces), c.day);
+    WrittenList w = Written((dir / "NODELIST.107").string(), Views(c.pieces), c.day);
     EXPECT_FALSE(w.in_place) << c.what;
     EXPECT_EQ(dir.Read("NODELIST.107"), "the old one") << c.what;
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"NODELIST.107"}) << c.what;

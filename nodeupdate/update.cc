@@ -58,13 +58,19 @@ bool NewerThan(int day, int than) { return day != than && formats::ChooseNewestD
 
 // Reads an archive of the directory: its member chosen by the names alone
 // (with_data false), or then only that member's data unpacked.
-std::string ReadArchiveFile(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member) {
+// *why: "" or why it cannot be read.
+platform::Failure ReadArchiveFile(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member,
+                                  std::string* why) {
   HeldText archive;
-  std::string why = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive);
-  if (!why.empty()) return why;
-  if (with_data) return ReadChosenMember(archive.text, member);
+  if (platform::Failure f = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive, why)) return f;
+  if (!why->empty()) return platform::Ok();
+  if (with_data) {
+    *why = ReadChosenMember(archive.text, member);
+    return platform::Ok();
+  }
   const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
-  return ReadArchiveMember(archive.text, base, src.digits, false, member);
+  *why = ReadArchiveMember(archive.text, base, src.digits, false, member);
+  return platform::Ok();
 }
 
 // For an archive whose members cannot be read: the first day after `after`
@@ -146,10 +152,12 @@ int ReportAmbiguous(const Chain& chain, const std::vector<std::string>& newer, b
 
 // The chain's newest list as one text, read from disk or joined from its
 // pieces when it is not one yet.
-int ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
+platform::RunEnd ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
   if (!chain.loaded) {
     auto held = std::make_unique<HeldText>();
-    if (std::string why = ReadInput(chain.path, kMaxFileBytes, held.get()); !why.empty()) {
+    std::string why;
+    if (platform::Failure f = ReadInput(chain.path, kMaxFileBytes, held.get(), &why)) return f;
+    if (!why.empty()) {
       ErrorLine(err, chain.name + " cannot be read: " + why);
       return kExitCrcFails;
     }
@@ -172,20 +180,26 @@ int ChainText(Chain& chain, std::FILE* err, std::string_view* text) {
 }
 
 // Reads a step's source into *held, in the in-memory form.
-int ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::FILE* err) {
+platform::RunEnd ReadSource(const UpdateOptions& o, const Source& src, HeldText* held, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
+  std::string why;
   if (src.archived) {
     ArchiveMember member = src.member;
-    std::string why = src.error.empty() ? ReadArchiveFile(o.dir, src, true, &member) : src.error;
+    why = src.error;
+    if (why.empty())
+      if (platform::Failure f = ReadArchiveFile(o.dir, src, true, &member, &why)) return f;
     if (!why.empty()) {
       ErrorLine(err, label + " is refused: " + why);
       return kExitBadArchive;
     }
     held->made = std::move(member.bytes);
     held->text = held->made;
-  } else if (std::string why = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, held); !why.empty()) {
-    ErrorLine(err, label + " cannot be read: " + why);
-    return kExitDoesNotFit;
+  } else {
+    if (platform::Failure f = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, held, &why)) return f;
+    if (!why.empty()) {
+      ErrorLine(err, label + " cannot be read: " + why);
+      return kExitDoesNotFit;
+    }
   }
   std::string normalized;
   held->text = NormalizeLines(held->text, &normalized);
@@ -210,9 +224,9 @@ std::string WrittenFault(const WrittenList& w, int day) {
 }
 
 // The newest list when there is nothing to apply: it must pass its check.
-int CheckNewest(Chain& chain, std::FILE* err) {
+platform::RunEnd CheckNewest(Chain& chain, std::FILE* err) {
   std::string_view text;
-  if (int code = ChainText(chain, err, &text); code != kExitCurrent) return code;
+  if (platform::RunEnd end = ChainText(chain, err, &text); end.code != kExitCurrent) return end;
   ListCheck check = CheckList({text}, CountLines(text));
   if (check.Ok()) return kExitCurrent;
   ErrorLine(err, chain.name + " is damaged: " +
@@ -222,10 +236,10 @@ int CheckNewest(Chain& chain, std::FILE* err) {
 }
 
 // One step: the source read, applied or taken whole, checked, written.
-int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
+platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
   auto held = std::make_unique<HeldText>();
-  if (int code = ReadSource(o, src, held.get(), err); code != kExitCurrent) return code;
+  if (platform::RunEnd end = ReadSource(o, src, held.get(), err); end.code != kExitCurrent) return end;
   const std::string_view text = held->text;
   std::string step = label;
   Pieces list;
@@ -239,7 +253,7 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
       return kExitNoNodelist;
     }
     std::string_view old_list;
-    if (int code = ChainText(chain, err, &old_list); code != kExitCurrent) return code;
+    if (platform::RunEnd end = ChainText(chain, err, &old_list); end.code != kExitCurrent) return end;
     DiffResult r = ApplyNodediff(old_list, text);
     if (r.fault == DiffFault::kFirstLine) {
       int for_day = HeaderDay(formats::FirstLine(text));
@@ -278,10 +292,12 @@ int ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE
     return kExitDoesNotFit;
   }
   if (o.check) {
-    platform::RefuseLinkToNothing(platform::JoinDir(o.dir, result));  // as the run would be refused
+    // As the run would be refused.
+    if (platform::Failure f = platform::RefuseLinkToNothing(platform::JoinDir(o.dir, result))) return f;
   } else {
     // What is told is the file as written and read back.
-    WrittenList written = WriteList(platform::JoinDir(o.dir, result), list, src.day);
+    WrittenList written;
+    if (platform::Failure f = WriteList(platform::JoinDir(o.dir, result), list, src.day, &written)) return f;
     check = written.check;
     if (!written.in_place) {
       ErrorLine(err, StepLine(step, result, check) + " fails as written: " + WrittenFault(written, src.day) + refused);
@@ -313,47 +329,52 @@ std::vector<int> NewestDays(std::vector<int> days, int n) {
   return newest;
 }
 
-void RemoveFile(const UpdateOptions& o, const std::string& name, std::FILE* out) {
+platform::Failure RemoveFile(const UpdateOptions& o, const std::string& name, std::FILE* out) {
   if (o.check) {
     Line(out, "would remove " + name);
-    return;
+    return platform::Ok();
   }
   std::string real;
   const std::string path = platform::JoinDir(o.dir, name);
   if (int err = platform::ResolveEntry(path, platform::EntryKind::kFile, &real); err == ENOENT) {
-    return;  // gone already
+    return platform::Ok();  // gone already
   } else if (err != 0) {  // a disk error: the file may well be there
-    platform::RuntimeErrorErrno(err, platform::IoOp::kOther, "cannot remove " + path);
+    return platform::FailureFromErrno(err, platform::IoOp::kOther, "cannot remove", path);
   }
-  if (unlink(real.c_str()) != 0) platform::RuntimeErrorErrno(errno, platform::IoOp::kOther, "cannot remove " + real);
+  if (unlink(real.c_str()) != 0) return platform::FailureFromErrno(errno, platform::IoOp::kOther, "cannot remove", real);
   Line(out, "removed " + name);
+  return platform::Ok();
 }
 
 // --keep: all but the lists of the n newest days go, and the difference
 // files and archives of days no newer than the newest list but not kept.
-void KeepNewest(const UpdateOptions& o, const DirectoryFiles& files, const Chain& chain, std::FILE* out) {
+platform::Failure KeepNewest(const UpdateOptions& o, const DirectoryFiles& files, const Chain& chain, std::FILE* out) {
   std::vector<int> kept = NewestDays(chain.days, o.keep);
   auto is_kept = [&](int day) { return std::find(kept.begin(), kept.end(), day) != kept.end(); };
   for (const Source& list : files.lists)
-    if (!is_kept(list.day)) RemoveFile(o, list.name, out);
+    if (!is_kept(list.day))
+      if (platform::Failure f = RemoveFile(o, list.name, out)) return f;
   for (const formats::DayFile& list : chain.written)
-    if (!is_kept(list.day)) RemoveFile(o, list.name, out);
+    if (!is_kept(list.day))
+      if (platform::Failure f = RemoveFile(o, list.name, out)) return f;
   for (const Source& src : files.sources)
-    if (src.day != 0 && !is_kept(src.day) && !BecomesNewest(src.day, chain.days)) RemoveFile(o, src.name, out);
+    if (src.day != 0 && !is_kept(src.day) && !BecomesNewest(src.day, chain.days))
+      if (platform::Failure f = RemoveFile(o, src.name, out)) return f;
+  return platform::Ok();
 }
 
 // The names of the directories (and of the links to one) in dir: where one
 // stands at the name of a source, the step to it tells that it is one.
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
+platform::Failure DirectoryNames(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
   platform::SearchRec rec;
   int err = platform::FindFirst(platform::JoinDir(dir, "*"), platform::kAttrDirectory, &rec);
   for (; err == 0; err = platform::FindNext(&rec))
-    if ((rec.attr & platform::kAttrDirectory) != 0 && rec.name != "." && rec.name != "..") names.push_back(rec.name);
+    if ((rec.attr & platform::kAttrDirectory) != 0 && rec.name != "." && rec.name != "..") names->push_back(rec.name);
   platform::FindClose(&rec);
   if (err != platform::kNoMoreFiles && err != platform::kFileNotFound && err != platform::kPathNotFound)
-    platform::RuntimeErrorCode(err, platform::IoOp::kOpen, "cannot search " + (dir.empty() ? "." : dir));
-  return names;
+    return platform::FailureFromCode(err, errno, platform::IoOp::kOpen, "cannot search", dir.empty() ? "." : dir);
+  return platform::Ok();
 }
 
 }  // namespace
@@ -368,12 +389,15 @@ std::string GroupedNumber(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
-DirectoryFiles ScanDirectory(const std::string& dir) {
-  DirectoryFiles files;
+platform::Failure ScanDirectory(const std::string& dir, DirectoryFiles* scanned) {
+  DirectoryFiles& files = *scanned;
+  files = DirectoryFiles{};
   const std::vector<std::string> bases = {formats::kNodelistBaseName, formats::kNodediffBaseName};
   std::vector<Source> archives[2];  // of lists, of difference files
   // One look through the directory for the raw files and the archives.
-  for (const formats::BaseFile& f : formats::ListBaseFiles(bases, dir)) {
+  std::vector<formats::BaseFile> found;
+  if (platform::Failure f = formats::ListBaseFiles(bases, dir, &found)) return f;
+  for (const formats::BaseFile& f : found) {
     const bool is_list = f.base == 0;
     const int day = formats::CandidateDay(f.name);
     // The lists the locator chooses among: regular files only.
@@ -385,7 +409,9 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
   }
   // Directories of a difference file's or an archive's name: steps that
   // cannot be read.
-  for (const std::string& name : DirectoryNames(dir)) {
+  std::vector<std::string> directories;
+  if (platform::Failure f = DirectoryNames(dir, &directories)) return f;
+  for (const std::string& name : directories) {
     const int day = platform::MatchPattern(bases[1] + ".*", name) ? formats::CandidateDay(name) : 0;
     if (day != 0) files.sources.push_back({false, false, day, -1, name, "", {}});
     for (std::size_t b = 0; b < bases.size(); ++b)
@@ -397,15 +423,16 @@ DirectoryFiles ScanDirectory(const std::string& dir) {
   // choose its member.
   for (std::vector<Source>& group : archives)
     for (Source& src : group) {
-      src.error = ReadArchiveFile(dir, src, false, &src.member);
+      if (platform::Failure f = ReadArchiveFile(dir, src, false, &src.member, &src.error)) return f;
       if (src.error.empty()) src.day = src.member.day;
       files.sources.push_back(std::move(src));
     }
-  return files;
+  return platform::Ok();
 }
 
-int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
-  DirectoryFiles files = ScanDirectory(o.dir);
+platform::RunEnd RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
+  DirectoryFiles files;
+  if (platform::Failure f = ScanDirectory(o.dir, &files)) return f;
   Chain chain;
   for (const Source& list : files.lists) chain.days.push_back(list.day);
   if (!chain.days.empty()) {
@@ -424,12 +451,13 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
     return ReportAmbiguous(chain, newer, o.check, err);
   int steps = 0;
   while (const Source* src = NextStep(files.sources, chain)) {
-    int code = ApplyStep(o, *src, chain, out, err);
-    if (code != kExitCurrent) {
+    platform::RunEnd end = ApplyStep(o, *src, chain, out, err);
+    if (end.failure) return end;
+    if (end.code != kExitCurrent) {
       if (chain.day != 0)
         ErrorLine(err, chain.name + (o.check ? " would stay the newest list; nothing written (--check)"
                                              : " stays the newest list"));
-      return code;
+      return end;
     }
     ++steps;
   }
@@ -440,10 +468,11 @@ int RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
       ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
       return kExitNoNodelist;
     }
-    if (int code = CheckNewest(chain, err); code != kExitCurrent) return code;
+    if (platform::RunEnd end = CheckNewest(chain, err); end.code != kExitCurrent) return end;
     Line(out, chain.name + " is current");
   }
-  if (o.keep > 0) KeepNewest(o, files, chain, out);
+  if (o.keep > 0)
+    if (platform::Failure f = KeepNewest(o, files, chain, out)) return f;
   if (o.check) Line(out, "nothing written (--check)");
   return kExitCurrent;
 }

@@ -15,6 +15,7 @@
 
 #include "nodeupdate/archive.h"
 #include "platform/text.h"
+#include "platform/fatal.h"
 
 namespace nodeupdate {
 
@@ -38,7 +39,8 @@ struct DirectoryFiles {
   std::vector<Source> sources;  // everything else
 };
 
-DirectoryFiles ScanDirectory(const std::string& dir);
+// The directory looked through into *files; a look that fails is a failure.
+platform::Failure ScanDirectory(const std::string& dir, DirectoryFiles* files);
 
 // The most file names one message lists, or one run reports in lines of
 // their own; the rest are counted.
@@ -51,8 +53,8 @@ struct UpdateOptions {
 };
 
 // Runs the update; report lines go to out, errors to err. Gives the exit
-// code (exitcodes.h).
-int RunUpdate(const UpdateOptions& options, std::FILE* out, std::FILE* err);
+// code (exitcodes.h), or the failure that ends the run.
+platform::RunEnd RunUpdate(const UpdateOptions& options, std::FILE* out, std::FILE* err);
 
 // n with a comma between groups of three digits ("34,788").
 std::string GroupedNumber(long long n);

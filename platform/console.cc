@@ -57,12 +57,12 @@ void ConsoleLine(std::string_view text) {
   std::fputc('\n', stdout);
 }
 
-void FlushConsoleOrDie() {
+Failure FlushConsole() {
   errno = 0;
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return Ok();
   const char* what = "cannot write to standard output";
-  if (errno != 0) RuntimeErrorErrno(errno, IoOp::kWrite, what);
-  RuntimeError(kDiskWriteError, what);
+  if (errno != 0) return FailureFromErrno(errno, IoOp::kWrite, what, "");
+  return {kDiskWriteError, what, "", ""};
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
 #include "platform/pc_color.h"
 
 namespace platform {
@@ -36,8 +37,8 @@ void RestoreTextColor();
 void ConsoleLine(std::string_view text);
 
 // Writes what is still pending on standard output; a failed write (now or
-// earlier) ends the run with "Runtime error ".
-void FlushConsoleOrDie();
+// earlier) gives "cannot write to standard output".
+Failure FlushConsole();
 
 }  // namespace platform
 

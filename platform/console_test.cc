@@ -56,7 +56,7 @@ TEST(Console, GivenBackBeforeTheRuntimeErrorLine) {
   PtyRun run = OnTerminal(false, [] {
     SetTextColor(kColorYellow);
     ConsoleLine("working");
-    RuntimeError(kDiskWriteError, "cannot write X.DAT", "No space left on device");
+    std::exit(FinishRun(Failure{kDiskWriteError, "cannot write", "X.DAT", "No space left on device"}));
   });
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 101);

@@ -11,7 +11,7 @@
 
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/tempfiles.h"
 
 namespace platform {
@@ -112,20 +112,23 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
   }
 }
 
-bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock, LockUse use) {
+Failure TakeDirectoryLock(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock, LockUse use,
+                          bool* busy) {
+  *busy = false;
   switch (LockDirectory(dir, lock_name, wait_ms, lock, use)) {
     case LockResult::kBusy:
-      return false;
+      *busy = true;
+      break;
     case LockResult::kFailed:
-      RuntimeErrorErrno(errno, IoOp::kOpen, "cannot lock " + JoinDir(dir, lock_name));
+      return FailureFromErrno(errno, IoOp::kOpen, "cannot lock", JoinDir(dir, lock_name));
     case LockResult::kLink:
-      RuntimeError(kAccessDenied, "cannot lock " + JoinDir(dir, lock_name),
-                   "it is a symbolic link (a lock file is never opened through one)");
+      return {kAccessDenied, "cannot lock", JoinDir(dir, lock_name),
+              "it is a symbolic link (a lock file is never opened through one)"};
     case LockResult::kLocked:
     case LockResult::kNoLockFile:
       break;
   }
-  return true;
+  return Ok();
 }
 
 }  // namespace platform

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace platform {
 
 // How long a run waits for another one's lock.
@@ -56,13 +58,12 @@ LockResult LockDirectory(std::string_view dir, std::string_view lock_name, int w
                          LockUse use = LockUse::kWrite);
 
 // LockDirectory for a program that needs no answer but the lock: a failed
-// lock file (kFailed) ends the run with "Runtime error N: cannot lock
-// <path>: <reason>", a lock file name that is a symbolic link (kLink) with
-// "Runtime error 5: cannot lock <path>: it is a symbolic link (...)". True
-// when the lock is held or the run goes on without one, false when another
-// run held it for the whole wait.
-bool LockDirectoryOrDie(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock,
-                        LockUse use = LockUse::kWrite);
+// lock file (kFailed) gives "cannot lock <path>: <reason>", a lock file name
+// that is a symbolic link (kLink) "cannot lock <path>: it is a symbolic link
+// (...)" with code 5. *busy tells that another run held it for the whole
+// wait; otherwise the lock is held or the run goes on without one.
+Failure TakeDirectoryLock(std::string_view dir, std::string_view lock_name, int wait_ms, DirLock* lock, LockUse use,
+                          bool* busy);
 
 }  // namespace platform
 

@@ -102,13 +102,15 @@ TEST(DirLock, ALinkAtTheLockFileNameIsRefused) {
     SCOPED_TRACE(to);
     fs::create_symlink(to, dir / ".TEST.LCK");
     EXPECT_EQ(LockInChild(dir.root, 0), static_cast<int>(LockResult::kLink));
-    EXPECT_EXIT(
-        {
-          DirLock lock;
-          LockDirectoryOrDie(dir.root.string(), ".TEST.LCK", 0, &lock);
-          std::exit(0);
-        },
-        ::testing::ExitedWithCode(5), "Runtime error 5: cannot lock .*/.TEST.LCK: it is a symbolic link");
+    {
+      DirLock lock;
+      bool busy = true;
+      const Failure f = TakeDirectoryLock(dir.root.string(), ".TEST.LCK", 0, &lock, LockUse::kWrite, &busy);
+      EXPECT_FALSE(busy);
+      EXPECT_EQ(f.code, kAccessDenied);
+      EXPECT_EQ(RuntimeErrorLine(f), "Runtime error 5: cannot lock " + (dir.root / ".TEST.LCK").string() +
+                                         ": it is a symbolic link (a lock file is never opened through one)");
+    }
     EXPECT_TRUE(fs::is_symlink(dir / ".TEST.LCK"));
     fs::remove(dir / ".TEST.LCK");
   }

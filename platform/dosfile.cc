@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -113,6 +113,22 @@ std::vector<std::string> Components(const std::string& p, std::string* root) {
 
 int Fail(IoOp op) { return DosErrorFromErrno(errno, op); }
 
+// The failure of an Open or Create function that gave code, errno kept.
+Failure OpenFailure(int code, IoOp op, const char* action, std::string_view name) {
+  if (code == 0) return Ok();
+  const int err = errno;
+  Failure f = FailureFromCode(code, err, op, action, std::string(name));
+  errno = err;
+  return f;
+}
+
+Failure ErrnoFailure(IoOp op, const char* action, const std::string& path) {
+  const int err = errno;
+  Failure f = FailureFromErrno(err, op, action, path);
+  errno = err;
+  return f;
+}
+
 }  // namespace
 
 std::string NativePath(std::string_view dos_path) {
@@ -187,7 +203,10 @@ bool IsReadOnly(const std::string& real_path) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-int OpenForRead(std::string_view name, DosFile* f) {
+namespace {
+
+// The steps of the Open and Create functions: 0 or the DOS error number.
+int OpenReadCode(std::string_view name, DosFile* f) {
   std::string real;
   if (int err = ResolveEntry(name, EntryKind::kRegularFile, &real)) {
     // A look that failed (a disk error, a directory it may not read) is
@@ -228,7 +247,7 @@ int OpenForRead(std::string_view name, DosFile* f) {
   return 0;
 }
 
-int OpenForUpdate(std::string_view name, DosFile* f) {
+int OpenUpdateCode(std::string_view name, DosFile* f) {
   std::string real;
   if (int err = ResolveEntry(name, EntryKind::kFile, &real)) {
     errno = err;
@@ -242,7 +261,7 @@ int OpenForUpdate(std::string_view name, DosFile* f) {
   return 0;
 }
 
-int CreateFile(std::string_view name, DosFile* f) {
+int CreateCode(std::string_view name, DosFile* f) {
   std::string real = NameForCreate(name);
   if (real.empty()) return kPathNotFound;
   if (IsReadOnly(real)) return kAccessDenied;
@@ -260,6 +279,36 @@ int CreateFile(std::string_view name, DosFile* f) {
   f->fd = fd;
   f->path = real;
   return 0;
+}
+
+}  // namespace
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    CloseQuiet(*this);
+    fd = other.fd;
+    path = std::move(other.path);
+    size_at_open = other.size_at_open;
+    other.fd = -1;
+  }
+  return *this;
+}
+
+DosFile::~DosFile() { CloseQuiet(*this); }
+
+Failure OpenForRead(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
+  return OpenFailure(OpenReadCode(name, f), IoOp::kOpen, "cannot open", name);
+}
+
+Failure OpenForUpdate(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
+  return OpenFailure(OpenUpdateCode(name, f), IoOp::kOpen, "cannot open", name);
+}
+
+Failure CreateFile(std::string_view name, DosFile* f) {
+  CloseQuiet(*f);  // a file it held before goes
+  return OpenFailure(CreateCode(name, f), IoOp::kCreate, "cannot create", name);
 }
 
 // Reads until n bytes, the end or a failure, asking again after a signal:
@@ -282,10 +331,11 @@ static int64_t ReadFully(int fd, int64_t pos, void* buf, std::size_t n) {
 
 int64_t ReadUpTo(int fd, void* p, std::size_t n) { return ReadFully(fd, -1, p, n); }
 
-std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n) {
-  int64_t got = ReadUpTo(f.fd, buf, n);
-  if (got < 0) RuntimeErrorErrno(errno, IoOp::kRead, "cannot read " + f.path);
-  return static_cast<std::size_t>(got);
+Failure ReadFile(DosFile& f, void* buf, std::size_t n, std::size_t* got) {
+  int64_t read = ReadUpTo(f.fd, buf, n);
+  *got = read < 0 ? 0 : static_cast<std::size_t>(read);
+  if (read < 0) return ErrnoFailure(IoOp::kRead, "cannot read", f.path);
+  return Ok();
 }
 
 int64_t ReadAt(const DosFile& f, int64_t pos, void* buf, std::size_t n) {
@@ -329,30 +379,34 @@ bool WriteAll(int fd, const void* p, std::size_t n) {
   return true;
 }
 
-void WriteOrDie(DosFile& f, const void* buf, std::size_t n) {
-  if (!WriteAll(f.fd, buf, n)) RuntimeErrorErrno(errno, IoOp::kWrite, "cannot write " + f.path);
+Failure WriteFile(DosFile& f, const void* buf, std::size_t n) {
+  if (!WriteAll(f.fd, buf, n)) return ErrnoFailure(IoOp::kWrite, "cannot write", f.path);
+  return Ok();
 }
 
-void SeekOrDie(DosFile& f, int64_t pos) {
-  if (lseek(f.fd, static_cast<off_t>(pos), SEEK_SET) < 0)
-    RuntimeErrorErrno(errno, IoOp::kSeek, "cannot seek in " + f.path);
+Failure SeekFile(DosFile& f, int64_t pos) {
+  if (lseek(f.fd, static_cast<off_t>(pos), SEEK_SET) < 0) return ErrnoFailure(IoOp::kSeek, "cannot seek in", f.path);
+  return Ok();
 }
 
-int64_t SizeOrDie(DosFile& f) {
+Failure FileSize(const DosFile& f, int64_t* size) {
   struct stat st;
-  if (fstat(f.fd, &st) != 0) RuntimeErrorErrno(errno, IoOp::kOther, "cannot measure " + f.path);
-  return static_cast<int64_t>(st.st_size);
+  *size = 0;
+  if (fstat(f.fd, &st) != 0) return ErrnoFailure(IoOp::kOther, "cannot measure", f.path);
+  *size = static_cast<int64_t>(st.st_size);
+  return Ok();
 }
 
-void CloseOrDie(DosFile& f) {
-  if (f.fd < 0) return;
+Failure CloseFile(DosFile& f) {
+  if (f.fd < 0) return Ok();
   int fd = f.fd;
   f.fd = -1;
   // A file only read loses nothing it was to keep: its failed close is a
   // read error, not a write error.
   const int flags = fcntl(fd, F_GETFL);
   const IoOp op = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY ? IoOp::kRead : IoOp::kClose;
-  if (close(fd) != 0 && errno != EINTR) RuntimeErrorErrno(errno, op, "cannot close " + f.path);
+  if (close(fd) != 0 && errno != EINTR) return ErrnoFailure(op, "cannot close", f.path);
+  return Ok();
 }
 
 void CloseQuiet(DosFile& f) {

@@ -3,9 +3,10 @@
 // path separator, a file without any write permission bit stands for the DOS
 // read-only attribute, and failures come back as DOS error numbers.
 //
-// Two kinds of call: the Open/Create functions return a DOS error number (0
-// on success) for failures the program tests on the spot; the *OrDie
-// functions end the run with "Runtime error N" for failures it does not.
+// Every call that can fail gives back a platform::Failure (failure.h): the
+// Open/Create functions one whose code is the DOS error number the program
+// tests on the spot, the others one for the "Runtime error N" line that
+// ends the run once the failure has travelled up to the program's main.
 #ifndef PLATFORM_DOSFILE_H_
 #define PLATFORM_DOSFILE_H_
 
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
 
 namespace platform {
 
@@ -53,22 +56,37 @@ std::string NameForCreate(std::string_view path);
 // True when the existing file at real_path has no write permission bit.
 bool IsReadOnly(const std::string& real_path);
 
+// An open file, owned: it moves but is never copied, and it is closed, any
+// failure ignored, when it goes out of scope (CloseFile tells a failed close
+// where that matters).
 struct DosFile {
   int fd = -1;
   std::string path;  // the real path opened
   int64_t size_at_open = 0;  // OpenForRead: the file's size when it was opened
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept
+      : fd(other.fd), path(std::move(other.path)), size_at_open(other.size_at_open) {
+    other.fd = -1;
+  }
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
 };
 
 // Opens an existing regular file read-only, never blocking: anything else
 // (a FIFO, a device such as /dev/zero) counts as absent (2, or 3 when its
-// directory is missing). The look that checks the open file also gives its
-// size (size_at_open), so that a reader needs no second look to measure it.
-int OpenForRead(std::string_view name, DosFile* f);
+// directory is missing), closing first any file f held. The look that
+// checks the open file also gives its size (size_at_open), so that a reader
+// needs no second look to measure it. A failure is "cannot open NAME" with
+// the DOS number as its code; errno still tells why.
+Failure OpenForRead(std::string_view name, DosFile* f);
 // Opens an existing file for reading and writing, keeping its contents.
-int OpenForUpdate(std::string_view name, DosFile* f);
+Failure OpenForUpdate(std::string_view name, DosFile* f);
 // Creates the file empty, replacing a file of that name under any case;
-// never makes a file through a symbolic link to nothing (5).
-int CreateFile(std::string_view name, DosFile* f);
+// never makes a file through a symbolic link to nothing (5). A failure is
+// "cannot create NAME".
+Failure CreateFile(std::string_view name, DosFile* f);
 
 // Writes all n bytes to fd, retrying after interruptions; false on failure,
 // with errno telling why (a write that stores nothing gives ENOSPC). Calls
@@ -81,8 +99,9 @@ inline bool WriteAll(int fd, std::string_view bytes) { return WriteAll(fd, bytes
 // telling why.
 int64_t ReadUpTo(int fd, void* p, std::size_t n);
 
-// Reads up to n bytes; returns the count read (0 at the end).
-std::size_t ReadOrDie(DosFile& f, void* buf, std::size_t n);
+// Reads up to n bytes from the file position; *got receives the count read
+// (short only at the end, 0 there). A failure is "cannot read PATH".
+Failure ReadFile(DosFile& f, void* buf, std::size_t n, std::size_t* got);
 // Reads up to n bytes at byte position pos, leaving the file position where
 // it was; returns the count read (short only at the end), or -1 with errno
 // set when the read fails.
@@ -98,11 +117,16 @@ struct MappedFile {
 // system refuses or size is 0.
 bool MapReadOnly(const DosFile& f, std::size_t size, MappedFile* m);
 void Unmap(MappedFile& m);
-// Writes all n bytes; a short write is a disk write error (101).
-void WriteOrDie(DosFile& f, const void* buf, std::size_t n);
-void SeekOrDie(DosFile& f, int64_t pos);
-int64_t SizeOrDie(DosFile& f);
-void CloseOrDie(DosFile& f);
+// Writes all n bytes; a short write is a disk write error (101). A failure
+// is "cannot write PATH".
+Failure WriteFile(DosFile& f, const void* buf, std::size_t n);
+// Moves the file position to pos: "cannot seek in PATH".
+Failure SeekFile(DosFile& f, int64_t pos);
+// The file's length into *size: "cannot measure PATH".
+Failure FileSize(const DosFile& f, int64_t* size);
+// Closes the file, telling a failed close: "cannot close PATH" (a read
+// error for a file only read). Nothing to do for a file not open.
+Failure CloseFile(DosFile& f);
 // Closes and ignores any failure.
 void CloseQuiet(DosFile& f);
 

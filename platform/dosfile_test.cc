@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/doserror.h"
+#include "platform/failure.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -40,7 +44,7 @@ TEST_F(DosFileTest, DirectoryIsNeverAFile) {
   fs::create_directory(dir_ / "MSTRMSG.TXT");
   EXPECT_FALSE(FileExists(P("mstrmsg.txt")));
   DosFile f;
-  EXPECT_NE(OpenForRead(P("MSTRMSG.TXT"), &f), 0);
+  EXPECT_NE(OpenForRead(P("MSTRMSG.TXT"), &f).code, 0);
   // Creating a file of that name does not pick the directory.
   EXPECT_EQ(NameForCreate(P("mstrmsg.txt")), P("mstrmsg.txt"));
 }
@@ -48,9 +52,9 @@ TEST_F(DosFileTest, DirectoryIsNeverAFile) {
 TEST_F(DosFileTest, CreateReplacesFileUnderOtherCase) {
   Write(dir_ / "mstrmsg.dat", "old contents");
   DosFile f;
-  ASSERT_EQ(CreateFile(P("MSTRMSG.DAT"), &f), 0);
-  WriteOrDie(f, "new", 3);
-  CloseOrDie(f);
+  ASSERT_EQ(CreateFile(P("MSTRMSG.DAT"), &f).code, 0);
+  EXPECT_FALSE(WriteFile(f, "new", 3));
+  EXPECT_FALSE(CloseFile(f));
   EXPECT_FALSE(fs::exists(dir_ / "MSTRMSG.DAT") && fs::equivalent(dir_ / "MSTRMSG.DAT", dir_ / "Sub"));
   int count = 0;
   for (auto& e : fs::directory_iterator(dir_)) count += e.is_regular_file();
@@ -63,16 +67,16 @@ TEST_F(DosFileTest, CreateReplacesFileUnderOtherCase) {
 
 TEST_F(DosFileTest, CreateUsesGivenNameWhenNoneExists) {
   DosFile f;
-  ASSERT_EQ(CreateFile(P("sub/NEW.DAT"), &f), 0);
-  CloseOrDie(f);
+  ASSERT_EQ(CreateFile(P("sub/NEW.DAT"), &f).code, 0);
+  EXPECT_FALSE(CloseFile(f));
   EXPECT_TRUE(fs::exists(dir_ / "Sub" / "NEW.DAT"));
-  EXPECT_EQ(CreateFile(P("nowhere/NEW.DAT"), &f), kPathNotFound);
+  EXPECT_EQ(CreateFile(P("nowhere/NEW.DAT"), &f).code, kPathNotFound);
 }
 
 TEST_F(DosFileTest, CreateNeverMakesAFileThroughALinkToNothing) {
   fs::create_symlink("VICTIM.DAT", dir_ / "LINK.DAT");
   DosFile f;
-  EXPECT_EQ(CreateFile(P("LINK.DAT"), &f), kAccessDenied);
+  EXPECT_EQ(CreateFile(P("LINK.DAT"), &f).code, kAccessDenied);
   EXPECT_FALSE(fs::exists(dir_ / "VICTIM.DAT"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "LINK.DAT"));
 }
@@ -81,19 +85,21 @@ TEST_F(DosFileTest, ReadOnlyFileIsNotOpenedForWriting) {
   Write(dir_ / "RO.DAT", "keep");
   chmod(P("RO.DAT").c_str(), 0444);
   DosFile f;
-  EXPECT_EQ(CreateFile(P("ro.dat"), &f), kAccessDenied);
-  EXPECT_EQ(OpenForUpdate(P("RO.DAT"), &f), kAccessDenied);
-  ASSERT_EQ(OpenForRead(P("RO.DAT"), &f), 0);
+  EXPECT_EQ(CreateFile(P("ro.dat"), &f).code, kAccessDenied);
+  EXPECT_EQ(OpenForUpdate(P("RO.DAT"), &f).code, kAccessDenied);
+  ASSERT_EQ(OpenForRead(P("RO.DAT"), &f).code, 0);
   EXPECT_EQ(f.size_at_open, 4);  // measured by the open itself
   char buf[8];
-  EXPECT_EQ(ReadOrDie(f, buf, sizeof buf), 4u);
-  CloseOrDie(f);
+  std::size_t got = 0;
+  EXPECT_FALSE(ReadFile(f, buf, sizeof buf, &got));
+  EXPECT_EQ(got, 4u);
+  EXPECT_FALSE(CloseFile(f));
 }
 
 TEST_F(DosFileTest, OpenErrors) {
   DosFile f;
-  EXPECT_EQ(OpenForRead(P("missing.txt"), &f), kFileNotFound);
-  EXPECT_EQ(OpenForRead(P("nodir/missing.txt"), &f), kPathNotFound);
+  EXPECT_EQ(OpenForRead(P("missing.txt"), &f).code, kFileNotFound);
+  EXPECT_EQ(OpenForRead(P("nodir/missing.txt"), &f).code, kPathNotFound);
 }
 
 // Only regular files are read: a FIFO (which would block the open), a device
@@ -107,20 +113,20 @@ TEST_F(DosFileTest, OnlyRegularFilesAreRead) {
   for (const char* name : {"pipe.txt", "PIPE.TXT", "zero.txt", "dir.txt"}) {
     SCOPED_TRACE(name);
     DosFile f;
-    EXPECT_EQ(OpenForRead(P(name), &f), kFileNotFound);
+    EXPECT_EQ(OpenForRead(P(name), &f).code, kFileNotFound);
     EXPECT_EQ(f.fd, -1);
     EXPECT_FALSE(FileExists(P(name)));
   }
   EXPECT_TRUE(FileExists(P("PLAIN.TXT")));
   DosFile f;
-  ASSERT_EQ(OpenForRead(P("PLAIN.TXT"), &f), 0);
-  CloseOrDie(f);
+  ASSERT_EQ(OpenForRead(P("PLAIN.TXT"), &f).code, 0);
+  EXPECT_FALSE(CloseFile(f));
 }
 
 TEST_F(DosFileTest, ReadUpToReadsToTheEndOrGivesTheFailure) {
   Write(dir_ / "five", "12345");
   DosFile f;
-  ASSERT_EQ(OpenForRead(P("five"), &f), 0);
+  ASSERT_EQ(OpenForRead(P("five"), &f).code, 0);
   char buf[8] = {};
   EXPECT_EQ(ReadUpTo(f.fd, buf, 3), 3);
   EXPECT_EQ(ReadUpTo(f.fd, buf + 3, sizeof buf - 3), 2);  // short only at the end
@@ -131,16 +137,30 @@ TEST_F(DosFileTest, ReadUpToReadsToTheEndOrGivesTheFailure) {
   EXPECT_EQ(errno, EBADF);
 }
 
-TEST(DosFileDeath, ShortWriteIsDiskWriteError) {
-  EXPECT_EXIT(
-      {
-        DosFile f;
-        if (CreateFile("/dev/full", &f) != 0) std::exit(99);
-        char buf[16] = {};
-        WriteOrDie(f, buf, sizeof buf);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101: cannot write /dev/full");
+TEST(DosFile, ShortWriteIsDiskWriteError) {
+  DosFile f;
+  ASSERT_FALSE(CreateFile("/dev/full", &f));
+  char buf[16] = {};
+  const Failure w = WriteFile(f, buf, sizeof buf);
+  EXPECT_EQ(w.code, kDiskWriteError);
+  EXPECT_EQ(RuntimeErrorLine(w), "Runtime error 101: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)));
+}
+
+// An open file closes itself when it goes, and moves without closing.
+TEST_F(DosFileTest, AnOpenFileClosesItselfAndMoves) {
+  Write(dir_ / "A.DAT", "a");
+  int fd = -1;
+  {
+    DosFile f;
+    ASSERT_FALSE(OpenForRead(P("A.DAT"), &f));
+    fd = f.fd;
+    DosFile moved = std::move(f);
+    EXPECT_EQ(f.fd, -1);
+    EXPECT_EQ(moved.fd, fd);
+    EXPECT_NE(fcntl(fd, F_GETFD), -1);
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_EQ(errno, EBADF);
 }
 
 }  // namespace

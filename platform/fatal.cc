@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,7 +11,6 @@ namespace platform {
 
 namespace {
 void (*g_cleanup)() = nullptr;
-void (*g_exit_hook)(int) = nullptr;
 }
 
 void SetExitCleanup(void (*cleanup)()) { g_cleanup = cleanup; }
@@ -25,29 +23,15 @@ void RunExitCleanup() {
   if (cleanup) cleanup();
 }
 
-void ExitRun(int code) {
-  if (g_exit_hook) g_exit_hook(code);
-  std::exit(code);
-}
-
-void SetExitRunHook(void (*hook)(int code)) { g_exit_hook = hook; }
-
-void RuntimeError(int code, const std::string& what, const std::string& reason) {
+int FinishRun(const RunEnd& end) {
+  if (!end.failure.failed()) return end.code;
   RunExitCleanup();
   RemoveAllTempFiles();
   std::fflush(stdout);
-  if (reason.empty())
-    std::fprintf(stderr, "Runtime error %d: %s\n", code, what.c_str());
-  else
-    std::fprintf(stderr, "Runtime error %d: %s: %s\n", code, what.c_str(), reason.c_str());
+  const std::string line = RuntimeErrorLine(end.failure) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  ExitRun(code);
-}
-
-void RuntimeErrorErrno(int err, IoOp op, const std::string& what) { RuntimeError(FailureFromErrno(err, op, what)); }
-
-RunFailure FailureFromErrno(int err, IoOp op, const std::string& what) {
-  return {DosErrorFromErrno(err, op), what, std::strerror(err)};
+  return end.failure.code;
 }
 
 std::string ReasonFor(int code, int err, IoOp op) {
@@ -68,12 +52,5 @@ std::string ReasonFor(int code, int err, IoOp op) {
       return "error " + std::to_string(code);
   }
 }
-
-void RuntimeErrorCode(int code, IoOp op, const std::string& what) {
-  const int err = errno;
-  RuntimeError(code, what, ReasonFor(code, err, op));
-}
-
-void RuntimeError(const RunFailure& failure) { RuntimeError(failure.code, failure.what, failure.reason); }
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/signals.h"
 #include "platform/tempfiles.h"
 #include "platform/testhook.h"
@@ -97,10 +97,8 @@ bool SetMode(int fd, mode_t mode) {
   return errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP;
 }
 
-}  // namespace
-
-int CreateReplacing(std::string_view name, ReplacingFile* out) {
-  *out = ReplacingFile{};
+// CreateReplacing's steps: 0 or the DOS error number, errno telling why.
+int CreateReplacingCode(std::string_view name, ReplacingFile* out) {
   std::string real = NameForCreate(name);
   if (real.empty()) return kPathNotFound;
   const LinkEnd end = FollowLinks(real);
@@ -156,25 +154,31 @@ int CreateReplacing(std::string_view name, ReplacingFile* out) {
   return 0;
 }
 
-void CreateReplacingOrDie(std::string_view name, ReplacingFile* out) {
+}  // namespace
+
+Failure CreateReplacing(std::string_view name, ReplacingFile* out) {
+  *out = ReplacingFile{};
   errno = 0;
-  int code = CreateReplacing(name, out);
-  if (code == 0) return;
-  const std::string what = "cannot create " + std::string(name);
-  if (!out->refusal.empty()) RuntimeError(code, what, out->refusal);
-  RuntimeErrorCode(code, IoOp::kCreate, what);
+  const int code = CreateReplacingCode(name, out);
+  if (code == 0) return Ok();
+  const int err = errno;
+  Failure f = out->refusal.empty() ? FailureFromCode(code, err, IoOp::kCreate, "cannot create", std::string(name))
+                                   : Failure{code, "cannot create", std::string(name), out->refusal};
+  errno = err;
+  return f;
 }
 
-void RefuseLinkToNothing(std::string_view name) {
+Failure RefuseLinkToNothing(std::string_view name) {
   std::string real = NameForCreate(name);
-  if (real.empty()) return;
+  if (real.empty()) return Ok();
   if (std::string why = LinkRefusal(FollowLinks(real)); !why.empty())
-    RuntimeError(kAccessDenied, "cannot create " + std::string(name), why);
+    return {kAccessDenied, "cannot create", std::string(name), why};
+  return Ok();
 }
 
-void CommitReplacingOrDie(ReplacingFile& out) {
-  CloseOrDie(out.file);
-  if (out.through) return;
+Failure CommitReplacing(ReplacingFile& out) {
+  if (Failure f = CloseFile(out.file)) return f;
+  if (out.through) return Ok();
   const std::string temp = out.file.path;
   // From here on the run has put something in place: a signal no longer
   // ends it (signals.h).
@@ -182,10 +186,11 @@ void CommitReplacingOrDie(ReplacingFile& out) {
   if (rename(temp.c_str(), out.target.c_str()) != 0) {
     int err = errno;
     RemoveTempFile(temp);
-    RuntimeErrorErrno(err, IoOp::kCreate, "cannot replace " + out.target);
+    return FailureFromErrno(err, IoOp::kCreate, "cannot replace", out.target);
   }
   ForgetTempFile(temp);
   TestStopPoint(kStopReplaced);
+  return Ok();
 }
 
 void AbandonReplacing(ReplacingFile& out) {

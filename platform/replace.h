@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "platform/dosfile.h"
+#include "platform/failure.h"
 
 namespace platform {
 
@@ -46,25 +47,22 @@ struct ReplacingFile {
 // put in place.
 inline constexpr char kStopReplaced[] = "replaced";
 
-// Starts the output for name, empty. Gives 0, or the DOS error number of why
-// it cannot be: 5 when the existing file is read-only or a directory, when
-// the name is a symbolic link to nothing (out->refusal says so), or when the
+// Starts the output for name, empty. A failure ("cannot create NAME") has
+// as its code the DOS error number of why it cannot be: 5 when the existing
+// file is read-only or a directory, when the name is a symbolic link to
+// nothing (out->refusal and the failure's reason say so), or when the
 // temporary cannot be made in its directory; 3 when the directory is
-// missing.
-int CreateReplacing(std::string_view name, ReplacingFile* out);
+// missing. errno still tells why.
+Failure CreateReplacing(std::string_view name, ReplacingFile* out);
 
-// CreateReplacing for a program that needs no answer but the output: a
-// failure ends the run with "Runtime error N: cannot create <name>: <why>".
-void CreateReplacingOrDie(std::string_view name, ReplacingFile* out);
+// The failure CreateReplacing would give when name is a symbolic link to
+// nothing; none otherwise. For a program with several outputs: such a name
+// then stops the run before the first of them is written.
+Failure RefuseLinkToNothing(std::string_view name);
 
-// Ends the run as CreateReplacingOrDie would when name is a symbolic link
-// to nothing; does nothing otherwise. For a program with several outputs:
-// such a name then stops the run before the first of them is written.
-void RefuseLinkToNothing(std::string_view name);
-
-// Closes the output and puts it in place of the target. A failure ends the
-// run with "Runtime error " (the temporary is removed, the target stays).
-void CommitReplacingOrDie(ReplacingFile& out);
+// Closes the output and puts it in place of the target. On a failure the
+// temporary is removed and the target stays.
+Failure CommitReplacing(ReplacingFile& out);
 
 // Closes the output and removes the temporary: the target stays as it was.
 void AbandonReplacing(ReplacingFile& out);

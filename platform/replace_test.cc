@@ -26,9 +26,9 @@ class ReplaceTest : public ::testing::Test {
   // Starts the output for name, writes text and commits it.
   void Replace(const std::string& name, const std::string& text) {
     ReplacingFile out;
-    ASSERT_EQ(CreateReplacing(P(name), &out), 0);
-    WriteOrDie(out.file, text.data(), text.size());
-    CommitReplacingOrDie(out);
+    ASSERT_EQ(CreateReplacing(P(name), &out).code, 0);
+    EXPECT_FALSE(WriteFile(out.file, text.data(), text.size()));
+    EXPECT_FALSE(CommitReplacing(out));
   }
   mode_t Mode(const std::string& rel) {
     struct stat st {};
@@ -42,12 +42,12 @@ class ReplaceTest : public ::testing::Test {
 TEST_F(ReplaceTest, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
   scratch_.Write("OUT.DAT", "old contents");
   ReplacingFile out;
-  ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out), 0);
+  ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out).code, 0);
   EXPECT_FALSE(out.through);
-  WriteOrDie(out.file, "new", 3);
+  EXPECT_FALSE(WriteFile(out.file, "new", 3));
   EXPECT_EQ(scratch_.Read("OUT.DAT"), "old contents");
   EXPECT_EQ(testing::TempFilesIn(dir_).size(), 1u) << "the new file waits under a name of its own beside it";
-  CommitReplacingOrDie(out);
+  EXPECT_FALSE(CommitReplacing(out));
   EXPECT_EQ(scratch_.Read("OUT.DAT"), "new");
   EXPECT_EQ(scratch_.Names(), std::vector<std::string>{"OUT.DAT"});
   EXPECT_EQ(RegisteredTempFiles(), 0u);
@@ -58,8 +58,8 @@ TEST_F(ReplaceTest, AnAbandonedOutputLeavesTheOldFileAndNothingElse) {
     SCOPED_TRACE(existed ? "an old file" : "no old file");
     if (existed) scratch_.Write("OUT.DAT", "old contents");
     ReplacingFile out;
-    ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out), 0);
-    WriteOrDie(out.file, "new", 3);
+    ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out).code, 0);
+    EXPECT_FALSE(WriteFile(out.file, "new", 3));
     AbandonReplacing(out);
     EXPECT_EQ(scratch_.Names(), existed ? std::vector<std::string>{"OUT.DAT"} : std::vector<std::string>{});
     if (existed) {
@@ -92,10 +92,10 @@ TEST_F(ReplaceTest, ALinkToARegularFileReplacesThatFileAndStays) {
   scratch_.Write("real/TARGET.DAT", "old");
   fs::create_symlink("real/TARGET.DAT", dir_ / "OUT.DAT");
   ReplacingFile out;
-  ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out), 0);
+  ASSERT_EQ(CreateReplacing(P("OUT.DAT"), &out).code, 0);
   EXPECT_EQ(testing::TempFilesIn(dir_ / "real").size(), 1u) << "the new file is made in the target's directory";
-  WriteOrDie(out.file, "new", 3);
-  CommitReplacingOrDie(out);
+  EXPECT_FALSE(WriteFile(out.file, "new", 3));
+  EXPECT_FALSE(CommitReplacing(out));
   EXPECT_TRUE(fs::is_symlink(dir_ / "OUT.DAT"));
   EXPECT_EQ(scratch_.Read("real/TARGET.DAT"), "new");
   EXPECT_TRUE(testing::TempFilesIn(dir_ / "real").empty());
@@ -133,11 +133,12 @@ TEST_F(ReplaceTest, ALinkToNothingIsRefused) {
     if (!c.then.empty()) fs::create_symlink(c.then, dir_ / "outside" / "next");
     const std::vector<std::string> before = scratch_.Names();
     ReplacingFile out;
-    EXPECT_EQ(CreateReplacing(P("OUT.DAT"), &out), kAccessDenied);
+    EXPECT_EQ(CreateReplacing(P("OUT.DAT"), &out).code, kAccessDenied);
     EXPECT_EQ(out.refusal, c.refusal);
     EXPECT_EQ(out.file.fd, -1);
-    EXPECT_EXIT(RefuseLinkToNothing(P("OUT.DAT")), ::testing::ExitedWithCode(5),
-                "Runtime error 5: cannot create " + P("OUT.DAT") + ": it is a symbolic link");
+    const Failure refused = RefuseLinkToNothing(P("OUT.DAT"));
+    EXPECT_EQ(refused.code, kAccessDenied);
+    EXPECT_EQ(RuntimeErrorLine(refused), "Runtime error 5: cannot create " + P("OUT.DAT") + ": " + c.refusal);
     EXPECT_EQ(scratch_.Names(), before) << "something was made";
     EXPECT_FALSE(fs::exists(dir_ / "outside" / "victim"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "OUT.DAT"));
@@ -146,9 +147,9 @@ TEST_F(ReplaceTest, ALinkToNothingIsRefused) {
     fs::remove(dir_ / "outside" / "next");
   }
   // A name that is no link, or a link to a file, passes the check.
-  RefuseLinkToNothing(P("NEW.DAT"));
+  EXPECT_FALSE(RefuseLinkToNothing(P("NEW.DAT")));
   fs::create_symlink("outside/file", dir_ / "OUT.DAT");
-  RefuseLinkToNothing(P("OUT.DAT"));
+  EXPECT_FALSE(RefuseLinkToNothing(P("OUT.DAT")));
 }
 
 // A signal before the output is in place ends the run, the old file whole;
@@ -161,9 +162,9 @@ TEST_F(ReplaceTest, PuttingTheOutputInPlaceHoldsTheEndingSignals) {
     if (pid == 0) {
       HandleEndingSignals();
       ReplacingFile out;
-      if (CreateReplacing(P("OUT.DAT"), &out) != 0) _exit(98);
-      WriteOrDie(out.file, "new", 3);
-      if (committed) CommitReplacingOrDie(out);
+      if (CreateReplacing(P("OUT.DAT"), &out).failed()) _exit(98);
+      EXPECT_FALSE(WriteFile(out.file, "new", 3));
+      if (committed && CommitReplacing(out)) _exit(96);
       raise(SIGTERM);
       _exit(HeldSignal() == SIGTERM ? 0 : 97);
     }
@@ -188,10 +189,10 @@ TEST_F(ReplaceTest, ALinkToADeviceOrAFifoIsWrittenThrough) {
   for (const char* name : {"NULL.DAT", "PIPE.DAT"}) {
     SCOPED_TRACE(name);
     ReplacingFile out;
-    ASSERT_EQ(CreateReplacing(P(name), &out), 0);
+    ASSERT_EQ(CreateReplacing(P(name), &out).code, 0);
     EXPECT_TRUE(out.through);
     EXPECT_TRUE(testing::TempFilesIn(dir_).empty());
-    CommitReplacingOrDie(out);
+    EXPECT_FALSE(CommitReplacing(out));
     EXPECT_TRUE(fs::is_symlink(dir_ / name));
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -201,14 +202,10 @@ TEST_F(ReplaceTest, ALinkToADeviceOrAFifoIsWrittenThrough) {
 TEST_F(ReplaceTest, AFullDeviceWrittenThroughIsADiskWriteError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   fs::create_symlink("/dev/full", dir_ / "FULL.DAT");
-  EXPECT_EXIT(
-      {
-        ReplacingFile out;
-        if (CreateReplacing(P("FULL.DAT"), &out) != 0 || !out.through) std::exit(99);
-        WriteOrDie(out.file, "x", 1);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101");
+  ReplacingFile out;
+  ASSERT_FALSE(CreateReplacing(P("FULL.DAT"), &out));
+  ASSERT_TRUE(out.through);
+  EXPECT_EQ(WriteFile(out.file, "x", 1).code, kDiskWriteError);
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
@@ -217,9 +214,9 @@ TEST_F(ReplaceTest, RefusedTargetsStayAsTheyAre) {
   fs::permissions(dir_ / "RO.DAT", fs::perms(0444));
   fs::create_directory(dir_ / "DIR.DAT");
   ReplacingFile out;
-  EXPECT_EQ(CreateReplacing(P("RO.DAT"), &out), kAccessDenied);
-  EXPECT_EQ(CreateReplacing(P("DIR.DAT"), &out), kAccessDenied);
-  EXPECT_EQ(CreateReplacing(P("missing/OUT.DAT"), &out), kPathNotFound);
+  EXPECT_EQ(CreateReplacing(P("RO.DAT"), &out).code, kAccessDenied);
+  EXPECT_EQ(CreateReplacing(P("DIR.DAT"), &out).code, kAccessDenied);
+  EXPECT_EQ(CreateReplacing(P("missing/OUT.DAT"), &out).code, kPathNotFound);
   EXPECT_EQ(scratch_.Read("RO.DAT"), "read-only");
   EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"DIR.DAT", "RO.DAT"}));
 }

@@ -67,7 +67,7 @@ TEST_F(TempFilesTest, RemovedAtExitAndOnARuntimeError) {
     if (pid == 0) {
       std::string path;
       if (CreateTempFile(dir_.string(), "X-", &path) < 0) _exit(99);
-      if (runtime_error) RuntimeError(kDiskWriteError, "cannot write");
+      if (runtime_error) std::exit(FinishRun(Failure{kDiskWriteError, "cannot write", "", ""}));
       std::exit(3);
     }
     int status = 0;

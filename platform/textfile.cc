@@ -16,13 +16,7 @@ namespace {
 bool Fill(TextFile& t) {
   if (t.pos < t.len) return true;
   if (t.physical_end) return false;
-  if (t.read_failure) {
-    const int64_t got = ReadUpTo(t.file.fd, t.buf.data(), t.buf.size());
-    if (got < 0) *t.read_failure = FailureFromErrno(errno, IoOp::kRead, "cannot read " + t.file.path);
-    t.len = got < 0 ? 0 : static_cast<std::size_t>(got);
-  } else {
-    t.len = ReadOrDie(t.file, t.buf.data(), t.buf.size());
-  }
+  if (Failure f = ReadFile(t.file, t.buf.data(), t.buf.size(), &t.len)) t.failure = std::move(f);
   t.pos = 0;
   const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
   t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;
@@ -54,15 +48,22 @@ const char* FindCrOrCtrlZ(const char* p, const char* end) {
   return cr ? static_cast<const char*>(cr) : limit;
 }
 
+// Keeps the failure and ends the reading there; false.
+bool Stop(TextFile& t, Failure f) {
+  t.failure = std::move(f);
+  t.pos = t.len = t.ctrl_z = 0;
+  t.physical_end = true;
+  return false;
+}
+
 }  // namespace
 
-int OpenText(std::string_view name, TextFile* t, bool lf_ends_line) {
+Failure OpenText(std::string_view name, TextFile* t, bool lf_ends_line) {
   *t = TextFile{};
-  int err = OpenForRead(name, &t->file);
-  if (err != 0) return err;
+  if (Failure f = OpenForRead(name, &t->file)) return f;
   t->lf_ends_line = lf_ends_line;
   t->buf.resize(kTextBufferSize);
-  return 0;
+  return Ok();
 }
 
 bool TextEof(TextFile& t) {
@@ -177,7 +178,10 @@ bool UseLfWhereNoCr(TextFile& t) {
     // Look on past the buffer with a second one, then go back to where the
     // buffer ends, so that the reading goes on where it stood.
     std::vector<char> ahead(kTextBufferSize);
-    while (std::size_t n = ReadOrDie(t.file, ahead.data(), ahead.size())) {
+    for (;;) {
+      std::size_t n = 0;
+      if (Failure f = ReadFile(t.file, ahead.data(), ahead.size(), &n)) return Stop(t, std::move(f));
+      if (n == 0) break;
       const char* a_end = ahead.data() + n;
       const char* a_stop = FindCrOrCtrlZ(ahead.data(), a_end);
       if (a_stop != a_end) {
@@ -185,7 +189,8 @@ bool UseLfWhereNoCr(TextFile& t) {
         break;
       }
     }
-    SeekOrDie(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len));
+    if (Failure f = SeekFile(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len)))
+      return Stop(t, std::move(f));
   }
   if (!cr) t.lf_ends_line = t.no_cr = true;
   return !cr;
@@ -200,14 +205,14 @@ bool SkipByteOrderMark(TextFile& t) {
   return true;
 }
 
-void CloseText(TextFile& t) { CloseOrDie(t.file); }
+Failure CloseText(TextFile& t) { return CloseFile(t.file); }
 
-bool SeekText(TextFile& t, int64_t offset) {
-  if (lseek(t.file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+Failure SeekText(TextFile& t, int64_t offset) {
+  if (Failure f = SeekFile(t.file, offset)) return f;
   t.pos = t.len = t.ctrl_z = 0;
   t.physical_end = false;
   t.offset = offset;
-  return true;
+  return Ok();
 }
 
 }  // namespace platform

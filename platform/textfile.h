@@ -5,7 +5,9 @@
 // With lf_ends_line a lone line feed ends a line too; otherwise it is line
 // content. A file saved on Linux (no carriage return at all) can be told
 // apart and read by its line feeds, and a UTF-8 byte-order mark at its start
-// passed over. Memory stays at one buffer whatever the file holds.
+// passed over. Memory stays at one buffer whatever the file holds. A read
+// that fails is kept in the file's failure and ends the reading as the
+// file's end would: a reader tests it once its lines are read.
 #ifndef PLATFORM_TEXTFILE_H_
 #define PLATFORM_TEXTFILE_H_
 
@@ -21,7 +23,7 @@
 #endif
 
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -39,13 +41,12 @@ struct TextFile {
   bool no_cr = false;       // known to hold no carriage return before its end
   std::size_t ctrl_z = 0;   // the first Ctrl-Z in the buffer, or len
   int64_t offset = 0;  // byte position of the next unread character
-  // When set, a failed read is kept here and taken as the file's end
-  // instead of ending the run (a reader on a thread of its own).
-  RunFailure* read_failure = nullptr;
+  // A read that failed ("cannot read PATH"), taken as the file's end.
+  Failure failure;
 };
 
-// Opens name read-only as a text file; returns a DOS error number or 0.
-int OpenText(std::string_view name, TextFile* t, bool lf_ends_line = false);
+// Opens name read-only as a text file; a failure as OpenForRead gives it.
+Failure OpenText(std::string_view name, TextFile* t, bool lf_ends_line = false);
 
 // True when no character is left or the next one is Ctrl-Z.
 bool TextEof(TextFile& t);
@@ -85,7 +86,8 @@ std::size_t SkipLinesWithout(TextFile& t, char c);
 
 // Called right after OpenText: when the file holds no carriage return
 // before its end (or its Ctrl-Z), a line feed ends a line from now on, and
-// true is returned; a file with carriage returns keeps its line rule. A file
+// true is returned; a file with carriage returns keeps its line rule. A
+// read or seek that fails on the way is kept in t.failure (false). A file
 // with carriage returns in its first buffer costs nothing more; one without
 // is looked through once, ahead of the reading.
 bool UseLfWhereNoCr(TextFile& t);
@@ -94,12 +96,13 @@ bool UseLfWhereNoCr(TextFile& t);
 // (EF BB BF) at the very start of the file; true when there was one.
 bool SkipByteOrderMark(TextFile& t);
 
-void CloseText(TextFile& t);
+// Closes the file, telling a failed close (the file closes itself otherwise).
+Failure CloseText(TextFile& t);
 
 // Moves the reading to offset, which must be a line start (or the file's
-// end), dropping what the buffer holds; false, with errno set, when the
-// file cannot be positioned there.
-bool SeekText(TextFile& t, int64_t offset);
+// end), dropping what the buffer holds; "cannot seek in PATH" when the file
+// cannot be positioned there.
+Failure SeekText(TextFile& t, int64_t offset);
 
 // The first byte in [p, end) that stops a run of line content: a carriage
 // return, a Ctrl-Z or, with lf_ends_line, a line feed; end when there is none.

@@ -1,13 +1,19 @@
 #include "platform/textfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/doserror.h"
+#include "platform/failure.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -23,7 +29,7 @@ Lines ReadAll(const std::string& content, bool lf_ends_line) {
   std::filesystem::path p = dir / "text";
   testing::WriteBytes(p, content);
   TextFile t;
-  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line), 0);
+  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line).code, 0);
   Lines out;
   while (!TextEof(t)) {
     int64_t n = 0;
@@ -31,7 +37,7 @@ Lines ReadAll(const std::string& content, bool lf_ends_line) {
     ReadTextLineInto(t, &out.lines.back(), &n);
     out.consumed.push_back(n);
   }
-  CloseText(t);
+  EXPECT_FALSE(CloseText(t));
   return out;
 }
 
@@ -82,7 +88,7 @@ TEST(TextFile, ReadIntoReusesTheLine) {
   std::filesystem::path p = dir / "text";
   testing::WriteBytes(p, std::string(300, 'a') + "\r\nb\x1A" "c\r\n");
   TextFile t;
-  ASSERT_EQ(OpenText(p.string(), &t), 0);
+  ASSERT_EQ(OpenText(p.string(), &t).code, 0);
   std::string line = "old";
   int64_t n = 0;
   ReadTextLineInto(t, &line, &n);
@@ -92,7 +98,7 @@ TEST(TextFile, ReadIntoReusesTheLine) {
   EXPECT_EQ(line, "b");
   EXPECT_EQ(n, 1);
   EXPECT_TRUE(TextEof(t));
-  CloseText(t);
+  EXPECT_FALSE(CloseText(t));
 }
 
 // Reading lines as views gives exactly the lines and byte counts of
@@ -130,7 +136,7 @@ TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
       Lines want = ReadAll(c.content, lf);
       testing::WriteBytes(p, c.content);
       TextFile t;
-      ASSERT_EQ(OpenText(p.string(), &t, lf), 0);
+      ASSERT_EQ(OpenText(p.string(), &t, lf).code, 0);
       Lines got;
       std::string scratch;
       while (!TextEof(t)) {
@@ -138,7 +144,7 @@ TEST(TextFile, ViewsGiveWhatReadTextLineGives) {
         got.lines.emplace_back(ReadTextLineView(t, &scratch, &n));
         got.consumed.push_back(n);
       }
-      CloseText(t);
+      EXPECT_FALSE(CloseText(t));
       EXPECT_EQ(got.lines, want.lines);
       EXPECT_EQ(got.consumed, want.consumed);
     }
@@ -158,7 +164,7 @@ Detected ReadDetecting(const std::string& content) {
   std::filesystem::path p = dir / "text";
   testing::WriteBytes(p, content);
   TextFile t;
-  EXPECT_EQ(OpenText(p.string(), &t), 0);
+  EXPECT_EQ(OpenText(p.string(), &t).code, 0);
   Detected d;
   d.lf = UseLfWhereNoCr(t);
   d.bom = SkipByteOrderMark(t);
@@ -168,7 +174,7 @@ Detected ReadDetecting(const std::string& content) {
     d.lines.emplace_back(ReadTextLineView(t, &scratch, &n));
     d.bytes += n;
   }
-  CloseText(t);
+  EXPECT_FALSE(CloseText(t));
   return d;
 }
 
@@ -249,7 +255,7 @@ enum class Reading { kPlain, kSkippingLinesWithoutStar, kPassingLines };
 std::vector<PlacedLine> ReadPlaced(const std::filesystem::path& p, const std::string& content, bool lf_ends_line,
                                    bool detect, Reading way) {
   TextFile t;
-  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line), 0);
+  EXPECT_EQ(OpenText(p.string(), &t, lf_ends_line).code, 0);
   if (detect) UseLfWhereNoCr(t);
   std::vector<PlacedLine> out;
   std::string scratch;
@@ -274,7 +280,7 @@ std::vector<PlacedLine> ReadPlaced(const std::filesystem::path& p, const std::st
     line.text = ReadTextLineView(t, &scratch);
     out.push_back(line);
   }
-  CloseText(t);
+  EXPECT_FALSE(CloseText(t));
   return out;
 }
 
@@ -339,6 +345,28 @@ TEST(TextFile, SkippingAndPassingLinesKeepTheLinesOfTheReading) {
       }
     }
   }
+}
+
+// A read that fails is kept in the file's failure and ends the reading as
+// its end would, every time it is asked; the failure tells the file.
+TEST(TextFile, AFailedReadIsKeptAndEndsTheReading) {
+  testing::ScratchDir dir("textfile_test");
+  std::filesystem::create_directory(dir / "D");
+  TextFile t;
+  t.buf.resize(kTextBufferSize);
+  t.file.fd = open((dir / "D").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // a read gives EISDIR
+  t.file.path = (dir / "D").string();
+  ASSERT_GE(t.file.fd, 0);
+  for (int time = 1; time <= 2; ++time) {
+    SCOPED_TRACE(time);
+    EXPECT_TRUE(TextEof(t));
+    EXPECT_EQ(t.failure.code, DosErrorFromErrno(EISDIR, IoOp::kRead));
+    EXPECT_EQ(RuntimeErrorLine(t.failure), "Runtime error " + std::to_string(t.failure.code) + ": cannot read " +
+                                               (dir / "D").string() + ": " + std::strerror(EISDIR));
+  }
+  EXPECT_FALSE(UseLfWhereNoCr(t));
+  EXPECT_FALSE(CloseText(t));
+  EXPECT_EQ(t.file.fd, -1);
 }
 
 }  // namespace

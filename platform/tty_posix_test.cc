@@ -93,7 +93,7 @@ std::string EndInChild(const EndCase& c, int* status) {
       case Ending::kExit:
         std::exit(c.code);
       case Ending::kRuntimeError:
-        RuntimeError(c.code, "Write", "no space");
+        std::exit(FinishRun(Failure{c.code, "Write", "", "no space"}));
       case Ending::kIgnoredHangup:
         raise(SIGHUP);
         std::exit(c.code);

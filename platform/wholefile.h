@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/dosfile.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 
 namespace platform {
 
@@ -35,12 +35,12 @@ enum class WholeFileFault {
 
 // How a whole-file read ended. For kOpen, failure.code is the number
 // OpenForRead gave and failure.reason what OpenFailureText tells; for kRead
-// and kClose, failure is what a "Runtime error" for the call tells
+// and kClose, failure is what the "Runtime error" line for the call tells
 // ("cannot measure F", "cannot read F", "cannot close F" with the real path).
 struct WholeFileResult {
   WholeFileFault fault = WholeFileFault::kNone;
   int err = 0;  // the errno of the call that failed
-  RunFailure failure;
+  Failure failure;
 };
 
 inline constexpr std::size_t kNoSizeLimit = SIZE_MAX;

@@ -69,7 +69,7 @@ TEST_F(WholeFileTest, OpenFailuresCarryTheNumberAndReason) {
 TEST_F(WholeFileTest, ReadsAnOpenFileFromItsStart) {
   testing::WriteBytes(dir_ / "F", "abcdef");
   DosFile f;
-  ASSERT_EQ(OpenForRead(P("F"), &f), 0);
+  ASSERT_EQ(OpenForRead(P("F"), &f).code, 0);
   char c;
   ASSERT_EQ(read(f.fd, &c, 1), 1);
   WholeFile w;
@@ -81,9 +81,12 @@ TEST_F(WholeFileTest, ReadsAnOpenFileFromItsStart) {
 
 TEST_F(WholeFileTest, FailuresAfterTheOpenAreRuntimeErrorsToTell) {
   fs::create_directory(dir_ / "DIR");
-  DosFile dir{open(P("DIR").c_str(), O_RDONLY | O_DIRECTORY), P("DIR")};
+  DosFile dir;
+  dir.fd = open(P("DIR").c_str(), O_RDONLY | O_DIRECTORY);
+  dir.path = P("DIR");
   ASSERT_GE(dir.fd, 0);
-  const DosFile closed{-1, P("GONE")};
+  DosFile closed;
+  closed.path = P("GONE");
   struct Case {
     const DosFile& f;
     int err;
@@ -100,7 +103,7 @@ TEST_F(WholeFileTest, FailuresAfterTheOpenAreRuntimeErrorsToTell) {
     EXPECT_EQ(r.fault, WholeFileFault::kRead);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.failure.code, c.code);
-    EXPECT_EQ(r.failure.what, c.what);
+    EXPECT_EQ(FailureWhat(r.failure), c.what);
     EXPECT_EQ(w.size, 0u);
   }
   CloseQuiet(dir);

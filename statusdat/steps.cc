@@ -4,7 +4,7 @@
 #include "platform/doserror.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
-#include "platform/fatal.h"
+#include "platform/failure.h"
 #include "platform/replace.h"
 #include "platform/text.h"
 #include "platform/wholefile.h"
@@ -17,7 +17,7 @@ constexpr char kProgram[] = "statusdat: ";
 
 std::string ErrLine(const std::string& text) { return kProgram + text + "\n"; }
 
-Outcome Failed(const std::string& text) { return {kExitUsage, "", ErrLine(text)}; }
+Outcome Failed(const std::string& text) { return {kExitUsage, "", ErrLine(text), {}}; }
 
 std::string NoneFoundText() {
   return std::string("no ") + formats::kStatusFileName +
@@ -37,19 +37,30 @@ std::string ShownPath(const std::string& file) {
 }
 
 Outcome Show(const formats::NodelistDirChoice& choice) {
-  if (choice.status_file.empty()) return {kExitNoDirectory, "", ErrLine(NoneFoundText())};
-  if (!choice.problem.empty()) return {kExitNoDirectory, "", ErrLine(formats::NodelistDirNote(choice))};
-  return {0, DirectoryLine(choice.status_file, choice.dir), ""};
+  if (choice.status_file.empty()) return {kExitNoDirectory, "", ErrLine(NoneFoundText()), {}};
+  if (!choice.problem.empty()) return {kExitNoDirectory, "", ErrLine(formats::NodelistDirNote(choice)), {}};
+  return {0, DirectoryLine(choice.status_file, choice.dir), "", {}};
 }
 
-// Writes bytes as the whole of name, through a replacing output; "" or why not.
-std::string WriteWhole(const std::string& name, const std::string& bytes) {
+// Writes bytes as the whole of name, through a replacing output; *why: ""
+// or why it cannot be made. A failed write or replace is the failure.
+platform::Failure WriteWhole(const std::string& name, const std::string& bytes, std::string* why) {
+  why->clear();
   platform::ReplacingFile out;
-  if (int err = platform::CreateReplacing(name, &out))
-    return "cannot write " + platform::EscapeInput(name) + ": " + platform::DosErrorText(err);
-  platform::WriteOrDie(out.file, bytes.data(), bytes.size());
-  platform::CommitReplacingOrDie(out);
-  return "";
+  if (platform::Failure f = platform::CreateReplacing(name, &out)) {
+    *why = "cannot write " + platform::EscapeInput(name) + ": " + platform::DosErrorText(f.code);
+    return platform::Ok();
+  }
+  if (platform::Failure f = platform::WriteFile(out.file, bytes.data(), bytes.size())) return f;
+  return platform::CommitReplacing(out);
+}
+
+// The outcome of a failure that ends the run.
+Outcome Ended(platform::Failure f) {
+  Outcome o;
+  o.code = f.code;
+  o.failure = std::move(f);
+  return o;
 }
 
 // A note when the directory written names none from here (a relative one is
@@ -67,7 +78,7 @@ Outcome Set(const std::string& file, const std::string& dir) {
   platform::WholeFileResult r = platform::ReadWholeFile(file, platform::kNoSizeLimit, &data);
   if (r.fault == platform::WholeFileFault::kOpen)
     return Failed("cannot open " + platform::EscapeInput(file) + ": " + r.failure.reason);
-  if (r.fault != platform::WholeFileFault::kNone) platform::RuntimeError(r.failure);
+  if (r.fault != platform::WholeFileFault::kNone) return Ended(r.failure);
   std::string bytes(data.bytes());
   formats::StatusRecord old;
   if (!formats::DecodeStatusRecord(bytes, &old) || !formats::SetNodelistDir(&bytes, dir))
@@ -75,20 +86,24 @@ Outcome Set(const std::string& file, const std::string& dir) {
                   platform::NumberText(static_cast<int64_t>(bytes.size())) + " bytes of " +
                   platform::NumberText(formats::StatusRecord::kSize) +
                   "): it is no Status.Dat of the board; remove it and make one with --create --set DIR");
-  if (std::string why = WriteWhole(file, bytes); !why.empty()) return Failed(why);
+  std::string why;
+  if (platform::Failure f = WriteWhole(file, bytes, &why)) return Ended(std::move(f));
+  if (!why.empty()) return Failed(why);
   return {0,
           platform::EscapeInput(ShownPath(file)) + ": nodelist directory set to " + platform::Quoted(dir) + " (was " +
               platform::Quoted(old.NodelistDir) + ")\n",
-          CheckWritten(dir)};
+          CheckWritten(dir), {}};
 }
 
 Outcome Create(const std::string& file, const std::string& dir) {
   std::string real;
   if (platform::ResolvePath(file, platform::EntryKind::kAny, &real))
     return Failed(platform::EscapeInput(real) + " already exists; --set DIR alone changes its nodelist directory");
-  if (std::string why = WriteWhole(file, formats::NewStatusFile(dir)); !why.empty()) return Failed(why);
+  std::string why;
+  if (platform::Failure f = WriteWhole(file, formats::NewStatusFile(dir), &why)) return Ended(std::move(f));
+  if (!why.empty()) return Failed(why);
   return {0, platform::EscapeInput(ShownPath(file)) + ": created, nodelist directory " + platform::Quoted(dir) + "\n",
-          CheckWritten(dir)};
+          CheckWritten(dir), {}};
 }
 
 }  // namespace

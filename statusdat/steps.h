@@ -8,6 +8,7 @@
 #include <string>
 
 #include "formats/locate.h"
+#include "platform/failure.h"
 #include "statusdat/cmdline.h"
 
 namespace statusdat {
@@ -16,6 +17,7 @@ struct Outcome {
   int code = 0;
   std::string out;  // lines for standard output
   std::string err;  // lines for standard error
+  platform::Failure failure;  // a failed file operation: the run ends with it, nothing else shown
 };
 
 // Runs a kShow, kSet or kCreate command line; where is the search for

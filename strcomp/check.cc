@@ -41,6 +41,7 @@ struct GroupCheck {
   bool high_set = false;  // the identifier set the group takes
   SlotUse slots[formats::kSlotCount];
   const NoteSink* report = nullptr;
+  platform::Failure failure;  // a file operation that failed: the check stops
 };
 
 // The file being read.
@@ -53,7 +54,9 @@ struct Reader {
   Pass pass = Pass::kDefinition;
 };
 
+// A note; none once the file's reading has failed (its end is then no end).
 void Note(GroupCheck& g, const Reader& r, int line, std::string message) {
+  if (r.text.failure) return;
   (*g.report)(CheckNote{r.file, line, std::move(message)});
 }
 
@@ -309,12 +312,13 @@ std::string NameInDirectory(const std::string& name) {
   return slash == std::string::npos ? real : real.substr(slash + 1);
 }
 
-// One pass over a file; false when the compiler would stop in it.
+// One pass over a file; false when the compiler would stop in it, or when a
+// file operation failed (g.failure).
 bool CheckFile(GroupCheck& g, const std::string& name, Pass pass) {
   Reader r;
   r.file = NameInDirectory(name);
   r.pass = pass;
-  OpenDefinitionFile(name, &r.text);
+  if ((g.failure = OpenDefinitionFile(name, &r.text))) return false;
   bool complete = true;
   while (complete && NextLine(r)) {
     HeaderLine header = ParseHeaderLine(r.line);
@@ -330,24 +334,26 @@ bool CheckFile(GroupCheck& g, const std::string& name, Pass pass) {
     bool written = CheckHeader(g, r, position);
     complete = CheckBody(g, r, position, written);
   }
-  platform::CloseText(r.text);
-  return complete;
+  if (r.text.failure) g.failure = r.text.failure;
+  if (!g.failure) g.failure = platform::CloseText(r.text);
+  return complete && !g.failure;
 }
 
-void CheckGroup(std::string_view group, const NoteSink& report) {
+platform::Failure CheckGroup(std::string_view group, const NoteSink& report) {
   GroupCheck g;
   g.group = platform::UpperCase(group);
   int position = formats::FindGroup(g.group);
   g.high_set = position != 0 && formats::GroupIdentifierSet(position) == formats::IdentifierSet::kSecond;
   g.report = &report;
-  if (!CheckFile(g, DefinitionFileName(g.group), Pass::kDefinition)) return;
+  if (!CheckFile(g, DefinitionFileName(g.group), Pass::kDefinition)) return g.failure;
   std::string defaults = DefaultDefinitionFileName(g.group);
-  if (defaults.empty()) return;
+  if (defaults.empty()) return platform::Ok();
   if (!platform::FileExists(defaults)) {
     report(CheckNote{defaults, 0, "missing; strcomp cannot compile " + g.group + " without it"});
-    return;
+    return platform::Ok();
   }
   CheckFile(g, defaults, Pass::kDefault);
+  return g.failure;
 }
 
 }  // namespace
@@ -435,7 +441,10 @@ std::string ForeignTextNote(std::string_view line) {
          (byte.empty() ? "no such character" : "it as " + byte);
 }
 
-long CheckDefinitionFiles(const NoteSink& report) {
+long CheckDefinitionFiles(const NoteSink& report, platform::Failure* failure) {
+  platform::Failure unused;
+  if (failure == nullptr) failure = &unused;
+  *failure = {};
   long count = 0;
   NoteSink counted = [&](const CheckNote& note) {
     ++count;
@@ -447,21 +456,26 @@ long CheckDefinitionFiles(const NoteSink& report) {
   }
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
-    if (platform::FileExists(DefinitionFileName(group))) CheckGroup(group, counted);
+    if (platform::FileExists(DefinitionFileName(group)))
+      if ((*failure = CheckGroup(group, counted))) break;
   }
   return count;
 }
 
-int RunCheck() {
+platform::RunEnd RunCheck() {
   static char buffer[1 << 16];
   std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
   long shown = 0;
-  long count = CheckDefinitionFiles([&](const CheckNote& note) {
-    if (shown == kNotesShown) return;
-    ++shown;
-    std::string line = NoteText(note) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  });
+  platform::Failure failure;
+  long count = CheckDefinitionFiles(
+      [&](const CheckNote& note) {
+        if (shown == kNotesShown) return;
+        ++shown;
+        std::string line = NoteText(note) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+      },
+      &failure);
+  if (failure) return failure;
   if (count > shown) std::fprintf(stderr, "... and %ld more %s\n", count - shown, count - shown == 1 ? "note" : "notes");
   std::fflush(stderr);
   return count == 0 ? 0 : 1;

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "platform/fatal.h"
 
 namespace strcomp {
 
@@ -44,8 +45,9 @@ std::string ForeignTextNote(std::string_view line);
 using NoteSink = std::function<void(const CheckNote&)>;
 
 // Checks every group whose definition file is in the current directory, in
-// the order the compiler takes them; gives the number of notes.
-long CheckDefinitionFiles(const NoteSink& report);
+// the order the compiler takes them; gives the number of notes. A failed
+// file operation stops the check and is given in *failure (when given).
+long CheckDefinitionFiles(const NoteSink& report, platform::Failure* failure = nullptr);
 
 // The notes "strcomp --check" shows; a line counts the rest.
 inline constexpr long kNotesShown = static_cast<long>(platform::kProblemsShown);
@@ -53,8 +55,9 @@ inline constexpr long kNotesShown = static_cast<long>(platform::kProblemsShown);
 // "strcomp --check": the first kNotesShown notes on standard error, one a
 // line, then a line with the count of the others; the exit code, 1 when
 // there was any note, otherwise 0. A directory without any definition file
-// gets the one note that says so.
-int RunCheck();
+// gets the one note that says so. A failed file operation ends the check:
+// it is given back for main to end the run with.
+platform::RunEnd RunCheck();
 
 }  // namespace strcomp
 

@@ -28,6 +28,7 @@ struct GroupState {
   bool high_id = false;
   bool skipped = false;
   std::string error;  // the compile error that stopped the group
+  platform::Failure failure;  // a file operation that failed and stopped it
 };
 
 // The definition being read.
@@ -37,15 +38,14 @@ struct Definition {
   bool written = false;
 };
 
-void OpenSource(CompileFiles& files, const std::string& name) { OpenDefinitionFile(name, &files.source); }
 
 void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
 
 // Reads the next line of the source file: a view into the read buffer or,
 // for a line the buffer does not hold whole, into st.line. False at the
-// file's end.
+// file's end, or where its reading or the data file's writing failed.
 bool NextLine(GroupState& st, CompileFiles& files, std::string_view* line) {
-  if (platform::TextEof(files.source)) return false;
+  if (files.data.failure || platform::TextEof(files.source)) return false;
   *line = platform::ReadTextLineView(files.source, &st.line);
   return true;
 }
@@ -102,7 +102,7 @@ bool ReadBody(GroupState& st, CompileFiles& files, const Definition& def) {
     }
     std::string_view line;
     if (!NextLine(st, files, &line)) {
-      st.error = "Unexpected end of file.";
+      if (!files.source.failure && !files.data.failure) st.error = "Unexpected end of file.";
       return false;
     }
     BodyLine body = ParseBodyLine(line);
@@ -127,7 +127,7 @@ bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   for (;;) {
     // A header line holds a "*": the lines without one are passed over unread.
     platform::SkipLinesWithout(files.source, '*');
-    if (!NextLine(st, files, &line)) break;
+    if (!NextLine(st, files, &line)) return !files.source.failure && !files.data.failure;
     HeaderLine header = ParseHeaderLine(line);
     if (!header.is_header) continue;
     Definition def;
@@ -174,9 +174,9 @@ void ListUndefined(const GroupState& st) {
 bool ReadSourceFile(GroupState& st, CompileFiles& files, const std::string& name, Pass pass) {
   Line(st, "  Reading \"" + name + "\".");
   Line(st, "");
-  OpenSource(files, name);
+  if ((st.failure = OpenDefinitionFile(name, &files.source))) return false;
   if (!ReadHeaders(st, files, pass)) return false;
-  platform::CloseText(files.source);
+  if ((st.failure = platform::CloseText(files.source))) return false;
   if (pass == Pass::kDefinition) platform::TestStopPoint("definitions");
   if (st.skipped) Line(st, "");
   st.skipped = false;
@@ -185,19 +185,22 @@ bool ReadSourceFile(GroupState& st, CompileFiles& files, const std::string& name
 
 // Closes both files after a compile error; the new data file is dropped.
 CompileStatus Stopped(GroupState& st, CompileFiles& files) {
-  platform::CloseText(files.source);
+  platform::Failure closed = platform::CloseText(files.source);
   DiscardData(files.data);
-  return CompileStatus{st.error};
+  for (const platform::Failure* f : {&st.failure, &files.source.failure, &files.data.failure, &closed})
+    if (*f) return CompileStatus{"", *f};
+  return CompileStatus{st.error, {}};
 }
 
 }  // namespace
 
-void OpenDefinitionFile(const std::string& name, platform::TextFile* source) {
+platform::Failure OpenDefinitionFile(const std::string& name, platform::TextFile* source) {
   errno = 0;
-  int err = platform::OpenText(name, source);
-  if (err != 0) OpenFailed(err, "cannot open " + name);
+  if (platform::Failure f = platform::OpenText(name, source)) return f;
   platform::UseLfWhereNoCr(*source);
+  if (source->failure) return source->failure;
   platform::SkipByteOrderMark(*source);
+  return source->failure;
 }
 
 HeaderLine ParseHeaderLine(std::string_view line) {
@@ -247,7 +250,7 @@ CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const Co
   Line(st, "Creating " + data_name + " ...");
   Line(st, "");
 
-  CreateDataFile(data_name, &files.data);
+  if (platform::Failure f = CreateDataFile(data_name, &files.data)) return CompileStatus{"", f};
 
   if (!ReadSourceFile(st, files, DefinitionFileName(st.name), Pass::kDefinition)) return Stopped(st, files);
   if (std::string defaults = DefaultDefinitionFileName(st.name); !defaults.empty()) {
@@ -257,8 +260,7 @@ CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const Co
   if (platform::TailChars(st.name, 3) != "CLR") ListUndefined(st);
 
   WriteDirectory(files.data, st.directory);
-  CloseData(files.data);
-  return CompileStatus{};
+  return CompileStatus{"", CloseData(files.data)};
 }
 
 bool AnyDefinitionFile() {
@@ -284,7 +286,8 @@ CompileStatus CompileGroups(CompileFiles& files, const ConsoleLines& console) {
   // before any data file is written.
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));
-    if (platform::FileExists(DefinitionFileName(group))) platform::RefuseLinkToNothing(formats::DataFileName(group));
+    if (platform::FileExists(DefinitionFileName(group)))
+      if (platform::Failure f = platform::RefuseLinkToNothing(formats::DataFileName(group))) return CompileStatus{"", f};
   }
   for (int position = 1; position <= formats::kGroupCount; ++position) {
     std::string group(formats::GroupName(position));

@@ -37,11 +37,11 @@ struct BodyLine {
 };
 BodyLine ParseBodyLine(std::string_view line);
 
-// Opens a definition or default-definition file for reading (ending the run
-// with "Runtime error " when it cannot be opened): one saved without any
+// Opens a definition or default-definition file for reading (a failure when
+// it cannot be opened or its first look fails): one saved without any
 // carriage return is read by its line feeds, and a byte-order mark before
 // its first line is passed over.
-void OpenDefinitionFile(const std::string& name, platform::TextFile* source);
+platform::Failure OpenDefinitionFile(const std::string& name, platform::TextFile* source);
 
 // The program-wide files: the source text file, used in turn for the
 // definition and the default-definition file, and the data file.
@@ -65,11 +65,12 @@ using ConsoleLines = std::function<void(std::string_view line)>;
 // the new data file is dropped: the previous one stays.
 struct CompileStatus {
   std::string error;
-  bool ok() const { return error.empty(); }
+  platform::Failure failure;  // a failed file operation, which ends the run
+  bool ok() const { return error.empty() && !failure; }
 };
 
 // Compiles the group into <group>.DAT, writing its console lines to console.
-// A failed file operation still ends the run with "Runtime error ".
+// A failed file operation comes back in the status's failure.
 [[nodiscard]] CompileStatus CompileGroup(std::string_view group, CompileFiles& files,
                                          const ConsoleLines& console);
 

@@ -491,7 +491,7 @@ std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) 
   std::string bodies;
   for (std::size_t file = 0; file < paths.size(); ++file) {
     platform::TextFile t;
-    OpenDefinitionFile(paths[file].string(), &t);
+    EXPECT_FALSE(OpenDefinitionFile(paths[file].string(), &t));
     formats::SlotEntry* slot = nullptr;  // of the body being read, when it is written
     bool in_body = false;
     std::string line;
@@ -522,7 +522,7 @@ std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) 
         slot->length = static_cast<uint16_t>(slot->length + body.text.size() + (body.line_end ? 2 : 0));
       }
     }
-    platform::CloseText(t);
+    EXPECT_FALSE(platform::CloseText(t));
     if (in_body) return "";
   }
   unsigned char image[formats::kDirectorySize];

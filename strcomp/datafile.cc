@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fatal.h"
+#include "platform/doserror.h"
 
 namespace strcomp {
 
@@ -11,30 +11,37 @@ namespace {
 
 constexpr std::size_t kPendingLimit = 1024 * 1024;
 
+// Writes the bytes unless a write failed before; keeps the first failure.
+void Write(DataFile& f, const void* p, std::size_t n) {
+  if (!f.failure) f.failure = platform::WriteFile(f.output.file, p, n);
+}
+
 }  // namespace
 
-void OpenFailed(int code, const std::string& what) { platform::RuntimeErrorCode(code, platform::IoOp::kOpen, what); }
-
-void CreateDataFile(std::string_view name, DataFile* f) {
+platform::Failure CreateDataFile(std::string_view name, DataFile* f) {
   f->name = std::string(name);
   f->pending.clear();
   f->pending.reserve(kPendingLimit);
   f->size = 0;
-  platform::CreateReplacingOrDie(name, &f->output);
+  f->failure = {};
+  if (platform::Failure created = platform::CreateReplacing(name, &f->output)) return created;
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(formats::SlotDirectory{}, image);
-  platform::WriteOrDie(f->output.file, image, sizeof image);
+  Write(*f, image, sizeof image);
   f->size = formats::kDirectorySize;
+  return f->failure;
 }
 
 void AppendData(DataFile& f, const char* p, std::size_t n) {
-  if (n == 0) return;
-  if (f.size + static_cast<int64_t>(n) > f.max_size)
-    platform::RuntimeError(platform::kDiskWriteError, "cannot write " + f.name,
-                           "file would pass " + std::to_string(f.max_size) + " bytes");
+  if (n == 0 || f.failure) return;
+  if (f.size + static_cast<int64_t>(n) > f.max_size) {
+    f.failure = {platform::kDiskWriteError, "cannot write", f.name,
+                 "file would pass " + std::to_string(f.max_size) + " bytes"};
+    return;
+  }
   if (f.pending.size() + n > kPendingLimit) FlushData(f);
   if (n >= kPendingLimit) {
-    platform::WriteOrDie(f.output.file, p, n);
+    Write(f, p, n);
   } else {
     f.pending.insert(f.pending.end(), p, p + n);
   }
@@ -43,7 +50,7 @@ void AppendData(DataFile& f, const char* p, std::size_t n) {
 
 void FlushData(DataFile& f) {
   if (f.pending.empty()) return;
-  platform::WriteOrDie(f.output.file, f.pending.data(), f.pending.size());
+  Write(f, f.pending.data(), f.pending.size());
   f.pending.clear();
 }
 
@@ -51,14 +58,15 @@ void WriteDirectory(DataFile& f, const formats::SlotDirectory& d) {
   FlushData(f);
   unsigned char image[formats::kDirectorySize];
   formats::EncodeDirectory(d, image);
-  platform::SeekOrDie(f.output.file, 0);
-  platform::WriteOrDie(f.output.file, image, sizeof image);
-  platform::SeekOrDie(f.output.file, f.size);
+  if (!f.failure) f.failure = platform::SeekFile(f.output.file, 0);
+  Write(f, image, sizeof image);
+  if (!f.failure) f.failure = platform::SeekFile(f.output.file, f.size);
 }
 
-void CloseData(DataFile& f) {
+platform::Failure CloseData(DataFile& f) {
   FlushData(f);
-  platform::CommitReplacingOrDie(f.output);
+  if (f.failure) return f.failure;
+  return platform::CommitReplacing(f.output);
 }
 
 void DiscardData(DataFile& f) {

@@ -25,18 +25,18 @@ struct DataFile {
   std::vector<char> pending;   // bytes appended but not yet written
   int64_t size = 0;            // bytes in the file, pending ones included
   int64_t max_size = INT32_MAX;  // body offsets are 32-bit signed
+  // The first write that failed, or the size passed ("cannot write NAME:
+  // file would pass N bytes"); nothing more is written after it.
+  platform::Failure failure;
 };
 
-// Ends the run with "Runtime error <code>" for an open or create of what that
-// failed with the DOS error code, giving the system's reason.
-[[noreturn]] void OpenFailed(int code, const std::string& what);
-
 // Starts the new file (to replace one of that name under any case) and
-// writes an empty directory to it at once. Ends the run on failure.
-void CreateDataFile(std::string_view name, DataFile* f);
+// writes an empty directory to it at once.
+platform::Failure CreateDataFile(std::string_view name, DataFile* f);
 
 // Appends n bytes at the end. A file that would grow past max_size is a disk
-// write error.
+// write error. AppendData, FlushData and WriteDirectory keep a failure in
+// f.failure.
 void AppendData(DataFile& f, const char* p, std::size_t n);
 
 // Writes the pending bytes.
@@ -46,7 +46,7 @@ void FlushData(DataFile& f);
 void WriteDirectory(DataFile& f, const formats::SlotDirectory& d);
 
 // Writes the pending bytes, closes the file and puts it in place.
-void CloseData(DataFile& f);
+platform::Failure CloseData(DataFile& f);
 
 // Closes the file and drops it: the previous data file stays.
 void DiscardData(DataFile& f);

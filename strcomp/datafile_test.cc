@@ -14,7 +14,7 @@ using testing::ScratchDir;
 TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   ScratchDir dir;
   DataFile f;
-  CreateDataFile((dir / "X.DAT").string(), &f);
+  ASSERT_FALSE(CreateDataFile((dir / "X.DAT").string(), &f));
   // Written at once, into the new file under its temporary name.
   EXPECT_TRUE(testing::DirectoryAllZero(platform::testing::ReadBytes(f.output.file.path)));
   EXPECT_FALSE(testing::fs::exists(dir / "X.DAT"));
@@ -33,7 +33,7 @@ TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
   WriteDirectory(f, d);
   AppendData(f, "end", 3);
   want += "end";
-  CloseData(f);
+  EXPECT_FALSE(CloseData(f));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"X.DAT"});
   std::string data = dir.Read("X.DAT");
   EXPECT_EQ(data.substr(formats::kDirectorySize), want);
@@ -42,15 +42,19 @@ TEST(DataFile, BodiesKeepTheirOrderAcrossTheBuffer) {
 
 TEST(DataFile, GrowingPastTheOffsetRangeIsAWriteError) {
   ScratchDir dir;
-  EXPECT_EXIT(
-      {
-        DataFile f;
-        CreateDataFile((dir / "X.DAT").string(), &f);
-        f.max_size = formats::kDirectorySize + 10;
-        AppendData(f, "0123456789", 10);
-        AppendData(f, "x", 1);
-      },
-      ::testing::ExitedWithCode(101), "Runtime error 101: cannot write .*X.DAT");
+  DataFile f;
+  const std::string name = (dir / "X.DAT").string();
+  ASSERT_FALSE(CreateDataFile(name, &f));
+  f.max_size = formats::kDirectorySize + 10;
+  AppendData(f, "0123456789", 10);
+  EXPECT_FALSE(f.failure);
+  AppendData(f, "x", 1);
+  EXPECT_EQ(f.size, formats::kDirectorySize + 10);
+  EXPECT_EQ(platform::RuntimeErrorLine(CloseData(f)),
+            "Runtime error 101: cannot write " + name + ": file would pass " +
+                std::to_string(formats::kDirectorySize + 10) + " bytes");
+  DiscardData(f);
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 }  // namespace

@@ -31,15 +31,18 @@ void StartProcess() {
 }
 
 // One run at a time in the directory; once the lock is ours, the temporaries
-// that a run killed outright left there go. False when another run held the
+// that a run killed outright left there go. *busy when another run held the
 // lock for the whole wait.
-bool LockDirectory(platform::DirLock* lock) {
-  if (!platform::LockDirectoryOrDie("", kLockFileName, platform::kLockWaitMs, lock)) {
+platform::Failure LockDirectory(platform::DirLock* lock, bool* busy) {
+  if (platform::Failure f =
+          platform::TakeDirectoryLock("", kLockFileName, platform::kLockWaitMs, lock, platform::LockUse::kWrite, busy))
+    return f;
+  if (*busy) {
     std::fprintf(stderr, "STRCOMP: another STRCOMP run is working in this directory (%s)\n", kLockFileName);
-    return false;
+    return platform::Ok();
   }
   platform::RemoveStaleTempFiles("");
-  return true;
+  return platform::Ok();
 }
 
 constexpr char kVersionKey[] = "Tq8#Wend!Zr4mCl0";
@@ -55,9 +58,9 @@ void WriteBanner() {
 }
 
 // The usage text or the version line, plain, on standard output.
-int ShowText(const std::string& text) {
+platform::RunEnd ShowText(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  platform::FlushConsoleOrDie();
+  if (platform::Failure f = platform::FlushConsole()) return f;
   return 0;
 }
 
@@ -75,30 +78,29 @@ int StopWith(const strcomp::CompileStatus& status) {
   return strcomp::kCompileErrorExitCode;
 }
 
-int CompileAll() {
+platform::RunEnd CompileAll() {
   // Nothing to compile: said before the lock, so that nothing is written.
   if (!strcomp::AnyDefinitionFile()) {
     std::fprintf(stderr, "STRCOMP: %s\n", strcomp::NoDefinitionFileText().c_str());
     return strcomp::kNoDefinitionFileExitCode;
   }
   platform::DirLock lock;
-  if (!LockDirectory(&lock)) return platform::kExitLocked;
+  bool busy = false;
+  if (platform::Failure f = LockDirectory(&lock, &busy)) return f;
+  if (busy) return platform::kExitLocked;
   platform::SetTextColor(platform::kColorYellow);
   WriteBanner();
   strcomp::CompileFiles files;
   strcomp::CompileStatus status = strcomp::CompileGroups(files, platform::ConsoleLine);
+  if (status.failure) return status.failure;
   if (!status.ok()) return StopWith(status);
   platform::ConsoleLine("Completed.");
   platform::RunExitCleanup();
-  platform::FlushConsoleOrDie();
+  if (platform::Failure f = platform::FlushConsole()) return f;
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  StartProcess();
-  strcomp::CommandLine command_line = strcomp::ParseCommandLine(std::span<const char* const>(argv + 1, argc - 1));
+platform::RunEnd Run(const strcomp::CommandLine& command_line) {
   switch (command_line.command) {
     case strcomp::Command::kHelp: return ShowText(strcomp::HelpText());
     case strcomp::Command::kVersion: return ShowText(strcomp::VersionLine(VersionText()) + "\n");
@@ -107,4 +109,12 @@ int main(int argc, char** argv) {
     case strcomp::Command::kCheck: return strcomp::RunCheck();
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartProcess();
+  strcomp::CommandLine command_line = strcomp::ParseCommandLine(std::span<const char* const>(argv + 1, argc - 1));
+  return platform::FinishRun(Run(command_line));
 }

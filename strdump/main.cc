@@ -10,6 +10,7 @@
 
 #include "formats/string_ids.h"
 #include "platform/console.h"
+#include "platform/fatal.h"
 #include "platform/glyphs.h"
 #include "platform/text.h"
 #include "platform/wholefile.h"
@@ -22,16 +23,18 @@ void Out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdou
 
 void Err(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
-// The whole file into *data; false, with the reason on standard error, when
-// it cannot be opened.
-bool ReadWholeFile(const std::string& name, platform::WholeFile* data) {
+// The whole file into *data; *opened false, with the reason on standard
+// error, when it cannot be opened. A failed read is the failure.
+platform::Failure ReadWholeFile(const std::string& name, platform::WholeFile* data, bool* opened) {
+  *opened = true;
   platform::WholeFileResult r = platform::ReadWholeFile(name, platform::kNoSizeLimit, data);
   if (r.fault == platform::WholeFileFault::kOpen) {
     Err("strdump: cannot open " + platform::EscapeInput(name) + ": " + r.failure.reason);
-    return false;
+    *opened = false;
+    return platform::Ok();
   }
-  if (r.fault != platform::WholeFileFault::kNone) platform::RuntimeError(r.failure);
-  return true;
+  if (r.fault != platform::WholeFileFault::kNone) return r.failure;
+  return platform::Ok();
 }
 
 // The "FILE: fault" lines of a run: the first kProblemsShown of them, and
@@ -53,9 +56,11 @@ void ReportMore(const FaultLines& lines) {
     Err(lines.file + ": ... and " + std::to_string(lines.count - strdump::kProblemsShown) + " more problems");
 }
 
-int Show(const strdump::CommandLine& c) {
+platform::RunEnd Show(const strdump::CommandLine& c) {
   platform::WholeFile file;
-  if (!ReadWholeFile(c.file, &file)) return strdump::kExitUsage;
+  bool opened = false;
+  if (platform::Failure f = ReadWholeFile(c.file, &file, &opened)) return f;
+  if (!opened) return strdump::kExitUsage;
   const std::string_view data = file.bytes();
   int group = c.group != 0 ? c.group : strdump::GroupOfFileName(c.file);
   if (group == 0) {
@@ -87,23 +92,21 @@ int Show(const strdump::CommandLine& c) {
       Out(strdump::SlotListing(f, c.file, utf8));
       break;
   }
-  platform::FlushConsoleOrDie();
+  if (platform::Failure flushed = platform::FlushConsole()) return flushed;
   ReportMore(lines);
   return faulty ? strdump::kExitFaults : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+platform::RunEnd Run(int argc, char** argv) {
   strdump::CommandLine c = strdump::ParseCommandLine(std::span<const char* const>(argv + 1, argc - 1));
   switch (c.command) {
     case strdump::Command::kHelp:
       Out(strdump::HelpText());
-      platform::FlushConsoleOrDie();
+      if (platform::Failure f = platform::FlushConsole()) return f;
       return 0;
     case strdump::Command::kVersion:
       Out(strdump::VersionLine() + "\n");
-      platform::FlushConsoleOrDie();
+      if (platform::Failure f = platform::FlushConsole()) return f;
       return 0;
     case strdump::Command::kRefuse:
       Err(c.error);
@@ -113,3 +116,7 @@ int main(int argc, char** argv) {
       return Show(c);
   }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return platform::FinishRun(Run(argc, argv)); }
