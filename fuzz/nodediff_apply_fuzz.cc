@@ -140,5 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nodeupdate::DiffResult r = nodeupdate::ApplyNodediff(old_list, made);
   FUZZ_CHECK(r.fault == DiffFault::kNone);
   FUZZ_CHECK(nodeupdate::Join(r.list) == diff);
+  // The day of the list it makes, read from its first commands alone.
+  FUZZ_CHECK(nodeupdate::NewListDay(made) == (diff.empty() ? 0 : nodeupdate::HeaderDay(formats::FirstLine(diff))));
+  const int new_day = nodeupdate::NewListDay(diff);
+  FUZZ_CHECK(new_day >= 0 && new_day <= 366);
   return 0;
 }

@@ -14,11 +14,11 @@ namespace {
 
 using ArchivePtr = std::unique_ptr<struct archive, int (*)(struct archive*)>;
 
-// The base (NODELIST or NODEDIFF) of a member name base.nnn, nnn three
+// The base (one of bases, upper-cased) of a member name base.nnn, nnn three
 // digits of a day number; "" when the name is anything else, a path too.
-std::string MemberBase(std::string_view name, int* day) {
+std::string MemberBase(std::string_view name, const std::vector<std::string>& bases, int* day) {
   std::string upper = platform::UpperCase(name);
-  for (const char* base : {formats::kNodelistBaseName, formats::kNodediffBaseName}) {
+  for (const std::string& base : bases) {
     std::string_view b = base;
     if (upper.size() != b.size() + 4 || upper.compare(0, b.size(), b) != 0 || upper[b.size()] != '.') continue;
     int d = formats::CandidateDay(upper);
@@ -69,16 +69,26 @@ std::string TooLarge(std::string_view name, std::size_t max_member) {
          " bytes";
 }
 
+// What a member must be named, for a message: "" for FidoNet's bases,
+// else " (FSXNET.nnn)" or " (BASE.nnn or DIFF.nnn)".
+std::string Named(const std::vector<std::string>& bases) {
+  if (bases == FidoNetMemberBases()) return "";
+  std::string text;
+  for (const std::string& b : bases) text += (text.empty() ? " (" : " or ") + platform::EscapeInput(b) + ".nnn";
+  return text + ")";
+}
+
 // Checks one member's header; "" when it may be taken.
-std::string CheckMember(struct archive_entry* entry, std::size_t max_member, ArchiveMember* m) {
+std::string CheckMember(struct archive_entry* entry, std::size_t max_member, const std::vector<std::string>& bases,
+                        ArchiveMember* m) {
   const char* path = archive_entry_pathname(entry);
   m->name = path ? path : "";
   if (m->name.empty()) return "a member has no name";
   if (m->name.find_first_of("/\\") != std::string::npos || m->name.find("..") != std::string::npos)
     return "the member name " + Quoted(m->name) + " is a path";
   if (archive_entry_filetype(entry) != AE_IFREG) return "the member " + Quoted(m->name) + " is not a plain file";
-  m->base = MemberBase(m->name, &m->day);
-  if (m->base.empty()) return "the member " + Quoted(m->name) + " is not a nodelist or difference file";
+  m->base = MemberBase(m->name, bases, &m->day);
+  if (m->base.empty()) return "the member " + Quoted(m->name) + " is not a nodelist or difference file" + Named(bases);
   if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > static_cast<la_int64_t>(max_member))
     return TooLarge(m->name, max_member);
   return "";
@@ -108,9 +118,11 @@ constexpr std::size_t kAllData = static_cast<std::size_t>(-1);
 constexpr std::size_t kNoData = static_cast<std::size_t>(-2);
 
 ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::size_t max_member,
-                            std::size_t max_total);
+                            std::size_t max_total, const std::vector<std::string>& bases);
 
 }  // namespace
+
+std::vector<std::string> FidoNetMemberBases() { return {formats::kNodelistBaseName, formats::kNodediffBaseName}; }
 
 int ArchiveDayDigits(std::string_view name, std::string_view base) {
   if (name.size() != base.size() + 4 || name[base.size()] != '.') return -1;
@@ -122,15 +134,16 @@ int ArchiveDayDigits(std::string_view name, std::string_view base) {
   return (d1 - '0') * 10 + (d2 - '0');
 }
 
-ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member, std::size_t max_total) {
-  return ReadMembers(bytes, with_data ? kAllData : kNoData, max_member, max_total);
+ArchiveContents ReadArchive(std::string_view bytes, bool with_data, std::size_t max_member, std::size_t max_total,
+                            const std::vector<std::string>& bases) {
+  return ReadMembers(bytes, with_data ? kAllData : kNoData, max_member, max_total, bases);
 }
 
 std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int digits, bool with_data,
-                              ArchiveMember* member, std::size_t max_member) {
-  ArchiveContents contents = ReadMembers(bytes, kNoData, max_member, max_member);
+                              ArchiveMember* member, std::size_t max_member, const std::vector<std::string>& bases) {
+  ArchiveContents contents = ReadMembers(bytes, kNoData, max_member, max_member, bases);
   if (!contents.error.empty()) return contents.error;
-  const std::string b(base);
+  const std::string b = platform::UpperCase(base);
   std::size_t picked = kNoData;
   for (std::size_t i = 0; i < contents.members.size(); ++i) {
     if (contents.members[i].base != b) continue;
@@ -142,11 +155,12 @@ std::string ReadArchiveMember(std::string_view bytes, std::string_view base, int
     return "it holds " + platform::EscapeInput(platform::UpperCase(contents.members[picked].name)) +
            ", whose day does not end in its name's two digits";
   *member = std::move(contents.members[picked]);
-  return with_data ? ReadChosenMember(bytes, member, max_member) : "";
+  return with_data ? ReadChosenMember(bytes, member, max_member, bases) : "";
 }
 
-std::string ReadChosenMember(std::string_view bytes, ArchiveMember* member, std::size_t max_member) {
-  ArchiveContents contents = ReadMembers(bytes, member->index, max_member, max_member);
+std::string ReadChosenMember(std::string_view bytes, ArchiveMember* member, std::size_t max_member,
+                             const std::vector<std::string>& bases) {
+  ArchiveContents contents = ReadMembers(bytes, member->index, max_member, max_member, bases);
   if (!contents.error.empty()) return contents.error;
   if (member->index >= contents.members.size() || contents.members[member->index].name != member->name)
     return "it changed while nodeupdate ran";
@@ -157,7 +171,7 @@ std::string ReadChosenMember(std::string_view bytes, ArchiveMember* member, std:
 namespace {
 
 ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::size_t max_member,
-                            std::size_t max_total) {
+                            std::size_t max_total, const std::vector<std::string>& bases) {
   ArchiveContents out;
   ArchivePtr a(archive_read_new(), archive_read_free);
   if (!a) {
@@ -193,7 +207,7 @@ ArchiveContents ReadMembers(std::string_view bytes, std::size_t data_of, std::si
     }
     ArchiveMember m;
     m.index = out.members.size();
-    out.error = CheckMember(entry, max_member, &m);
+    out.error = CheckMember(entry, max_member, bases, &m);
     if (out.error.empty() && (data_of == kAllData || data_of == out.members.size()))
       out.error = ReadMemberData(a.get(), max_member, max_total, &total, &m);
     if (!out.error.empty()) break;

@@ -117,6 +117,28 @@ TEST(ReadArchiveMemberTest, ChosenByNamesAndOnlyItsDataRead) {
               std::string::npos);
 }
 
+// Another network's archives: members named after its own base, matched
+// without regard to case; FidoNet's names are none of its members.
+TEST(ReadArchiveMemberTest, AnotherNetworksBase) {
+  const std::vector<std::string> fsx = {"FSXNET"};
+  ArchiveMember m;
+  EXPECT_EQ(ReadArchiveMember(MakeArchive(ARCHIVE_FORMAT_ZIP, {{"fsxnet.233", "list"}}), "FSXNET", 33, true, &m,
+                              kMaxMemberBytes, fsx),
+            "");
+  EXPECT_EQ(m.name, "fsxnet.233");
+  EXPECT_EQ(m.base, "FSXNET");
+  EXPECT_EQ(m.bytes, "list");
+  EXPECT_EQ(ReadArchiveMember(MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.233", "list"}}), "FSXNET", 33, true, &m,
+                              kMaxMemberBytes, fsx),
+            "the member \"NODELIST.233\" is not a nodelist or difference file (FSXNET.nnn)");
+  EXPECT_EQ(ReadArchiveMember(MakeArchive(ARCHIVE_FORMAT_ZIP, {{"FSXNET.233", "list"}}), "NODELIST", 33, true, &m),
+            "the member \"FSXNET.233\" is not a nodelist or difference file");
+  EXPECT_EQ(ReadArchive(MakeArchive(ARCHIVE_FORMAT_ZIP, {{"A.233", "x"}}), false, kMaxMemberBytes, kMaxDataBytes,
+                        {"LIST", "DIFF"})
+                .error,
+            "the member \"A.233\" is not a nodelist or difference file (LIST.nnn or DIFF.nnn)");
+}
+
 // The member chosen by the names is later unpacked alone, found again by
 // its place; an archive whose member there is another one is refused.
 TEST(ReadArchiveMemberTest, TheChosenMemberIsReadByItsPlace) {

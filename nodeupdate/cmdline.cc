@@ -13,12 +13,19 @@ constexpr std::string_view kProgram = "nodeupdate";
 // The most lists --keep may name; more is surely a mistake.
 constexpr int kMaxKeep = 366;
 
-enum OptionId { kDir, kCheck, kKeep, kQuiet, kHelp, kVersion };
+enum OptionId { kDir, kList, kDiff, kCheck, kKeep, kQuiet, kHelp, kVersion };
 
 std::span<const platform::Option> Options() {
   using platform::OptionUse;
   static const platform::Option options[] = {
       {kDir, "--dir", "", "DIR", "work in DIR instead"},
+      {kList, "--list", "", "BASE",
+       "the lists are BASE.nnn, packed as BASE.Znn (by default\n"
+       "NODELIST); without --diff there are no difference files"},
+      {kDiff, "--diff", "", "BASE",
+       "the difference files are BASE.nnn, packed as BASE.Znn (by\n"
+       "default NODEDIFF); BASE.L (one letter L) names raw files\n"
+       "BASE.Lnn, nn the day's last two digits"},
       {kCheck, "--check", "", "",
        "tell what would be done; write and remove nothing (files\n"
        "left by a run that was stopped are named)"},
@@ -49,6 +56,33 @@ int KeepCount(std::string_view value) {
   return digits && n.fault == 0 && n.value >= 1 && n.value <= kMaxKeep ? n.value : 0;
 }
 
+// The longest base name taken.
+constexpr std::size_t kMaxBaseChars = 32;
+
+// True when text is a base name: 1 to kMaxBaseChars letters, digits, "_"
+// and "-" (no wildcard, no path, no ".").
+bool IsBaseName(std::string_view text) {
+  if (text.empty() || text.size() > kMaxBaseChars) return false;
+  for (char c : text) {
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
+// --diff's value into *n: BASE, or BASE.L for raw files BASE.Lnn. False
+// when it is neither.
+bool SetDiffNaming(std::string_view value, Naming* n) {
+  std::size_t dot = value.find('.');
+  char letter = dot != std::string_view::npos && dot + 2 == value.size() ? value[dot + 1] : 0;
+  if (dot != std::string_view::npos && !((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
+    return false;
+  if (!IsBaseName(value.substr(0, dot))) return false;
+  n->diff = std::string(value.substr(0, dot));
+  n->diff_letter = letter;
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(std::span<const char* const> args) {
@@ -60,6 +94,7 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     return refused;
   }
   CommandLine c;
+  bool list_given = false, diff_given = false;
   for (const platform::GivenOption& o : parsed.options) {
     switch (o.id) {
       case kHelp:
@@ -78,6 +113,19 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
         if (o.value.empty()) return Refused(platform::OptionFault(o.name, "needs a directory"));
         c.dir = o.value;
         break;
+      case kList:
+        if (!IsBaseName(o.value))
+          return Refused(platform::OptionFault(o.name, "takes a base name of letters, digits, \"_\" and \"-\" (such as FSXNET), not " +
+                                                           platform::Quoted(o.value)));
+        c.naming.list = o.value;
+        list_given = true;
+        break;
+      case kDiff:
+        if (!SetDiffNaming(o.value, &c.naming))
+          return Refused(platform::OptionFault(o.name, "takes a base name (such as NODEDIFF) or a base name, \".\" and a letter (such as fsx.d), not " +
+                                                           platform::Quoted(o.value)));
+        diff_given = true;
+        break;
       case kKeep:
         c.keep = KeepCount(o.value);
         if (c.keep == 0)
@@ -90,11 +138,19 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (!parsed.operands.empty())
     return Refused(platform::UnexpectedArgument(parsed.operands.front()) +
                    " (the nodelist directory is given with --dir)");
+  // Another network's lists come without FidoNet's difference files.
+  if (list_given && !diff_given) c.naming.diff.clear();
+  if (c.naming.diff_letter == 0 && platform::UpperCase(c.naming.diff) == platform::UpperCase(c.naming.list))
+    return Refused(platform::OptionFault("--diff", "names the lists' own " + platform::Quoted(c.naming.list) +
+                                                       ": the difference files need another base name, or " +
+                                                       platform::Quoted(c.naming.list + ".d") + " for " +
+                                                       platform::Quoted(c.naming.list + ".dnn")));
   return c;
 }
 
 std::string UsageLine() {
-  return "Usage: " + std::string(kProgram) + " [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version";
+  return "Usage: " + std::string(kProgram) +
+         " [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version";
 }
 
 std::string HelpText() {

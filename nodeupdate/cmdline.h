@@ -1,5 +1,6 @@
 // nodeupdate's command line: where the nodelist directory is (--dir, else
-// the one Status.Dat names), whether to write (--check only tells), how
+// the one Status.Dat names), the network's file names (--list, --diff),
+// whether to write (--check only tells), how
 // many lists to keep (--keep), whether to report only problems (--quiet),
 // or the usage text and the version instead.
 // Anything else is refused before a file is touched. The options are one
@@ -10,6 +11,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "nodeupdate/update.h"
 
 namespace nodeupdate {
 
@@ -22,6 +25,7 @@ struct CommandLine {
   bool check = false;    // --check: tell what would be done, write nothing
   bool quiet = false;    // --quiet: no report lines, errors only
   int keep = 0;          // --keep N: remove all but the N newest; 0 removes nothing
+  Naming naming;         // --list BASE, --diff BASE or BASE.L
 };
 
 // args are the arguments after the program's name.

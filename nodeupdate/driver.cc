@@ -73,6 +73,7 @@ platform::RunEnd RunNodeupdate(int argc, char** argv) {
   UpdateOptions o;
   o.check = cl.check;
   o.keep = cl.keep;
+  o.naming = cl.naming;
   std::FILE* out = cl.quiet ? nullptr : stdout;
   if (cl.dir.empty()) {
     const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());

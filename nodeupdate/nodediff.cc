@@ -207,4 +207,34 @@ int HeaderDay(std::string_view first_line) {
   return digits > 0 && day >= 1 && day <= 366 ? day : 0;
 }
 
+int NewListDay(std::string_view diff) {
+  auto next_line = [&diff](std::string_view* line) {
+    std::size_t end = diff.find("\r\n");
+    if (end == std::string_view::npos) return false;
+    *line = diff.substr(0, end);
+    diff.remove_prefix(end + 2);
+    return true;
+  };
+  std::string_view first, command;
+  if (!next_line(&first)) return 0;
+  bool dropped = false;  // the old list's first line is dropped
+  while (next_line(&command)) {
+    const std::string_view count = command.size() > 1 ? command.substr(1) : std::string_view();
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos ||
+        count.find_first_not_of('0') == std::string_view::npos)
+      return 0;
+    if (command[0] == 'D') {
+      dropped = true;
+    } else if (command[0] == 'C') {
+      return dropped ? 0 : HeaderDay(first);
+    } else if (command[0] == 'A') {
+      std::string_view added;
+      return next_line(&added) ? HeaderDay(added) : 0;
+    } else {
+      return 0;
+    }
+  }
+  return 0;
+}
+
 }  // namespace nodeupdate

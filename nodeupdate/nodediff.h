@@ -74,6 +74,13 @@ ListCheck CheckList(const Pieces& list, std::size_t lines);
 // The day number a list's first line names after "Day number", or 0.
 int HeaderDay(std::string_view first_line);
 
+// The day number that the first line of the list a difference file (in the
+// in-memory form) makes names, read from its first commands alone: the first
+// line added ("Dnn" then "Ann", as generators write it), or the old list's
+// first line where a "Cnn" copies it. 0 when the commands are none of these,
+// or that line names no day.
+int NewListDay(std::string_view diff);
+
 // Why a list fails its check, for a message: "it is empty", "the first line
 // carries no CRC", "the CRC field of the first line, \"99999\", is not a CRC
 // of five digits (00000 to 65535)" or "the first line says 12345". "" when

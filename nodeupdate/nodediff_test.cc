@@ -119,6 +119,37 @@ TEST(HeaderDayTest, TheNumberAfterDayNumber) {
   EXPECT_EQ(HeaderDay(";A Nodelist : 1"), 0);
 }
 
+// The day of the list a difference file makes, from its first commands:
+// the first line added, or the old first line where it is copied.
+TEST(NewListDayTest, TheNewListsFirstLine) {
+  const std::string old_header = ";A Net Nodelist -- Day number 226 : 00001\r\n";
+  const std::string new_header = ";A Net Nodelist -- Day number 233 : 00002\r\n";
+  struct Case {
+    std::string diff;
+    int day;
+  } cases[] = {
+      {old_header + "D20\r\nA20\r\n" + new_header, 233},  // as generators write it
+      {old_header + "A1\r\n" + new_header + "D1\r\n", 233},
+      {old_header + "D1\r\nD4\r\nA1\r\n" + new_header, 233},
+      {old_header + "C3\r\n", 226},                        // the first line kept
+      {old_header + "D1\r\nC3\r\n", 0},                  // an old line not at hand
+      {old_header + "A1\r\n", 0},                          // cut short
+      {old_header + "A1\r\n;A no day here\r\n", 0},
+      {old_header + "A0\r\n" + new_header, 0},
+      {old_header + "a1\r\n" + new_header, 0},
+      {old_header + "X1\r\n" + new_header, 0},
+      {old_header + "D\r\nA1\r\n" + new_header, 0},
+      {old_header, 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NewListDay(c.diff), c.day) << c.diff;
+  std::string storage;
+  const std::string real = testing::SharedFile(testing::kRealDiff003);
+  if (!real.empty()) {
+    EXPECT_EQ(NewListDay(NormalizeLines(real, &storage)), 3);
+  }
+}
+
 // The real weekly difference file of day 003 applied to the real list of
 // day 362 gives the real list of day 003, line for line, CRC 02616.
 TEST(ApplyNodediffTest, RealDifferenceFileGivesTheRealList) {

@@ -640,9 +640,9 @@ TEST_F(NodeupdateTest, CommandLine) {
   EXPECT_EQ(r.out, std::string("nodeupdate ") + platform::kVersion + "\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
   EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
-  const std::string usage = "\nUsage: nodeupdate [--dir DIR] [--check] [--keep N] [--quiet] | --help | --version\n";
+  const std::string usage = "\nUsage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version\n";
   struct Case {
     std::vector<std::string> args;
     std::string refusal;

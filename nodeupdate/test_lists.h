@@ -51,6 +51,18 @@ inline std::string MakeList(int day, const std::vector<std::string>& body) {
   return header + std::string("\r\n") + text + "\x1a";
 }
 
+// A list of another network: as MakeList, its header naming that network
+// (";A othernet Nodelist for Friday -- Day number 233 : 01234").
+inline std::string MakeNetworkList(std::string_view network, int day, const std::vector<std::string>& body) {
+  char before[96];
+  std::snprintf(before, sizeof before, ";A %.*s Nodelist for Friday -- Day number %03d : ",
+                static_cast<int>(network.size()), network.data(), day);
+  std::string text = CrLf(body);
+  char crc[8];
+  std::snprintf(crc, sizeof crc, "%05u", static_cast<unsigned>(formats::Crc16Update(0, text)));
+  return before + std::string(crc) + "\r\n" + text + "\x1a";
+}
+
 // The header of a list with the same day and another text before it, its
 // CRC recomputed: a list whose lines are body.
 inline std::string WithHeader(std::string_view header_before_crc, const std::vector<std::string>& body) {
@@ -126,6 +138,10 @@ inline std::string SharedFile(const std::string& rel) {
 inline constexpr char kRealList362[] = "nodelists/spool-fidonet-nodepatch/nodelist.362";
 inline constexpr char kRealList003[] = "nodelists/spool-fidonet-nodepatch/nodelist.003";
 inline constexpr char kRealDiff003[] = "nodediffs/spool-fidonet-nodepatch/nodediff.003";
+// fsxNet's lists of days 226 and 233, and the ZIP it publishes of the second.
+inline constexpr char kRealFsx226[] = "othernets/fsxnet/FSXNET.226";
+inline constexpr char kRealFsx233[] = "othernets/fsxnet/FSXNET.233";
+inline constexpr char kRealFsxZ33[] = "othernets/fsxnet/FSXNET.Z33";
 
 }  // namespace nodeupdate::testing
 

@@ -23,6 +23,7 @@ namespace {
 
 // The newest list so far and the lists of the directory, written ones too.
 struct Chain {
+  std::string base;                  // the lists' base name, as given
   std::vector<int> days;             // every list's day
   int day = 0;                       // the newest list's day; 0 when there is none
   std::string name;                  // its name in reports ("NODELIST.362")
@@ -43,7 +44,20 @@ void Line(std::FILE* f, const std::string& text) {
 
 void ErrorLine(std::FILE* err, const std::string& text) { Line(err, "nodeupdate: " + text); }
 
-std::string ListName(int day) { return formats::NodelistPath(formats::kNodelistBaseName, "", day); }
+// The name of a list of day: base as given, ".", the day in three digits.
+std::string ListName(const std::string& base, int day) { return base + "." + formats::DayExtension(day); }
+
+// "no nodelist (NODELIST.nnn or an archive of one) in DIR".
+std::string NoListLine(const UpdateOptions& o) {
+  return "no nodelist (" + o.naming.list + ".nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir);
+}
+
+// The base names an archive's members may have, upper-cased.
+std::vector<std::string> MemberBases(const Naming& n) {
+  std::vector<std::string> bases = {platform::UpperCase(n.list)};
+  if (!n.diff.empty() && n.diff_letter == 0) bases.push_back(platform::UpperCase(n.diff));
+  return bases;
+}
 
 // True when a list of day, added to the lists of days, is the newest one.
 bool BecomesNewest(int day, std::vector<int> days) {
@@ -59,17 +73,17 @@ bool NewerThan(int day, int than) { return day != than && formats::ChooseNewestD
 // Reads an archive of the directory: its member chosen by the names alone
 // (with_data false), or then only that member's data unpacked.
 // *why: "" or why it cannot be read.
-platform::Failure ReadArchiveFile(const std::string& dir, const Source& src, bool with_data, ArchiveMember* member,
-                                  std::string* why) {
+platform::Failure ReadArchiveFile(const std::string& dir, const Naming& naming, const Source& src, bool with_data,
+                                  ArchiveMember* member, std::string* why) {
   HeldText archive;
   if (platform::Failure f = ReadInput(platform::JoinDir(dir, src.name), kMaxFileBytes, &archive, why)) return f;
   if (!why->empty()) return platform::Ok();
   if (with_data) {
-    *why = ReadChosenMember(archive.text, member);
+    *why = ReadChosenMember(archive.text, member, kMaxMemberBytes, MemberBases(naming));
     return platform::Ok();
   }
-  const char* base = src.is_list ? formats::kNodelistBaseName : formats::kNodediffBaseName;
-  *why = ReadArchiveMember(archive.text, base, src.digits, false, member);
+  const std::string& base = src.is_list ? naming.list : naming.diff;
+  *why = ReadArchiveMember(archive.text, base, src.digits, false, member, kMaxMemberBytes, MemberBases(naming));
   return platform::Ok();
 }
 
@@ -112,7 +126,7 @@ const Source* NextStep(const std::vector<Source>& sources, const Chain& chain) {
 std::vector<std::string> PassedOver(const DirectoryFiles& files, const Chain& chain) {
   std::vector<std::string> names;
   for (int day : chain.days)
-    if (NewerThan(day, chain.day)) names.push_back(ListName(day));
+    if (NewerThan(day, chain.day)) names.push_back(ListName(chain.base, day));
   for (const Source& src : files.sources) {
     int day = EffectiveDay(src, chain);
     if (day != 0 && NewerThan(day, chain.day) && !BecomesNewest(day, chain.days))
@@ -139,7 +153,7 @@ int ReportAmbiguous(const Chain& chain, const std::vector<std::string>& newer, b
   std::sort(days.begin(), days.end());
   days.erase(std::unique(days.begin(), days.end()), days.end());
   std::vector<std::string> lists;
-  for (int day : days) lists.push_back(ListName(day));
+  for (int day : days) lists.push_back(ListName(chain.base, day));
   const std::string newer_text = NameList(newer);
   ErrorLine(err, "the newest list cannot be told: the lists and the files newer than them span more than " +
                      platform::NumberText(formats::kNewestWindowDays) + " days, " + chain.name +
@@ -187,7 +201,7 @@ platform::RunEnd ReadSource(const UpdateOptions& o, const Source& src, HeldText*
     ArchiveMember member = src.member;
     why = src.error;
     if (why.empty())
-      if (platform::Failure f = ReadArchiveFile(o.dir, src, true, &member, &why)) return f;
+      if (platform::Failure f = ReadArchiveFile(o.dir, o.naming, src, true, &member, &why)) return f;
     if (!why.empty()) {
       ErrorLine(err, label + " is refused: " + why);
       return kExitBadArchive;
@@ -195,6 +209,10 @@ platform::RunEnd ReadSource(const UpdateOptions& o, const Source& src, HeldText*
     held->made = std::move(member.bytes);
     held->text = held->made;
   } else {
+    if (!src.error.empty()) {  // a lettered difference file the scan could not use
+      ErrorLine(err, label + " is refused: " + src.error);
+      return kExitDoesNotFit;
+    }
     if (platform::Failure f = ReadInput(platform::JoinDir(o.dir, src.name), kMaxFileBytes, held, &why)) return f;
     if (!why.empty()) {
       ErrorLine(err, label + " cannot be read: " + why);
@@ -278,7 +296,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     lines = r.lines;
     step = chain.name + " + " + label;
   }
-  const std::string result = ListName(src.day);
+  const std::string result = ListName(chain.base, src.day);
   const std::string refused = "; " + result + " is not written";
   ListCheck check = CheckList(list, lines);
   if (!check.Ok()) {
@@ -377,6 +395,41 @@ platform::Failure DirectoryNames(const std::string& dir, std::vector<std::string
   return platform::Ok();
 }
 
+// True when name is base, "." and more, base matched without regard to case.
+bool HasBase(const std::string& name, const std::string& base) {
+  return name.size() > base.size() && name[base.size()] == '.' &&
+         platform::UpperCase(name.substr(0, base.size())) == platform::UpperCase(base);
+}
+
+// The two digits of a difference file diff.Lnn of a lettered naming; -1
+// when the name is not one (or the naming has no letter).
+int LetteredDigits(const std::string& name, const Naming& n) {
+  if (n.diff_letter == 0 || name.size() != n.diff.size() + 4 || !HasBase(name, n.diff)) return -1;
+  const char letter = name[n.diff.size() + 1];
+  if (platform::UpperCase(std::string(1, letter)) != platform::UpperCase(std::string(1, n.diff_letter))) return -1;
+  const char d1 = name[n.diff.size() + 2], d2 = name[n.diff.size() + 3];
+  if (d1 < '0' || d1 > '9' || d2 < '0' || d2 > '9') return -1;
+  return (d1 - '0') * 10 + (d2 - '0');
+}
+
+// A lettered difference file's day: that of the new list's first line, the
+// first line it adds. src->error tells why there is none.
+platform::Failure LetteredDay(const std::string& dir, Source* src) {
+  HeldText held;
+  if (platform::Failure f = ReadInput(platform::JoinDir(dir, src->name), kMaxFileBytes, &held, &src->error)) return f;
+  if (!src->error.empty()) return platform::Ok();
+  std::string normalized;
+  const int day = NewListDay(NormalizeLines(held.text, &normalized));
+  if (day == 0)
+    src->error = "its first command adds no first line of a new list";
+  else if (day % 100 != src->digits)
+    src->error = "the new list it makes is of day " + formats::DayExtension(day) +
+                 ", which does not end in its name's two digits";
+  else
+    src->day = day;
+  return platform::Ok();
+}
+
 }  // namespace
 
 std::string GroupedNumber(long long n) {
@@ -389,41 +442,52 @@ std::string GroupedNumber(long long n) {
   return n < 0 ? "-" + out : out;
 }
 
-platform::Failure ScanDirectory(const std::string& dir, DirectoryFiles* scanned) {
+platform::Failure ScanDirectory(const std::string& dir, const Naming& naming, DirectoryFiles* scanned) {
   DirectoryFiles& files = *scanned;
   files = DirectoryFiles{};
-  const std::vector<std::string> bases = {formats::kNodelistBaseName, formats::kNodediffBaseName};
+  std::vector<std::string> bases = {naming.list};
+  if (!naming.diff.empty() && platform::UpperCase(naming.diff) != platform::UpperCase(naming.list))
+    bases.push_back(naming.diff);
+  const bool packed_diffs = !naming.diff.empty() && naming.diff_letter == 0;
   std::vector<Source> archives[2];  // of lists, of difference files
+  std::vector<Source> lettered;     // diff.Lnn
+  // A name of the directory: a raw list (regular files only: the lists the
+  // locator chooses among), a raw difference file, an archive.
+  auto take = [&](const std::string& name, bool listed) {
+    if (int digits = LetteredDigits(name, naming); digits >= 0) {
+      lettered.push_back({false, false, 0, digits, name, "", {}});
+      return;
+    }
+    const int day = formats::CandidateDay(name);
+    if (listed && day != 0 && HasBase(name, naming.list) && platform::FileExists(platform::JoinDir(dir, name)))
+      files.lists.push_back({true, false, day, -1, name, "", {}});
+    if (day != 0 && packed_diffs && HasBase(name, naming.diff))
+      files.sources.push_back({false, false, day, -1, name, "", {}});
+    if (int digits = ArchiveDayDigits(name, naming.list); digits >= 0)
+      archives[0].push_back({true, true, 0, digits, name, "", {}});
+    else if (int d = packed_diffs ? ArchiveDayDigits(name, naming.diff) : -1; d >= 0)
+      archives[1].push_back({false, true, 0, d, name, "", {}});
+  };
   // One look through the directory for the raw files and the archives.
   std::vector<formats::BaseFile> found;
   if (platform::Failure f = formats::ListBaseFiles(bases, dir, &found)) return f;
-  for (const formats::BaseFile& f : found) {
-    const bool is_list = f.base == 0;
-    const int day = formats::CandidateDay(f.name);
-    // The lists the locator chooses among: regular files only.
-    if (day != 0 && is_list && platform::FileExists(platform::JoinDir(dir, f.name)))
-      files.lists.push_back({true, false, day, -1, f.name, "", {}});
-    if (day != 0 && !is_list) files.sources.push_back({false, false, day, -1, f.name, "", {}});
-    if (int digits = ArchiveDayDigits(f.name, bases[f.base]); digits >= 0)
-      archives[f.base].push_back({is_list, true, 0, digits, f.name, "", {}});
-  }
+  for (const formats::BaseFile& f : found) take(f.name, true);
   // Directories of a difference file's or an archive's name: steps that
   // cannot be read.
   std::vector<std::string> directories;
   if (platform::Failure f = DirectoryNames(dir, &directories)) return f;
-  for (const std::string& name : directories) {
-    const int day = platform::MatchPattern(bases[1] + ".*", name) ? formats::CandidateDay(name) : 0;
-    if (day != 0) files.sources.push_back({false, false, day, -1, name, "", {}});
-    for (std::size_t b = 0; b < bases.size(); ++b)
-      if (int digits = ArchiveDayDigits(name, bases[b]); digits >= 0)
-        archives[b].push_back({b == 0, true, 0, digits, name, "", {}});
-  }
+  for (const std::string& name : directories) take(name, false);
   // Raw files first (of two sources of one day, the raw one is taken), then
-  // the archived lists and the archived difference files, each opened to
-  // choose its member.
+  // the lettered difference files, read for the day of the list they make,
+  // then the archived lists and the archived difference files, each opened
+  // to choose its member.
+  for (Source& src : lettered) {
+    if (platform::Failure f = LetteredDay(dir, &src)) return f;
+    files.sources.push_back(std::move(src));
+  }
   for (std::vector<Source>& group : archives)
     for (Source& src : group) {
-      if (platform::Failure f = ReadArchiveFile(dir, src, false, &src.member, &src.error)) return f;
+      if (platform::Failure f = ReadArchiveFile(dir, naming, src, false, &src.member, &src.error)) return f;
       if (src.error.empty()) src.day = src.member.day;
       files.sources.push_back(std::move(src));
     }
@@ -432,19 +496,20 @@ platform::Failure ScanDirectory(const std::string& dir, DirectoryFiles* scanned)
 
 platform::RunEnd RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* err) {
   DirectoryFiles files;
-  if (platform::Failure f = ScanDirectory(o.dir, &files)) return f;
+  if (platform::Failure f = ScanDirectory(o.dir, o.naming, &files)) return f;
   Chain chain;
+  chain.base = o.naming.list;
   for (const Source& list : files.lists) chain.days.push_back(list.day);
   if (!chain.days.empty()) {
     chain.day = formats::ChooseNewestDay(chain.days);
-    chain.name = ListName(chain.day);
+    chain.name = ListName(chain.base, chain.day);
     for (const Source& list : files.lists)
       if (list.day == chain.day && chain.path.empty()) chain.path = platform::JoinDir(o.dir, list.name);
   }
   bool any_list = chain.day != 0 || std::any_of(files.sources.begin(), files.sources.end(),
                                                 [](const Source& s) { return s.is_list; });
   if (!any_list) {
-    ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
+    ErrorLine(err, NoListLine(o));
     return kExitNoNodelist;
   }
   if (std::vector<std::string> newer = PassedOver(files, chain); chain.day != 0 && !newer.empty())
@@ -465,7 +530,7 @@ platform::RunEnd RunUpdate(const UpdateOptions& o, std::FILE* out, std::FILE* er
     return ReportAmbiguous(chain, newer, o.check, err);
   if (steps == 0) {
     if (chain.day == 0) {
-      ErrorLine(err, "no nodelist (NODELIST.nnn or an archive of one) in " + (o.dir.empty() ? "./" : o.dir));
+      ErrorLine(err, NoListLine(o));
       return kExitNoNodelist;
     }
     if (platform::RunEnd end = CheckNewest(chain, err); end.code != kExitCurrent) return end;

@@ -13,20 +13,34 @@
 #include <string>
 #include <vector>
 
+#include "formats/locate.h"
 #include "nodeupdate/archive.h"
 #include "platform/text.h"
 #include "platform/fatal.h"
 
 namespace nodeupdate {
 
+// The names of one network's files in the nodelist directory, matched
+// without regard to case: its lists list.nnn, packed as list.Pnn (P the
+// packer's letter, nn the day's last two digits) holding list.nnn; its
+// difference files diff.nnn, packed as diff.Pnn holding diff.nnn or
+// list.nnn, or, where diff_letter is set, diff.Lnn (L that letter, either
+// case), never packed; none where diff is "". A new list is written as
+// list.nnn, list as given. By default FidoNet's NODELIST and NODEDIFF.
+struct Naming {
+  std::string list = formats::kNodelistBaseName;
+  std::string diff = formats::kNodediffBaseName;
+  char diff_letter = 0;
+};
+
 // A file of the nodelist directory that the update may use.
 struct Source {
   bool is_list = false;   // a whole nodelist, else a difference file
   bool archived = false;  // NODELIST.Znn / NODEDIFF.Znn
-  int day = 0;            // its day number; 0 when an archive cannot be read
-  int digits = -1;        // an archive's two digits
+  int day = 0;            // its day number; 0 when an archive (or a diff.Lnn) cannot be read
+  int digits = -1;        // an archive's (or a diff.Lnn's) two digits
   std::string name;       // as it stands in the directory
-  std::string error;      // an archive that cannot be used: why
+  std::string error;      // an archive (or a diff.Lnn) that cannot be used: why
   ArchiveMember member;   // an archive's member chosen by the names, unread
 };
 
@@ -39,8 +53,9 @@ struct DirectoryFiles {
   std::vector<Source> sources;  // everything else
 };
 
-// The directory looked through into *files; a look that fails is a failure.
-platform::Failure ScanDirectory(const std::string& dir, DirectoryFiles* files);
+// The directory looked through for the files of naming into *files; a look
+// that fails is a failure.
+platform::Failure ScanDirectory(const std::string& dir, const Naming& naming, DirectoryFiles* files);
 
 // The most file names one message lists, or one run reports in lines of
 // their own; the rest are counted.
@@ -48,6 +63,7 @@ inline constexpr std::size_t kMaxNamesShown = platform::kProblemsShown;
 
 struct UpdateOptions {
   std::string dir;     // the nodelist directory
+  Naming naming;       // the network's file names
   bool check = false;  // write and remove nothing
   int keep = 0;        // 0: remove nothing
 };
