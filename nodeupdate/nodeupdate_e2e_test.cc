@@ -399,6 +399,149 @@ TEST_F(NodeupdateTest, TheDirectoryFromStatusDat) {
 // The CRC of a list file's body as it stands on disk, in five digits.
 std::string FileCrc(const std::string& file) { return formats::CrcText(formats::NodelistBodyCrc(file)); }
 
+// fsxNet: FSXNET.nnn lists, the whole list zipped as FSXNET.Znn, no
+// difference files; beside FidoNet's files, each run takes its own alone.
+TEST_F(NodeupdateTest, FsxnetsZipGivesItsRealList) {
+  const std::string l226 = testing::SharedFile(testing::kRealFsx226);
+  const std::string l233 = testing::SharedFile(testing::kRealFsx233);
+  const std::string z33 = testing::SharedFile(testing::kRealFsxZ33);
+  if (l226.empty() || l233.empty() || z33.empty()) GTEST_SKIP() << "the real fsxNet lists are not there";
+  dir_.Write("FSXNET.226", l226);
+  dir_.Write("FSXNET.Z33", z33);
+  const std::string f1 = MakeList(1, Body(1)), f8 = MakeList(8, Body(2));
+  dir_.Write("NODELIST.001", f1);
+  dir_.Write("NODEDIFF.008", MakeDiff(f1, f8));
+  RunResult r = Run({"--dir", ".", "--list", "FSXNET"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "FSXNET.Z33 -> FSXNET.233, 428 lines, CRC 02100 ok\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir_.Read("FSXNET.233"), l233);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"FSXNET.226", "FSXNET.233", "FSXNET.Z33", "NODEDIFF.008",
+                                               "NODELIST.001"}));
+  // Lower case on the command line finds the same files.
+  r = Run({"--dir", ".", "--list", "fsxnet", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "fsxnet.233 is current\nnothing written (--check)\n");
+  // FidoNet's run takes FidoNet's files alone.
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " + FileCrc(f8) + " ok\n");
+  EXPECT_EQ(dir_.Read("NODELIST.008"), f8);
+  // A zip of fsxNet's list holding a FidoNet name is refused.
+  fs::remove(dir_ / "FSXNET.233");
+  dir_.Write("FSXNET.Z33", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.233", l233}}));
+  r = Run({"--dir", ".", "--list", "FSXNET"});
+  EXPECT_EQ(r.exit_code, kExitBadArchive);
+  EXPECT_EQ(r.err,
+            "nodeupdate: FSXNET.Z33 is refused: the member \"NODELIST.233\" is not a nodelist or difference file "
+            "(FSXNET.nnn)\nnodeupdate: FSXNET.226 stays the newest list\n");
+  EXPECT_FALSE(fs::exists(dir_ / "FSXNET.233"));
+  // Without a list of its own: none.
+  fs::remove(dir_ / "FSXNET.226");
+  fs::remove(dir_ / "FSXNET.Z33");
+  r = Run({"--dir", ".", "--list", "FSXNET"});
+  EXPECT_EQ(r.exit_code, kExitNoNodelist);
+  EXPECT_EQ(r.err, "nodeupdate: no nodelist (FSXNET.nnn or an archive of one) in .\n");
+}
+
+// A network whose files are lower case, difference files NAME.dNN and
+// zipped lists NAME.zNN (NN the day's last two digits): --diff NAME.d.
+// Each case: the files there, the report, the lists written.
+TEST_F(NodeupdateTest, LetteredDifferenceFilesOfALowerCaseNetwork) {
+  const auto list = [](int day, int week) { return testing::MakeNetworkList("othernet", day, Body(week)); };
+  const std::string l362 = list(362, 1), l003 = list(3, 2), l010 = list(10, 3), l017 = list(17, 4),
+                    l024 = list(24, 5);
+  const std::string step = ", 6 lines, CRC ";
+  std::string damaged003 = l003;  // its CRC no longer matches
+  damaged003[damaged003.find("Steady")] = 's';
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    int exit_code;
+    std::string out, err;
+    std::vector<std::pair<std::string, std::string>> written;
+  } cases[] = {
+      {"a chain of two weeks across the new year",
+       {{"othernet.362", l362}, {"othernet.d03", MakeDiff(l362, l003)}, {"othernet.d10", MakeDiff(l003, l010)}},
+       kExitCurrent,
+       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\n" +
+           "othernet.003 + OTHERNET.D10 -> othernet.010" + step + FileCrc(l010) + " ok\n",
+       "",
+       {{"othernet.003", l003}, {"othernet.010", l010}}},
+      {"a zipped whole list replaces the chain, a later difference file follows",
+       {{"othernet.362", l362},
+        {"othernet.d03", MakeDiff(l362, l003)},
+        {"othernet.z17", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"othernet.017", l017}})},
+        {"othernet.d24", MakeDiff(l017, l024)}},
+       kExitCurrent,
+       "OTHERNET.Z17 -> othernet.017" + step + FileCrc(l017) + " ok\n" + "othernet.017 + OTHERNET.D24 -> othernet.024" +
+           step + FileCrc(l024) + " ok\n",
+       "",
+       {{"othernet.017", l017}, {"othernet.024", l024}}},
+      {"upper-case names match too",
+       {{"OTHERNET.362", l362}, {"OTHERNET.D03", MakeDiff(l362, l003)}},
+       kExitCurrent,
+       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\n",
+       "",
+       {{"othernet.003", l003}}},
+      {"a difference file whose new list is of another day than its name's",
+       {{"othernet.362", l362}, {"othernet.d03", MakeDiff(l362, l010)}},
+       kExitDoesNotFit,
+       "",
+       "nodeupdate: OTHERNET.D03 is refused: the new list it makes is of day 010, which does not end in its "
+       "name's two digits\nnodeupdate: othernet.362 stays the newest list\n",
+       {}},
+      {"a difference file that does not fit",
+       {{"othernet.362", l362}, {"othernet.d10", MakeDiff(l003, l010)}},
+       kExitGap,
+       "",
+       "nodeupdate: gap in the chain: OTHERNET.D10 is for the list of day 003, which is not here\n"
+       "nodeupdate: othernet.362 stays the newest list\n",
+       {}},
+      {"a list whose CRC does not match",
+       {{"othernet.362", l362}, {"othernet.d03", MakeDiff(l362, damaged003)}},
+       kExitCrcFails,
+       "",
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir("nodeupdate_test");
+    for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+    RunResult r = platform::testing::RunProgram(
+        {NODEUPDATE_BIN, "--dir", ".", "--list", "othernet", "--diff", "othernet.d"}, dir.root);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.err, c.err);
+    }
+    std::size_t names = 0;
+    for (const std::string& n : dir.Names()) names += n != kLockFileName;
+    EXPECT_EQ(names, c.files.size() + c.written.size());
+    for (const auto& [name, bytes] : c.written) EXPECT_EQ(dir.Read(name), bytes) << name;
+  }
+}
+
+// --keep with another base: its own lists and difference files alone go.
+TEST_F(NodeupdateTest, KeepWithAnotherBase) {
+  const auto list = [](int day, int week) { return testing::MakeNetworkList("othernet", day, Body(week)); };
+  const std::string l355 = list(355, 1), l362 = list(362, 2), l003 = list(3, 3);
+  dir_.Write("othernet.355", l355);
+  dir_.Write("othernet.362", l362);
+  dir_.Write("othernet.d62", MakeDiff(l355, l362));
+  dir_.Write("othernet.d03", MakeDiff(l362, l003));
+  dir_.Write("othernet.z55", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"othernet.355", l355}}));
+  dir_.Write("NODELIST.350", MakeList(350, Body(1)));
+  dir_.Write("NODEDIFF.355", "FidoNet's");
+  RunResult r = Run({"--dir", ".", "--list", "othernet", "--diff", "othernet.d", "--keep", "1"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "othernet.362 + OTHERNET.D03 -> othernet.003, 6 lines, CRC " + FileCrc(l003) +
+                       " ok\nremoved othernet.355\nremoved othernet.362\nremoved othernet.d62\nremoved othernet.z55\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.355", "NODELIST.350", "othernet.003", "othernet.d03"}));
+  EXPECT_EQ(dir_.Read("othernet.003"), l003);
+}
+
 // Copy runs far larger than the writer's buffer, behind a new header that
 // is added: the file begins with the new header, and the CRC told is the
 // file's own.
@@ -657,6 +800,25 @@ TEST_F(NodeupdateTest, CommandLine) {
       {{"--frob"}, "nodeupdate: unknown option \"--frob\""},
       {{"extra"}, "nodeupdate: unexpected argument \"extra\" (the nodelist directory is given with --dir)"},
       {{"--", "--check"}, "nodeupdate: unexpected argument \"--check\" (the nodelist directory is given with --dir)"},
+      {{"--list", "A.B"},
+       "nodeupdate: option --list takes a base name of letters, digits, \"_\" and \"-\" (such as FSXNET), not \"A.B\""},
+      {{"--list="},
+       "nodeupdate: option --list takes a base name of letters, digits, \"_\" and \"-\" (such as FSXNET), not \"\""},
+      {{"--list", "NODE*"},
+       "nodeupdate: option --list takes a base name of letters, digits, \"_\" and \"-\" (such as FSXNET), not "
+       "\"NODE*\""},
+      {{"--diff", "x.12"},
+       "nodeupdate: option --diff takes a base name (such as NODEDIFF) or a base name, \".\" and a letter (such as "
+       "fsx.d), not \"x.12\""},
+      {{"--diff", "../x"},
+       "nodeupdate: option --diff takes a base name (such as NODEDIFF) or a base name, \".\" and a letter (such as "
+       "fsx.d), not \"../x\""},
+      {{"--list", "fsx", "--diff", "FSX"},
+       "nodeupdate: option --diff names the lists' own \"fsx\": the difference files need another base name, or "
+       "\"fsx.d\" for \"fsx.dnn\""},
+      {{"--diff", "nodelist"},
+       "nodeupdate: option --diff names the lists' own \"NODELIST\": the difference files need another base name, "
+       "or \"NODELIST.d\" for \"NODELIST.dnn\""},
   };
   for (const Case& c : cases) {
     r = Run(c.args);
