@@ -164,7 +164,10 @@ std::string HelpText() {
          std::string(kArchiveKinds) +
          ".\n"
          "Each new list is checked against the CRC in its first line and written\n"
-         "as NODELIST.nnn, lines ended with CR LF and a Ctrl-Z at the end.\n\n"
+         "as NODELIST.nnn, lines ended with CR LF and a Ctrl-Z at the end.\n"
+         "Another network's files are named with --list and --diff: FSXNET.nnn and\n"
+         "FSXNET.Znn with --list FSXNET; name.nnn, name.znn and difference files\n"
+         "name.dnn with --list name --diff name.d.\n\n"
          "The nodelist directory is the one the board's Status.Dat names (found in\n"
          "the current directory, beside the program or along PATH), else the\n"
          "current directory.\n\n"
