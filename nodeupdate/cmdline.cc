@@ -1,5 +1,6 @@
 #include "nodeupdate/cmdline.h"
 
+#include "formats/locate.h"
 #include "nodeupdate/archive.h"
 #include "nodeupdate/exitcodes.h"
 #include "platform/cmdline.h"
@@ -21,7 +22,8 @@ std::span<const platform::Option> Options() {
       {kDir, "--dir", "", "DIR", "work in DIR instead"},
       {kList, "--list", "", "BASE",
        "the lists are BASE.nnn, packed as BASE.Znn (by default\n"
-       "NODELIST); without --diff there are no difference files"},
+       "NODELIST); another BASE without --diff has no difference\n"
+       "files"},
       {kDiff, "--diff", "", "BASE",
        "the difference files are BASE.nnn, packed as BASE.Znn (by\n"
        "default NODEDIFF); BASE.L (one letter L) names raw files\n"
@@ -139,7 +141,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
     return Refused(platform::UnexpectedArgument(parsed.operands.front()) +
                    " (the nodelist directory is given with --dir)");
   // Another network's lists come without FidoNet's difference files.
-  if (list_given && !diff_given) c.naming.diff.clear();
+  if (list_given && !diff_given && platform::UpperCase(c.naming.list) != formats::kNodelistBaseName)
+    c.naming.diff.clear();
   if (c.naming.diff_letter == 0 && platform::UpperCase(c.naming.diff) == platform::UpperCase(c.naming.list))
     return Refused(platform::OptionFault("--diff", "names the lists' own " + platform::Quoted(c.naming.list) +
                                                        ": the difference files need another base name, or " +

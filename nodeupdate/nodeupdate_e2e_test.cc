@@ -422,7 +422,12 @@ TEST_F(NodeupdateTest, FsxnetsZipGivesItsRealList) {
   r = Run({"--dir", ".", "--list", "fsxnet", "--check"});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(r.out, "fsxnet.233 is current\nnothing written (--check)\n");
-  // FidoNet's run takes FidoNet's files alone.
+  // FidoNet's run takes FidoNet's files alone, --list NODELIST its
+  // difference files too.
+  r = Run({"--dir", ".", "--list", "nodelist", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "nodelist.001 + NODEDIFF.008 -> nodelist.008, 6 lines, CRC " + FileCrc(f8) +
+                       " ok\nnothing written (--check)\n");
   r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(r.out, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " + FileCrc(f8) + " ok\n");
