@@ -74,6 +74,14 @@ bool ParseHosts(std::string_view text, std::vector<BinkdHost>* hosts) {
   }
 }
 
+// A host binkd takes as written: a host name, an IPv4 address or an IPv6
+// address in brackets.
+bool StandsInTable(std::string_view host) {
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    return host.substr(1, host.size() - 2).find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+  return IsHostName(host);
+}
+
 }  // namespace
 
 std::string BinkdNodeLine(const FidoAddress& address, std::string_view domain, const std::vector<Endpoint>& endpoints) {
@@ -82,7 +90,7 @@ std::string BinkdNodeLine(const FidoAddress& address, std::string_view domain, c
   std::vector<std::string> hosts;
   for (const Endpoint& e : endpoints) {
     if (e.flag != "IBN") continue;
-    std::string h = e.host.empty() ? "*" : e.host;
+    std::string h = StandsInTable(e.host) ? e.host : "*";
     if (e.port != kBinkpPort) h += ":" + std::to_string(e.port);
     bool seen = false;
     for (const std::string& s : hosts) seen = seen || s == h;

@@ -25,7 +25,8 @@ struct BinkdHost {
 
 // The line for a node, "node 21:1/100@fsxnet net1.fsxnet.nz -": each binkp
 // endpoint once, in order, its port left out where it is 24554, "*" for one
-// without a host; domain empty for none.
+// without a host or with one that is no host name, IPv4 address or IPv6
+// address in brackets; domain empty for none.
 std::string BinkdNodeLine(const FidoAddress& address, std::string_view domain, const std::vector<Endpoint>& endpoints);
 
 // A node statement as binkd reads it.

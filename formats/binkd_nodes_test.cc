@@ -15,6 +15,9 @@ TEST(BinkdNodes, LinesWriteHostsPortsAndDomain) {
             "node 2:5020/1 a.org:24555;b.org -");
   EXPECT_EQ(BinkdNodeLine({2, 5020, 1, 3}, "", {Binkp(""), Endpoint{"telnet", "ITN", "t.org", 23, HostSource::kFlag}}),
             "node 2:5020/1.3 * -");
+  // A host that could not stand in the table is left to the DNS name.
+  EXPECT_EQ(BinkdNodeLine({2, 5020, 1, 0}, "", {Binkp("a:b:c"), Binkp("x y"), Binkp("[2001:db8::1]", 24555)}),
+            "node 2:5020/1 *;[2001:db8::1]:24555 -");
 }
 
 TEST(BinkdNodes, ParseTakesTheGrammarAndRefusesTheRest) {
