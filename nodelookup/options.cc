@@ -66,7 +66,9 @@ const platform::Option kOptions[] = {
     {kConnect, "--connect", "", "",
      "the Internet endpoints (protocol, host, port) of the\n"
      "entries the addresses name (of every entry that has one\n"
-     "when none is given); Down entries are marked"},
+     "when none is given); Down entries are marked. This option\n"
+     "and the three after it read the list --nodelist names,\n"
+     "with no index"},
     {kBinkd, "--binkd", "", "",
      "binkd's node line for every entry with a binkp endpoint\n"
      "(of those the addresses name), Down entries left out"},
