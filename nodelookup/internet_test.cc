@@ -215,6 +215,11 @@ TEST_F(WholeListRun, LintReportsWithFileAndLineAndEveryRealListAnswers) {
       if (line.rfind(name + ":", 0) == 0) ++reported;
     EXPECT_LE(reported, platform::kProblemsShown);
     EXPECT_EQ(r.exit_code == 0, lines.back() == name + ": no deviations from FTS-5000") << lines.back();
+    if (list == kFsxNet) {
+      // fsxNet's Region line repeats the Zone line's address; one line is long.
+      EXPECT_EQ(lines.front(), name + ":76: address 21:21/0 again (first on line 74)");
+      EXPECT_EQ(lines[1], name + ":171: line of 158 characters, over 157");
+    }
     std::cout << "[ lint    ] " << list.filename().string() << ": " << lines.back() << "\n";
   }
 }
