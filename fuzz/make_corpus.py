@@ -98,6 +98,9 @@ write('command_lines', 'refusals', b'--flag=1\n--bogus\n-\x1b[2J\n--file')
 write('command_lines', 'tools',
       b'--verify\n--zone=1-3\n--net\n280,2432\n--index=KELMORN.DAT\n--json\n--dir=.\n--keep\n2\n'
       b'--set\nnodelist\n--create\n--group=mstrmsg\n--check\nMSTRMSG.DAT\n--help')
+write('command_lines', 'whole_list',
+      b'--binkd\n--nodelist=FSXNET.233\n--domain\nfsxnet\n--dns-root=binkp.net\n21:1/100\n'
+      b'--connect\n--userlist\nFIDOUSER.LST\n--lint\n--domain=a\x1bb')
 
 # Status.Dat and the locator: the sample record's directory field, and names.
 dir_field = status[1025:1025 + 1 + status[1025]]
