@@ -50,10 +50,18 @@ bool UserLess(const UserEntry& a, const UserEntry& b) {
 }
 
 std::string UserList(std::vector<UserEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(), UserLess);
-  std::string out;
+  // Ties (one name in other letter cases at one address) by the bytes, so
+  // that equal records stand together.
+  std::sort(entries.begin(), entries.end(), [](const UserEntry& a, const UserEntry& b) {
+    return UserLess(a, b) || (!UserLess(b, a) && a.name < b.name);
+  });
+  std::string out, last;
   out.reserve(entries.size() * kUserRecordSize);
-  for (const UserEntry& e : entries) out += UserRecord(e);
+  for (const UserEntry& e : entries) {
+    std::string record = UserRecord(e);
+    if (record != last) out += record;
+    last = std::move(record);
+  }
   return out;
 }
 

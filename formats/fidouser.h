@@ -32,7 +32,9 @@ struct UserEntry {
 // The 65 bytes of one record.
 std::string UserRecord(const UserEntry& e);
 
-// Sorts entries into the file's order and writes them whole.
+// Sorts entries into the file's order and writes them whole; records that
+// would be the same byte for byte (a Zone and a Region line of one address
+// and sysop) are written once.
 std::string UserList(std::vector<UserEntry> entries);
 
 // The order of the file: names upper-cased (platform::UpperCase), then

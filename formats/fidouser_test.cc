@@ -39,7 +39,8 @@ TEST(FidoUser, SortedByNameWithoutCaseThenAddressAndFoundByHalving) {
                                      {"Abel, Bo", {1, 1, 1, 0}},
                                      {"Lee, Ann", {1, 9, 3, 0}},
                                      {"Zed", {3, 1, 1, 0}},
-                                     {"LEE, Ann", {1, 9, 2, 0}}});
+                                     {"LEE, Ann", {1, 9, 2, 0}},
+                                     {"Zed", {3, 1, 1, 0}}});
   ASSERT_EQ(file.size(), 5 * kUserRecordSize);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < 5; ++i) names.push_back(ReadUserRecord(file.substr(i * 65, 65))->address);

@@ -64,8 +64,8 @@ TEST(WholeList, BinkdLinesOnePerAddressDownLeftOut) {
 
 TEST(WholeList, UserListLeavesDownOutAndIsFoundByHalving) {
   const std::string file = UserListBytes(ListEntries(kSmallList));
-  EXPECT_EQ(file.size(), 7 * formats::kUserRecordSize);
-  EXPECT_EQ(formats::FindUser(file, "Coordinator, Zed"), (std::vector<std::string>{"1:1/0", "1:1/0"}));
+  EXPECT_EQ(file.size(), 6 * formats::kUserRecordSize);  // the Zone and Region lines give one
+  EXPECT_EQ(formats::FindUser(file, "Coordinator, Zed"), (std::vector<std::string>{"1:1/0"}));
   EXPECT_EQ(formats::FindUser(file, "point, di"), (std::vector<std::string>{"1:100/11.3"}));
   EXPECT_TRUE(formats::FindUser(file, "Down, Ed").empty());
 }
@@ -167,18 +167,35 @@ TEST_F(WholeListRun, UserListOfEveryRealListFindsEverySysopByHalving) {
     ASSERT_EQ(r.exit_code, 0) << list << r.err;
     const std::string file = ReadBytes(work_ / "FIDOUSER.LST");
     ASSERT_EQ(file.size() % formats::kUserRecordSize, 0u);
-    std::size_t sysops = 0;
+    std::set<std::string> records;  // the same name at the same address is one record
     for (const ListEntry& e : ListEntries(ReadBytes(list))) {
       const std::string name = formats::TurnedName(e.fields.sysop);
       if (e.type == formats::kDownEntry || name.empty()) continue;
-      ++sysops;
+      records.insert(formats::UserRecord({name, e.address}));
       const std::vector<std::string> found = formats::FindUser(file, name);
       ASSERT_NE(std::find(found.begin(), found.end(), formats::FidoAddressText(e.address)), found.end())
           << list << ": " << name;
     }
-    EXPECT_EQ(file.size() / formats::kUserRecordSize, sysops) << list;
-    EXPECT_EQ(r.out, "FIDOUSER.LST: " + std::to_string(sysops) + " names\n");
+    EXPECT_EQ(file.size() / formats::kUserRecordSize, records.size()) << list;
+    EXPECT_EQ(r.out, "FIDOUSER.LST: " + std::to_string(records.size()) + " names\n");
   }
+}
+
+// A record as a reader sees it: the name, blanks, the address ending at 63.
+std::string Record(const std::string& name, const std::string& address) {
+  return name + std::string(63 - name.size() - address.size(), ' ') + address + "\r\n";
+}
+
+TEST_F(WholeListRun, UserListIsWrittenWholeOverTheOldFile) {
+  WriteBytes(work_ / "LIST.233", kSmallList);
+  WriteBytes(work_ / "FIDOUSER.LST", "an older list");
+  RunResult r = Lookup({"--userlist", "fidouser.lst", "--nodelist", "LIST.233"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(work_ / "FIDOUSER.LST"),
+            Record("Coordinator, Zed", "1:1/0") + Record("Host, Ann", "1:100/0") +
+                Record("Hub, Bo", "1:100/10") + Record("Node, Cy", "1:100/11") + Record("Point, Di", "1:100/11.3") +
+                Record("Private, Fi", "1:100/13"));
+  EXPECT_FALSE(fs::exists(work_ / "fidouser.lst") && !fs::equivalent(work_ / "fidouser.lst", work_ / "FIDOUSER.LST"));
 }
 
 TEST_F(WholeListRun, UserListRefusesALinkToNothingAndKeepsTheOldFile) {
@@ -232,6 +249,8 @@ TEST_F(WholeListRun, UsageOfTheWholeListOptions) {
       {{"--lint", "--nodelist", "X.1", "--domain", "fsx"}, "nodelookup: options --dns-root and --domain go with --connect and --binkd"},
       {{"--binkd", "--nodelist", "X.1", "--domain", "a b"}, "nodelookup: option --domain takes letters, digits, hyphens and dots, not \"a b\""},
       {{"--binkd", "--lint"}, "nodelookup: option --lint cannot go with --binkd"},
+      {{"--connect", "--nodelist", "X.1", "21:1/100", "net1"}, "nodelookup: \"net1\" is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)"},
+      {{"--connect", "--nodelist", "MISSING.233"}, "nodelookup: cannot read MISSING.233: No such file or directory"},
   };
   for (const auto& [args, want] : cases) {
     RunResult r = Lookup(args);

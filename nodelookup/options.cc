@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "nodelookup/address.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -184,6 +185,9 @@ void CheckWholeList(const Options& o, std::string* error) {
     *error = "options --dns-root and --domain go with --connect and --binkd";
   else if (o.json && o.mode == Mode::kBinkd)
     *error = "option --binkd cannot go with --json";
+  for (const std::string& operand : o.operands)
+    if (error->empty() && (o.mode == Mode::kConnect || o.mode == Mode::kBinkd) && !ParseAddress(operand))
+      *error = platform::Quoted(operand) + " is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)";
 }
 
 // What each mode needs and allows once every argument is read.
