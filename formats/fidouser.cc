@@ -50,15 +50,25 @@ bool UserLess(const UserEntry& a, const UserEntry& b) {
 }
 
 std::string UserList(std::vector<UserEntry> entries) {
-  // Ties (one name in other letter cases at one address) by the bytes, so
-  // that equal records stand together.
-  std::sort(entries.begin(), entries.end(), [](const UserEntry& a, const UserEntry& b) {
-    return UserLess(a, b) || (!UserLess(b, a) && a.name < b.name);
+  // Each name's key once, not at every comparison; ties (one name in other
+  // letter cases at one address) by the bytes, so that equal records stand
+  // together.
+  struct Keyed {
+    std::string key;
+    const UserEntry* entry;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(entries.size());
+  for (const UserEntry& e : entries) keyed.push_back({UpperName(e.name.substr(0, kUserNameWidth)), &e});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return platform::TextLess(a.key, b.key);
+    if (a.entry->address != b.entry->address) return a.entry->address < b.entry->address;
+    return a.entry->name < b.entry->name;
   });
   std::string out, last;
   out.reserve(entries.size() * kUserRecordSize);
-  for (const UserEntry& e : entries) {
-    std::string record = UserRecord(e);
+  for (const Keyed& k : keyed) {
+    std::string record = UserRecord(*k.entry);
     if (record != last) out += record;
     last = std::move(record);
   }

@@ -47,6 +47,7 @@ std::string_view KindName(uint8_t type) {
 // The one reading of a whole list into entries.
 std::vector<ListEntry> ListEntries(std::string_view list) {
   std::vector<ListEntry> entries;
+  entries.reserve(list.size() / 64);  // real lists' lines are some 80 characters
   formats::NodelistWalk walk;
   bool has_node = false;
   int64_t n = 0;
@@ -164,9 +165,11 @@ platform::RunEnd RunBinkd(const Options& options) {
   if (!ReadList(options, &file)) return kExitError;
   const std::vector<ListEntry> entries = ListEntries(file.bytes());
   std::vector<ListEntry> chosen;
-  for (const ListEntry& e : entries)
-    if (Selected(e, options.operands)) chosen.push_back(e);
-  for (const std::string& line : BinkdLines(chosen, options.domain, options.dns_root))
+  if (!options.operands.empty())
+    for (const ListEntry& e : entries)
+      if (Selected(e, options.operands)) chosen.push_back(e);
+  const std::span<const ListEntry> table = options.operands.empty() ? std::span<const ListEntry>(entries) : chosen;
+  for (const std::string& line : BinkdLines(table, options.domain, options.dns_root))
     std::printf("%s\n", platform::EscapeInput(line).c_str());
   return kExitOk;
 }
