@@ -89,7 +89,7 @@ bool Selected(const ListEntry& e, const std::vector<std::string>& operands) {
     if (!a || a->zone != e.address.zone) continue;
     if (a->scope == Address::kZone) return true;
     if (a->net != e.address.net) continue;
-    if (a->scope == Address::kNet || a->node == e.address.node) return true;
+    if (a->scope == Address::kNet || (a->node == e.address.node && e.address.point == 0)) return true;
   }
   return false;
 }

@@ -39,7 +39,8 @@ std::string_view KindName(uint8_t type);
 std::vector<ListEntry> ListEntries(std::string_view list);
 
 // The entries an option shows: those the address operands name (all where
-// none is given).
+// none is given); a node's address names the node alone, a net or a zone
+// every entry in it, points too.
 bool Selected(const ListEntry& e, const std::vector<std::string>& operands);
 
 // The lines of --binkd: one per address with a binkp endpoint, Down

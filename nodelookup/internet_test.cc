@@ -128,6 +128,32 @@ TEST_F(WholeListRun, ConnectGivesTheEndpointsOfFsxNetEntries) {
   EXPECT_EQ(Lookup({"--connect", "--nodelist", kFsxNet.string(), "21:9/9999"}).exit_code, 1);
 }
 
+TEST_F(WholeListRun, ConnectShowsEveryHostSourceAndMarksDownEntries) {
+  WriteBytes(work_ / "LIST.233", kSmallList);
+  RunResult r = Lookup({"--connect", "--nodelist", "LIST.233", "--dns-root", "binkp.net"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "1:1/0       Zone    binkp   z1.example.org            24554  INA\n"
+            "1:1/0       Region  binkp   z1.example.org            24554  INA\n"
+            "1:100/0     Host    binkp   f0.n100.z1.binkp.net      24555  dns\n"
+            "1:100/10    Hub     binkp   10.1.2.3                  24554  phone\n"
+            "1:100/10    Hub     telnet  10.1.2.3                     23  phone\n"
+            "1:100/11    Node    binkp   alt.example.com           24556  flag\n"
+            "1:100/11    Node    binkp   bbs.example.com           24554  system\n"
+            "1:100/11.3  Point   binkp   p3.f11.n100.z1.binkp.net  24554  dns\n"
+            "1:100/12    Down    binkp   gone.example.org          24554  flag    Down\n");
+  // Asked for by address, an entry without an endpoint says so.
+  r = Lookup({"--connect", "--nodelist", "LIST.233", "1:100/13", "1:100/11"});
+  EXPECT_EQ(r.out,
+            "1:100/11  Node  binkp  alt.example.com       24556  flag\n"
+            "1:100/11  Node  binkp  bbs.example.com       24554  system\n"
+            "1:100/13  Pvt   -      no Internet endpoint\n");
+  r = Lookup({"--connect", "--nodelist", "LIST.233", "--json", "--domain", "testnet", "1:100/12"});
+  EXPECT_EQ(r.out, R"({"address":"1:100/12","domain":"testnet","kind":"Down","line":8,"down":true,"endpoints":[)"
+                   R"({"protocol":"binkp","flag":"IBN","host":"gone.example.org","port":24554,"from":"flag"}]})"
+                   "\n");
+}
+
 TEST_F(WholeListRun, BinkdTableOfEveryRealListReadsBack) {
   const std::vector<fs::path> lists = RealLists();
   if (lists.empty()) GTEST_SKIP() << "no real lists in " << SHARED_DATA_DIR;
