@@ -55,6 +55,22 @@ write('nodelist_line', 'user_flags',
       b'pvt, 9 ,a_b_c,d__e,_,1-1, 300 ,,CM,,IBN:,:x,\r\n'
       b'Zone,2,Z\rREGION,24\nboss,2:240/1\n;S comment,with,commas\n,\x81\x82,,,,,\n')
 
+# The lint of a whole list and the user list: the sample nodelist, and a
+# list with each deviation the lint knows.
+write('nodelist_lint', 'sample', nodelist)
+write('nodelist_lint', 'deviations',
+      b';A List -- Day number 232 : 12345\r\nZone,2,Z,L,Joe_Z,-Unpublished-,300\r\n,0,N,L,S,1-2,300\r\n'
+      b',1,N,L,S,1-2,x\r\n,1,N,L,S,+1,300\r\nBoss,1,N,L,Sy_Op,1-2,300\r\n,2,N,L\nPoint,1,P,L,Pe_Te,1-2,300\r\x1a')
+
+# binkd's node statement: lines of the grammar, and nodelist lines whose
+# endpoints are written as node lines.
+write('binkd_nodes', 'statements',
+      b'node 2:5020/1.3@fidonet -nr -md a.org:24555;*;b.org pass i c:/out -\n'
+      b'node 5020/1 -\nnode 1 [2001:db8::1]:24554\nnode 1:1/1 a:0 -\nnode 1:1/1 a;;b -\n')
+write('binkd_nodes', 'internet', lines(nodelist, 0, 4) +
+      b',4,Some_BBS,Somewhere_NZ,Joe_Sysop,-Unpublished-,300,INA:bbs.example.net,IBN,ITN:2323,IFC\r\n'
+      b'Hub,100,bbs.example.org,City,Ann_Sysop,000-10-1-2-3,300,CM,IBN:x.org:24555,IBN:24556,IBN\r\n')
+
 # The cost table: the sample cost file, then phone numbers of the nodelist.
 phones = b'\n'.join([b'1-213-555-0100', b'1-619-555-0101', b'1-206-555-2201', b'31-20-555',
                      b'44-171-555', b'49-30-555', b'61-2-555', b'1-', b'-Unpublished-', b''])
@@ -82,6 +98,9 @@ write('command_lines', 'refusals', b'--flag=1\n--bogus\n-\x1b[2J\n--file')
 write('command_lines', 'tools',
       b'--verify\n--zone=1-3\n--net\n280,2432\n--index=KELMORN.DAT\n--json\n--dir=.\n--keep\n2\n'
       b'--set\nnodelist\n--create\n--group=mstrmsg\n--check\nMSTRMSG.DAT\n--help')
+write('command_lines', 'whole_list',
+      b'--binkd\n--nodelist=FSXNET.233\n--domain\nfsxnet\n--dns-root=binkp.net\n21:1/100\n'
+      b'--connect\n--userlist\nFIDOUSER.LST\n--lint\n--domain=a\x1bb')
 
 # Status.Dat and the locator: the sample record's directory field, and names.
 dir_field = status[1025:1025 + 1 + status[1025]]

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "nodelookup/internet.h"
 #include "nodelookup/lookup.h"
 #include "nodelookup/options.h"
 #include "nodelookup/stats.h"
@@ -62,6 +63,14 @@ int main(int argc, char** argv) {
       return Finish(RunCostCheck(options));
     case Mode::kWhere:
       return Finish(RunWhere(options));
+    case Mode::kConnect:
+      return Finish(RunConnect(options));
+    case Mode::kBinkd:
+      return Finish(RunBinkd(options));
+    case Mode::kUserList:
+      return Finish(RunUserList(options));
+    case Mode::kLint:
+      return Finish(RunLint(options));
     default:
       return Finish(RunOnIndex(options));
   }

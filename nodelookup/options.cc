@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "nodelookup/address.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
 #include "platform/version.h"
@@ -12,7 +13,8 @@ namespace nodelookup {
 namespace {
 
 enum OptionId {
-  kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion
+  kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion,
+  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kDomain
 };
 
 const platform::Option kOptions[] = {
@@ -61,6 +63,24 @@ const platform::Option kOptions[] = {
      "the Status.Dat, nodelist directory, index and nodelist\n"
      "that would be used"},
     {kJson, "--json", "", "", "answers as JSON Lines, one object a line"},
+    // The options on a whole list, read from --nodelist FILE without an index.
+    {kConnect, "--connect", "", "",
+     "the Internet endpoints (protocol, host, port) of the\n"
+     "entries the addresses name (of every entry that has one\n"
+     "when none is given); Down entries are marked. This option\n"
+     "and the three after it read the list --nodelist names,\n"
+     "with no index"},
+    {kBinkd, "--binkd", "", "",
+     "binkd's node line for every entry with a binkp endpoint\n"
+     "(of those the addresses name), Down entries left out"},
+    {kUserList, "--userlist", "", "FILE", "writes the sysop-name list FIDOUSER.LST to FILE"},
+    {kLint, "--lint", "", "",
+     "reports each deviation of the list from FTS-5000 with its\n"
+     "line (the first 20, then a count)"},
+    {kDnsRoot, "--dns-root", "", "DOMAIN",
+     "--connect, --binkd: a node with no host of its own is\n"
+     "reached at its FTS-5004 name under DOMAIN (f3.n2.z1.DOMAIN)"},
+    {kDomain, "--domain", "", "NAME", "--connect, --binkd: the network's name (binkd's @NAME)"},
     {kHelp, "--help", "-h", "", "show this text", platform::OptionUse::kFinal},
     {kVersion, "--version", "", "", "show the version", platform::OptionUse::kFinal},
 };
@@ -71,6 +91,10 @@ Mode ModeOf(int id) {
     case kVerify: return Mode::kVerify;
     case kStats: return Mode::kStats;
     case kCost: return Mode::kCost;
+    case kConnect: return Mode::kConnect;
+    case kBinkd: return Mode::kBinkd;
+    case kUserList: return Mode::kUserList;
+    case kLint: return Mode::kLint;
     default: return Mode::kWhere;
   }
 }
@@ -82,6 +106,18 @@ bool TakeFileName(const platform::GivenOption& given, std::string* value, std::s
     return false;
   }
   *value = std::string(given.value);
+  return true;
+}
+
+// A DNS root or a network's name: letters, digits, hyphens and dots.
+bool TakeName(const platform::GivenOption& given, std::string* value, std::string* error) {
+  const std::string_view v = given.value;
+  if (v.empty() || v.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") !=
+                       std::string_view::npos) {
+    *error = platform::OptionFault(given.name, "takes letters, digits, hyphens and dots, not " + platform::Quoted(v));
+    return false;
+  }
+  *value = std::string(v);
   return true;
 }
 
@@ -120,6 +156,8 @@ bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view
     case kNet: return TakeList(given, formats::kHighestNet, &o->selection.nets, formats::AddNetList, error);
     case kCountry: return TakeCountry(given, o, error);
     case kJson: o->json = true; return true;
+    case kDnsRoot: return TakeName(given, &o->dns_root, error);
+    case kDomain: return TakeName(given, &o->domain, error);
     case kQuiet: o->quiet = true; return true;
     case kHelp: o->mode = Mode::kHelp; return true;
     case kVersion: o->mode = Mode::kVersion; return true;
@@ -131,7 +169,25 @@ bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view
   }
   *mode_option = given.name;
   o->mode = ModeOf(given.id);
+  if (given.id == kUserList) return TakeFileName(given, &o->userlist, error);
   return given.id != kCost || TakeFileName(given, &o->cost_file, error);
+}
+
+// The options on a whole list: their list named, their own options.
+void CheckWholeList(const Options& o, std::string* error) {
+  const bool whole = o.mode == Mode::kConnect || o.mode == Mode::kBinkd || o.mode == Mode::kUserList ||
+                     o.mode == Mode::kLint;
+  if (whole && o.nodelist.empty())
+    *error = "options --connect, --binkd, --userlist and --lint need --nodelist FILE";
+  else if (whole && !o.index.empty())
+    *error = "options --connect, --binkd, --userlist and --lint read the list without --index";
+  else if ((!o.dns_root.empty() || !o.domain.empty()) && o.mode != Mode::kConnect && o.mode != Mode::kBinkd)
+    *error = "options --dns-root and --domain go with --connect and --binkd";
+  else if (o.json && o.mode == Mode::kBinkd)
+    *error = "option --binkd cannot go with --json";
+  for (const std::string& operand : o.operands)
+    if (error->empty() && (o.mode == Mode::kConnect || o.mode == Mode::kBinkd) && !ParseAddress(operand))
+      *error = platform::Quoted(operand) + " is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)";
 }
 
 // What each mode needs and allows once every argument is read.
@@ -146,6 +202,8 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     case Mode::kVerify:
     case Mode::kStats:
     case Mode::kWhere:
+    case Mode::kUserList:
+    case Mode::kLint:
       if (!o->operands.empty()) *error = platform::UnexpectedArgument(o->operands.front());
       break;
     default:
@@ -160,6 +218,8 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     *error = "option --quiet cannot go with --json";
   else if (country && o->mode != Mode::kCost)
     *error = "option --country goes with --cost";
+  else
+    CheckWholeList(*o, error);
 }
 
 }  // namespace
@@ -194,6 +254,10 @@ std::string HelpText() {
        nodelookup --stats [--index FILE] [--json]
        nodelookup --cost COSTFILE [--country CC] [--json] PHONE|ADDRESS...
        nodelookup --where [--index FILE] [--nodelist FILE] [--json]
+       nodelookup --connect|--binkd --nodelist FILE [--dns-root DOMAIN]
+                  [--domain NAME] [--json] [ADDRESS...]
+       nodelookup --userlist FILE --nodelist FILE
+       nodelookup --lint --nodelist FILE [--json]
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
 built, and shows each entry with its line from the nodelist.
@@ -219,7 +283,7 @@ not set.
 
 Exit status:
   0  everything asked was found; --verify: all is well
-  1  an address was not found; --verify: something is wrong; an index
+  1  an address was not found; --verify, --lint: something is wrong; an index
      that is empty or not a whole number of records
   2  a usage error, or a file that cannot be read
 )";

@@ -21,7 +21,7 @@ inline constexpr int kExitOk = 0;        // found everything asked; all is well
 inline constexpr int kExitNotFound = 1;  // something not found, or wrong
 inline constexpr int kExitError = 2;     // a usage error, or files that cannot be read
 
-enum class Mode { kLookup, kVerify, kStats, kCost, kWhere, kHelp, kVersion };
+enum class Mode { kLookup, kVerify, kStats, kCost, kWhere, kConnect, kBinkd, kUserList, kLint, kHelp, kVersion };
 
 // The selection KELMORN was given (its /ZONE= and /NET= lists); empty lists
 // select everything.
@@ -40,6 +40,10 @@ struct Options {
   bool quiet = false;  // --verify: nothing on standard output, problems on standard error
   Selection selection;  // --verify
   uint16_t country = formats::kDefaultCountry;  // --cost: the board's own calling code
+  // The options on a whole list (internet.h).
+  std::string userlist;  // --userlist: the FIDOUSER.LST written
+  std::string dns_root;  // --dns-root: FTS-5004 names under it for nodes without a host
+  std::string domain;    // --domain: the network's name in binkd's lines and the JSON
 };
 
 // Parses argv[1..]; false with *error set on a usage error (its refusal
