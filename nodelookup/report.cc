@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -38,26 +39,34 @@ std::string_view Sequence(Color c) {
 
 }  // namespace
 
-std::string Utf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
+void AppendUtf8(std::string& out, std::string_view cp437, bool blanks) {
   for (char ch : cp437) {
     auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127)
+    if (blanks && ch == '_')
+      out += ' ';
+    else if (c >= 32 && c < 127)
       out += ch;
     else
       out += platform::GlyphUtf8(c);
   }
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  AppendUtf8(out, cp437);
   return out;
 }
 
-std::string JsonString(std::string_view cp437) {
-  std::string out = "\"";
+void AppendJsonString(std::string& out, std::string_view cp437, bool blanks) {
+  out += '"';
   for (char ch : cp437) {
     auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
       out += '\\';
       out += ch;
+    } else if (blanks && ch == '_') {
+      out += ' ';
     } else if (c >= 32 && c < 127) {
       out += ch;
     } else if (c < 32) {
@@ -68,7 +77,13 @@ std::string JsonString(std::string_view cp437) {
       out += platform::GlyphUtf8(c);
     }
   }
-  return out + "\"";
+  out += '"';
+}
+
+std::string JsonString(std::string_view cp437) {
+  std::string out;
+  AppendJsonString(out, cp437);
+  return out;
 }
 
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -109,6 +124,45 @@ std::string AlignedRows(const std::vector<Row>& rows, bool color) {
     out += line + "\n";
   }
   return out;
+}
+
+void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width) {
+  std::vector<std::size_t> w;
+  for (const Row& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (w.size() <= i) w.push_back(0);
+      w[i] = std::max(w[i], Columns(row[i].text));
+    }
+  if (w.size() <= first) return;
+  std::size_t fixed = 0, total = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    total += w[i] + (i > 0 ? 2 : 0);
+    if (i < first) fixed += w[i] + (i > 0 ? 2 : 0);
+  }
+  if (total <= width) return;
+  const std::size_t columns = w.size() - first;
+  const std::size_t room = width > fixed + 2 * columns ? width - fixed - 2 * columns : columns;
+  // The largest cap under which the shrinkable columns fit the room.
+  std::size_t cap = room;
+  auto used = [&](std::size_t c) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < w.size(); ++i) n += std::min(w[i], c);
+    return n;
+  };
+  while (cap > 1 && used(cap) > room) --cap;
+  for (Row& row : rows)
+    for (std::size_t i = first; i < row.size(); ++i) {
+      std::string& t = row[i].text;
+      if (Columns(t) <= cap) continue;
+      std::string cut;
+      std::size_t n = 0;
+      for (std::size_t at = 0; at < t.size(); ++at) {
+        const bool starts = (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80;
+        if (starts && ++n == cap) break;
+        cut += t[at];
+      }
+      t = cut + "\u2026";
+    }
 }
 
 bool StdoutTakesColor() { return platform::ConsoleUsesAnsi(STDOUT_FILENO); }
