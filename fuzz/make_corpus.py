@@ -55,6 +55,21 @@ write('nodelist_line', 'user_flags',
       b'pvt, 9 ,a_b_c,d__e,_,1-1, 300 ,,CM,,IBN:,:x,\r\n'
       b'Zone,2,Z\rREGION,24\nboss,2:240/1\n;S comment,with,commas\n,\x81\x82,,,,,\n')
 
+# The whole-list reader: the sample nodelist, a piece of it with other line
+# ends and no Ctrl-Z, an othernet's list with a byte order mark, and short
+# and odd lines.
+write('nodelist_file', 'sample', nodelist)
+write('nodelist_file', 'line_ends', lines(nodelist, 0, 30).replace(b'\r\n', b'\n').rstrip(b'\x1a'))
+write('nodelist_file', 'othernet',
+      b'\xef\xbb\xbf;A fsxNet Nodelist for Friday -- Day number 233 : 02100\r\n'
+      b'Zone,21,fsxNet_ZC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,INA:net1.fsxnet.nz,IBN:24556\r\n'
+      b'Region,21,fsxNet_RC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
+      b'Host,1,fsxNet_(NET_1),Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
+      b'Hub,100,Risa_HUB,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,IBN\r\n'
+      b',101,Agency_BBS,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,U,ENC\r\n')
+write('nodelist_file', 'odd_lines',
+      b'Zone,2\rZone,2,\n,0,,\r\r\nPoint,1,a,b,c,d,e\nhub,$10,x\n' + b',' * 300 + b'\n,5,' + b'y' * 2000 + b'\x1aZone,3,')
+
 # The cost table: the sample cost file, then phone numbers of the nodelist.
 phones = b'\n'.join([b'1-213-555-0100', b'1-619-555-0101', b'1-206-555-2201', b'31-20-555',
                      b'44-171-555', b'49-30-555', b'61-2-555', b'1-', b'-Unpublished-', b''])
