@@ -274,10 +274,14 @@ inline bool WalkLine(NodelistWalk& walk, uint8_t type, std::string_view number) 
 template <typename Visit>
 void VisitFlags(std::string_view flags, Visit&& visit) {
   bool user = false;
-  while (!flags.empty()) {
-    const std::size_t comma = flags.find(',');
-    std::string_view text = flags.substr(0, comma);
-    flags = comma == std::string_view::npos ? std::string_view() : flags.substr(comma + 1);
+  const char* p = flags.data();
+  const char* const end = p + flags.size();
+  while (p < end) {
+    // Flags are short: a plain loop finds their commas sooner than memchr.
+    const char* stop = p;
+    while (stop < end && *stop != ',') ++stop;
+    std::string_view text(p, static_cast<std::size_t>(stop - p));
+    p = stop + 1;
     if (text.empty()) continue;
     if (text == "U") {
       user = true;

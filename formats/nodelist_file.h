@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "formats/nodelist.h"
+#include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace formats {
 
@@ -44,9 +46,60 @@ struct NodelistFile {
 // outlive them.
 NodelistFile ReadNodelistEntries(std::string_view bytes);
 
+// The same walk handing each entry to visit(const NodelistEntry&) as it is
+// read, none kept (for outputs that write a whole list as they go); gives
+// the list's lines and end, entries left empty.
+template <typename Visit>
+NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit);
+
 // The fields of an entry line as NodelistEntry holds them (keyword to
 // flags), the others left alone.
 void SplitEntryFields(std::string_view line, NodelistEntry* e);
+
+// ---- Inline implementation.
+
+template <typename Visit>
+NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  NodelistFile file;
+  const char* const begin = bytes.data();
+  const char* const end = begin + bytes.size();
+  const char* p = begin;
+  if (bytes.starts_with(kByteOrderMark)) p += kByteOrderMark.size();
+  NodelistWalk walk;
+  NodelistEntry e;
+  while (p < end && *p != platform::kCtrlZ) {
+    const char* stop = platform::FindLineStop(p, end, /*lf_ends_line=*/true);
+    const std::string_view line(p, static_cast<std::size_t>(stop - p));
+    ++file.lines;
+    if (!IsCommentLine(line)) {
+      const ScanFields f = SplitScanFields(line.substr(0, line.size() < kNodelistLineKept ? line.size() : kNodelistLineKept));
+      const uint8_t type = KeywordEntryType(f.keyword);
+      if (WalkLine(walk, type, f.number)) {
+        e.line = file.lines;
+        e.offset = p - begin;
+        e.type = type;
+        e.ordinal = walk.zone;
+        e.zone = walk.zone_number;
+        e.region = walk.region;
+        e.net = walk.net;
+        e.hub = walk.hub;
+        e.node = walk.node;
+        SplitEntryFields(line, &e);
+        visit(static_cast<const NodelistEntry&>(e));
+      }
+    }
+    p = stop;
+    if (p < end && *p == '\r') {
+      ++p;
+      if (p < end && *p == '\n') ++p;
+    } else if (p < end && *p == '\n') {
+      ++p;
+    }
+  }
+  file.end = p - begin;
+  return file;
+}
 
 }  // namespace formats
 

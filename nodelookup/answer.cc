@@ -1,5 +1,7 @@
 #include "nodelookup/answer.h"
 
+#include <charconv>
+
 #include "formats/kelmorn_dat.h"
 #include "formats/nodelist.h"
 #include "nodelookup/address.h"
@@ -52,7 +54,20 @@ void AppendFlagText(std::string& out, std::string_view flags, bool user) {
   });
 }
 
-void AppendNumber(std::string& out, int64_t n) { out += platform::NumberText(n); }
+void AppendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, r.ptr);
+}
+
+// "2:280/5555".
+void AppendAddress(std::string& out, const EntryView& e) {
+  AppendNumber(out, e.zone);
+  out += ':';
+  AppendNumber(out, e.net);
+  out += '/';
+  AppendNumber(out, e.node);
+}
 
 void AppendKey(std::string& out, std::string_view key) {
   out += ",\"";
@@ -82,7 +97,9 @@ void AppendFlagList(std::string& out, std::string_view flags, bool user) {
 
 // A CSV field: quoted when it holds a comma, a quote or a line end.
 void AppendCsvField(std::string& out, std::string_view utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+  bool plain = true;
+  for (char c : utf8) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  if (plain) {
     out += utf8;
     return;
   }
@@ -92,6 +109,20 @@ void AppendCsvField(std::string& out, std::string_view utf8) {
     out += c;
   }
   out += '"';
+}
+
+// A field of code page 437 text as a CSV field, without a copy between
+// where it needs no quotes.
+void AppendCsvText(std::string& out, std::string_view cp437, bool blanks) {
+  bool plain = true;
+  for (char c : cp437) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  if (plain) {
+    AppendUtf8(out, cp437, blanks);
+    return;
+  }
+  std::string text;
+  AppendUtf8(text, cp437, blanks);
+  AppendCsvField(out, text);
 }
 
 }  // namespace
@@ -152,8 +183,9 @@ std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, st
 }
 
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain) {
-  out += "{\"address\":";
-  AppendJsonString(out, NodeAddress(e.zone, e.net, e.node));
+  out += "{\"address\":\"";
+  AppendAddress(out, e);
+  out += '"';
   if (!domain.empty()) {
     AppendKey(out, "domain");
     AppendJsonString(out, domain);
@@ -167,7 +199,9 @@ void AppendEntryJson(std::string& out, const EntryView& e, std::string_view doma
   AppendKey(out, "ordinal");
   AppendNumber(out, e.ordinal);
   AppendKey(out, "kind");
-  AppendJsonString(out, KindName(e.type));
+  out += '"';
+  out += KindName(e.type);
+  out += '"';
   if (e.cost) {
     AppendKey(out, "cost");
     AppendNumber(out, *e.cost);
@@ -206,11 +240,9 @@ void AppendCsvHeader(std::string& out, bool with_cost) {
 }
 
 void AppendEntryCsv(std::string& out, const EntryView& e, std::string_view domain, bool with_cost) {
-  std::string text;
-  AppendUtf8(text, domain);
-  AppendCsvField(out, text);
+  AppendCsvText(out, domain, false);
   out += ',';
-  out += NodeAddress(e.zone, e.net, e.node);
+  AppendAddress(out, e);
   for (int64_t n : {int64_t{e.zone}, int64_t{e.net}, int64_t{e.node}}) {
     out += ',';
     AppendNumber(out, n);
@@ -223,15 +255,14 @@ void AppendEntryCsv(std::string& out, const EntryView& e, std::string_view domai
   }
   for (std::string_view f : {e.system, e.location, e.sysop, e.phone, e.speed}) {
     out += ',';
-    text.clear();
-    AppendUtf8(text, f, /*blanks=*/true);
-    AppendCsvField(out, text);
+    AppendCsvText(out, f, true);
   }
+  std::string flags;
   for (bool user : {false, true}) {
     out += ',';
-    text.clear();
-    AppendFlagText(text, e.flags, user);
-    AppendCsvField(out, text);
+    flags.clear();
+    AppendFlagText(flags, e.flags, user);
+    AppendCsvField(out, flags);
   }
   if (with_cost) {
     out += ',';

@@ -50,17 +50,18 @@ platform::RunEnd RunExport(const Options& options) {
   Filter filter;
   if (!MakeFilter(options, &filter)) return kExitError;
   WholeList list;
-  if (platform::RunEnd read = ReadWholeList(options, &list); read.code != kExitOk) return read;
+  if (platform::RunEnd read = ReadWholeList(options, &list, /*walk=*/false); read.code != kExitOk) return read;
   const bool csv = options.export_format == ExportFormat::kCsv;
   const bool all = filter.patterns.empty() && filter.find.empty() && filter.flags.empty();
   std::string out;
   out.reserve(kOutputChunk + 4096);
   if (csv) AppendCsvHeader(out, with_cost);
   int64_t written = 0;
-  for (const formats::NodelistEntry& e : list.file.entries) {
-    if (!all && !Selected(filter, e)) continue;
+  const std::string_view bytes = list.bytes.bytes();
+  formats::VisitNodelistEntries(bytes, [&](const formats::NodelistEntry& e) {
+    if (!all && !Selected(filter, e)) return;
     EntryView v = ViewOf(e);
-    if (with_cost) v.cost = formats::MatchCost(*table, CostedPhone(LineOf(list.bytes.bytes(), e))).cost;
+    if (with_cost) v.cost = formats::MatchCost(*table, CostedPhone(LineOf(bytes, e))).cost;
     if (csv) {
       AppendEntryCsv(out, v, options.domain, with_cost);
     } else {
@@ -72,7 +73,7 @@ platform::RunEnd RunExport(const Options& options) {
       std::fwrite(out.data(), 1, out.size(), stdout);
       out.clear();
     }
-  }
+  });
   std::fwrite(out.data(), 1, out.size(), stdout);
   if (written > 0 || all) return kExitOk;
   std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, platform::EscapeInput(list.path).c_str());

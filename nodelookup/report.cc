@@ -40,14 +40,21 @@ std::string_view Sequence(Color c) {
 }  // namespace
 
 void AppendUtf8(std::string& out, std::string_view cp437, bool blanks) {
-  for (char ch : cp437) {
-    auto c = static_cast<unsigned char>(ch);
-    if (blanks && ch == '_')
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // The run of printable ASCII (no underscore where it is a blank) in one piece.
+    const char* run = p;
+    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127 &&
+           !(blanks && *run == '_'))
+      ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) break;
+    if (*run == '_')
       out += ' ';
-    else if (c >= 32 && c < 127)
-      out += ch;
     else
-      out += platform::GlyphUtf8(c);
+      out += platform::GlyphUtf8(static_cast<unsigned char>(*run));
+    p = run + 1;
   }
 }
 
@@ -60,15 +67,22 @@ std::string Utf8(std::string_view cp437) {
 
 void AppendJsonString(std::string& out, std::string_view cp437, bool blanks) {
   out += '"';
-  for (char ch : cp437) {
-    auto c = static_cast<unsigned char>(ch);
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // The run of printable ASCII that needs no escape, in one piece.
+    const char* run = p;
+    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127 &&
+           *run != '"' && *run != '\\' && !(blanks && *run == '_'))
+      ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) break;
+    const auto c = static_cast<unsigned char>(*run);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
-    } else if (blanks && ch == '_') {
+      out += *run;
+    } else if (c == '_') {
       out += ' ';
-    } else if (c >= 32 && c < 127) {
-      out += ch;
     } else if (c < 32) {
       char esc[8];
       std::snprintf(esc, sizeof esc, "\\u%04x", c);
@@ -76,6 +90,7 @@ void AppendJsonString(std::string& out, std::string_view cp437, bool blanks) {
     } else {
       out += platform::GlyphUtf8(c);
     }
+    p = run + 1;
   }
   out += '"';
 }

@@ -99,7 +99,7 @@ bool ReadsListItself(const Options& options) {
   return !its_own;
 }
 
-platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list, bool walk) {
   list->path = options.nodelist;
   if (list->path.empty()) {
     Session s;
@@ -119,7 +119,7 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
     return kExitError;
   }
   if (read.fault != platform::WholeFileFault::kNone) return read.failure;
-  list->file = formats::ReadNodelistEntries(list->bytes.bytes());
+  if (walk) list->file = formats::ReadNodelistEntries(list->bytes.bytes());
   return kExitOk;
 }
 

@@ -28,9 +28,10 @@ struct WholeList {
 // (as the lookups find it) holds.
 bool ReadsListItself(const Options& options);
 
-// Reads the list (--nodelist, else the one of the index's day) and walks
-// it; a message on standard error and the exit code when it cannot be.
-platform::RunEnd ReadWholeList(const Options& options, WholeList* list);
+// Reads the list (--nodelist, else the one of the index's day) and, with
+// walk, walks it into list->file; a message on standard error and the exit
+// code when it cannot be read.
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list, bool walk = true);
 
 // What selects an entry: ADDRESS patterns (any of them; all entries without
 // one), --find and every --flag.
