@@ -50,7 +50,7 @@ platform::RunEnd RunExport(const Options& options) {
   Filter filter;
   if (!MakeFilter(options, &filter)) return kExitError;
   WholeList list;
-  if (platform::RunEnd read = ReadWholeList(options, &list, /*walk=*/false); read.code != kExitOk) return read;
+  if (platform::RunEnd read = ReadWholeList(options, &list); read.code != kExitOk) return read;
   const bool csv = options.export_format == ExportFormat::kCsv;
   const bool all = filter.patterns.empty() && filter.find.empty() && filter.flags.empty();
   std::string out;

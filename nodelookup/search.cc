@@ -76,9 +76,9 @@ void WriteEntries(const Options& options, const std::vector<const formats::Nodel
 
 // The entry of an address in one zone section; for node 0 the zone, region
 // or host line.
-const formats::NodelistEntry* FindEntry(const WholeList& list, uint8_t ordinal, uint16_t net, uint16_t node,
-                                        uint8_t type) {
-  for (const formats::NodelistEntry& e : list.file.entries)
+const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry>& entries, uint8_t ordinal,
+                                        uint16_t net, uint16_t node, uint8_t type) {
+  for (const formats::NodelistEntry& e : entries)
     if (e.ordinal == ordinal && e.net == net && e.node == node && e.type == type) return &e;
   return nullptr;
 }
@@ -99,7 +99,7 @@ bool ReadsListItself(const Options& options) {
   return !its_own;
 }
 
-platform::RunEnd ReadWholeList(const Options& options, WholeList* list, bool walk) {
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
   list->path = options.nodelist;
   if (list->path.empty()) {
     Session s;
@@ -119,7 +119,6 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list, bool wal
     return kExitError;
   }
   if (read.fault != platform::WholeFileFault::kNone) return read.failure;
-  if (walk) list->file = formats::ReadNodelistEntries(list->bytes.bytes());
   return kExitOk;
 }
 
@@ -156,28 +155,37 @@ bool Selected(const Filter& filter, const formats::NodelistEntry& e) {
 }
 
 int RunListLookups(const Options& options, const WholeList& list) {
+  std::vector<formats::NodelistEntry> kept;  // the entries asked for, none else
   std::vector<const formats::NodelistEntry*> found;
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    for (const formats::NodelistEntry& e : list.file.entries)
-      if (Selected(filter, e)) found.push_back(&e);
+    formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+      if (Selected(filter, e)) kept.push_back(e);
+    });
+    for (const formats::NodelistEntry& e : kept) found.push_back(&e);
     WriteEntries(options, found);
     if (!found.empty()) return kExitOk;
     std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
     return kExitNotFound;
   }
+  std::vector<std::optional<Address>> asked;
+  for (const std::string& operand : options.operands) asked.push_back(ParseAddress(operand));
+  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    if (std::any_of(asked.begin(), asked.end(), [&](const std::optional<Address>& a) { return a && InPattern(*a, e); }))
+      kept.push_back(e);
+  });
   int code = kExitOk;
-  for (const std::string& operand : options.operands) {
-    std::optional<Address> a = ParseAddress(operand);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::optional<Address>& a = asked[i];
     if (!a) {
       std::fprintf(stderr, "%s: %s is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n", kProgramName,
-                   platform::Quoted(operand).c_str());
+                   platform::Quoted(options.operands[i]).c_str());
       code = kExitError;
       continue;
     }
     std::vector<const formats::NodelistEntry*> these;
-    for (const formats::NodelistEntry& e : list.file.entries)
+    for (const formats::NodelistEntry& e : kept)
       if (InPattern(*a, e)) these.push_back(&e);
     SortByAddress(these);
     if (these.empty()) {
@@ -197,8 +205,14 @@ int RunListLookups(const Options& options, const WholeList& list) {
 
 int RunRoute(const Options& options, const WholeList& list) {
   const Address a = *ParseAddress(options.route);
+  // The entry and every line a way can go through: the zone, region and
+  // host lines and the hubs.
+  std::vector<formats::NodelistEntry> kept;
+  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
+  });
   const formats::NodelistEntry* entry = nullptr;
-  for (const formats::NodelistEntry& e : list.file.entries)
+  for (const formats::NodelistEntry& e : kept)
     if (InPattern(a, e)) {
       entry = &e;
       break;
@@ -215,10 +229,10 @@ int RunRoute(const Options& options, const WholeList& list) {
   const bool node_level = formats::IsNodeLevel(entry->type);
   const Step steps[] = {
       {"entry", entry},
-      {"hub", node_level && entry->hub != 0 ? FindEntry(list, z, entry->net, entry->hub, formats::kHubEntry) : nullptr},
-      {"host", FindEntry(list, z, entry->net, 0, formats::kHostEntry)},
-      {"region", FindEntry(list, z, entry->region, 0, formats::kRegionEntry)},
-      {"zone", FindEntry(list, z, entry->zone, 0, formats::kZoneEntry)},
+      {"hub", node_level && entry->hub != 0 ? FindEntry(kept, z, entry->net, entry->hub, formats::kHubEntry) : nullptr},
+      {"host", FindEntry(kept, z, entry->net, 0, formats::kHostEntry)},
+      {"region", FindEntry(kept, z, entry->region, 0, formats::kRegionEntry)},
+      {"zone", FindEntry(kept, z, entry->zone, 0, formats::kZoneEntry)},
   };
   std::vector<Step> way;
   for (const Step& s : steps) {

@@ -17,10 +17,11 @@
 
 namespace nodelookup {
 
+// The list's bytes; its entries are walked from them as each answer needs
+// (formats::VisitNodelistEntries), none kept that is not asked for.
 struct WholeList {
   std::string path;
   platform::WholeFile bytes;
-  formats::NodelistFile file;
 };
 
 // True when a lookup reads the list named with --nodelist itself: no
@@ -28,10 +29,9 @@ struct WholeList {
 // (as the lookups find it) holds.
 bool ReadsListItself(const Options& options);
 
-// Reads the list (--nodelist, else the one of the index's day) and, with
-// walk, walks it into list->file; a message on standard error and the exit
-// code when it cannot be read.
-platform::RunEnd ReadWholeList(const Options& options, WholeList* list, bool walk = true);
+// Reads the list (--nodelist, else the one of the index's day); a message
+// on standard error and the exit code when it cannot be read.
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list);
 
 // What selects an entry: ADDRESS patterns (any of them; all entries without
 // one), --find and every --flag.
