@@ -75,9 +75,10 @@ const platform::Option kOptions[] = {
      "the entries whose system name, sysop or location holds\n"
      "TEXT, without regard to case, \"_\" as a blank; with\n"
      "ADDRESS patterns (2:, 2:5020) only inside them"},
-    {kFlag, "--flag", "", "NAME[:VALUE]",
-     "the entries that carry the flag (with that value); may be\n"
-     "given again, and every one must hold",
+    {kFlag, "--flag", "", "FLAG",
+     "the entries that carry the flag, NAME or NAME:VALUE (plain\n"
+     "or user flag, any letter case); may be given again, and\n"
+     "every one must hold",
      platform::OptionUse::kMany},
     {kRoute, "--route", "", "ADDRESS",
      "the way netmail to ZONE:NET/NODE takes: the entry, its hub\n"
@@ -304,7 +305,8 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
 
 std::string HelpText() {
   return std::string(R"(Usage: nodelookup [OPTION]... ADDRESS...
-       nodelookup [--find TEXT] [--flag NAME[:VALUE]]... [OPTION]... [ADDRESS]...
+       nodelookup [--find TEXT] [--flag NAME[:VALUE]]... [OPTION]...
+                  [ADDRESS]...
        nodelookup --route ADDRESS [--nodelist FILE] [--long | --json]
        nodelookup --export csv|json [--cost COSTFILE] [--find TEXT]
                   [--flag NAME[:VALUE]]... [--nodelist FILE] [ADDRESS]...
