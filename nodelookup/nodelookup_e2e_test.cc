@@ -1139,6 +1139,13 @@ TEST_F(NodelookupRun, RouteGoesUpThroughHubHostRegionAndZone) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Lines(r.out).size(), 4u) << r.out;  // a hub has no hub above it
   EXPECT_TRUE(r.out.starts_with("entry   21:1/100  Hub ")) << r.out;
+  // Mail to a Pvt node goes through its hub; a Down node gets none.
+  r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/103"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "nodelookup: 21:1/103 is Pvt: its mail goes through its hub\n");
+  r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/107"});
+  EXPECT_EQ(r.err, "nodelookup: 21:1/107 is Down: no mail reaches it\n");
+  EXPECT_TRUE(r.out.starts_with("entry   21:1/107  Down ")) << r.out;
   r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:9/9999"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "nodelookup: 21:9/9999: not in FSXNET.233\n");

@@ -346,8 +346,9 @@ not set.
 
 Exit status:
   0  everything asked was found; --verify: all is well
-  1  an address was not found; --verify: something is wrong; an index
-     that is empty or not a whole number of records
+  1  an address was not found, no entry matched a search; --verify:
+     something is wrong; an index that is empty or not a whole number of
+     records
   2  a usage error, or a file that cannot be read
 )";
 }

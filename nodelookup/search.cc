@@ -240,6 +240,13 @@ int RunRoute(const Options& options, const WholeList& list) {
     for (const Step& w : way) seen = seen || w.e == s.e;
     if (!seen) way.push_back(s);
   }
+  // What the entry's kind says of the way (FTS-5000).
+  const std::string name = FormatAddress(a);
+  if (entry->type == formats::kDownEntry)
+    std::fprintf(stderr, "%s: %s is Down: no mail reaches it\n", kProgramName, name.c_str());
+  else if (entry->type == formats::kPvtEntry || entry->type == formats::kHoldEntry)
+    std::fprintf(stderr, "%s: %s is %s: its mail goes through its %s\n", kProgramName, name.c_str(),
+                 KindName(entry->type).c_str(), way.size() > 1 ? way[1].role : "coordinator");
   const Shape shape{options.long_form, options.domain};
   if (options.json) {
     std::string out;
