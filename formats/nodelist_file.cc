@@ -2,7 +2,7 @@
 
 namespace formats {
 
-void SplitEntryFields(std::string_view line, NodelistEntry* e) {
+int SplitEntryFields(std::string_view line, NodelistEntry* e) {
   std::size_t comma[7];
   const int found = nodelist_detail::FindCommas(line, comma, 7);
   std::string_view* const fields[] = {&e->keyword, &e->number, &e->system,
@@ -18,6 +18,7 @@ void SplitEntryFields(std::string_view line, NodelistEntry* e) {
     }
   }
   e->flags = found == 7 ? line.substr(begin) : std::string_view();
+  return found;
 }
 
 NodelistFile ReadNodelistEntries(std::string_view bytes) {

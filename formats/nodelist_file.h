@@ -53,8 +53,9 @@ template <typename Visit>
 NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit);
 
 // The fields of an entry line as NodelistEntry holds them (keyword to
-// flags), the others left alone.
-void SplitEntryFields(std::string_view line, NodelistEntry* e);
+// flags), the others left alone; gives the commas found among the first
+// seven.
+int SplitEntryFields(std::string_view line, NodelistEntry* e);
 
 // ---- Inline implementation.
 
@@ -73,9 +74,21 @@ NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit) {
     const std::string_view line(p, static_cast<std::size_t>(stop - p));
     ++file.lines;
     if (!IsCommentLine(line)) {
-      const ScanFields f = SplitScanFields(line.substr(0, line.size() < kNodelistLineKept ? line.size() : kNodelistLineKept));
-      const uint8_t type = KeywordEntryType(f.keyword);
-      if (WalkLine(walk, type, f.number)) {
+      // The walk's keyword and number as SplitScanFields gives them (a field
+      // counts when a comma follows it), from the fields split once where the
+      // line is no longer than the part the scan reads.
+      const int commas = SplitEntryFields(line, &e);
+      std::string_view keyword, number;
+      if (line.size() <= kNodelistLineKept) {
+        if (commas >= 1) keyword = platform::TrimView(e.keyword);
+        if (commas >= 2) number = platform::TrimView(e.number);
+      } else {
+        const ScanFields f = SplitScanFields(line.substr(0, kNodelistLineKept));
+        keyword = f.keyword;
+        number = f.number;
+      }
+      const uint8_t type = KeywordEntryType(keyword);
+      if (WalkLine(walk, type, number)) {
         e.line = file.lines;
         e.offset = p - begin;
         e.type = type;
@@ -85,7 +98,6 @@ NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit) {
         e.net = walk.net;
         e.hub = walk.hub;
         e.node = walk.node;
-        SplitEntryFields(line, &e);
         visit(static_cast<const NodelistEntry&>(e));
       }
     }
