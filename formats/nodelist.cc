@@ -38,28 +38,9 @@ NodelistLine SplitNodelistLine(std::string_view line) {
 
 std::vector<NodelistFlag> ParseFlags(std::string_view flags) {
   std::vector<NodelistFlag> list;
-  bool user = false;
-  while (!flags.empty()) {
-    std::string_view text = NextField(flags);
-    if (text.empty()) continue;
-    if (text == "U") {
-      user = true;
-      continue;
-    }
-    NodelistFlag f;
-    f.user = user;
-    if (!user && text.size() > 1 && text[0] == 'U' && text.find(':') == std::string_view::npos) {
-      f.user = true;
-      text.remove_prefix(1);
-    }
-    const std::size_t colon = text.find(':');
-    f.name = std::string(text.substr(0, colon));
-    if (colon != std::string_view::npos) {
-      f.has_value = true;
-      f.value = std::string(text.substr(colon + 1));
-    }
-    list.push_back(std::move(f));
-  }
+  VisitFlags(flags, [&](std::string_view name, std::string_view value, bool has_value, bool user) {
+    list.push_back({std::string(name), std::string(value), has_value, user});
+  });
   return list;
 }
 

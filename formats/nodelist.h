@@ -107,6 +107,12 @@ struct NodelistFlag {
 // between commas are passed over.
 std::vector<NodelistFlag> ParseFlags(std::string_view flags);
 
+// The same flags as views into the text, one call of visit(name, value,
+// has_value, user) a flag, in their order, with nothing allocated: the
+// reading of ParseFlags, for the outputs that write a whole list.
+template <typename Visit>
+void VisitFlags(std::string_view flags, Visit&& visit);
+
 // ---- Inline implementation, for the scan's every line.
 
 namespace nodelist_detail {
@@ -263,6 +269,35 @@ inline bool WalkLine(NodelistWalk& walk, uint8_t type, std::string_view number) 
       break;
   }
   return true;
+}
+
+template <typename Visit>
+void VisitFlags(std::string_view flags, Visit&& visit) {
+  bool user = false;
+  const char* p = flags.data();
+  const char* const end = p + flags.size();
+  while (p < end) {
+    // Flags are short: a plain loop finds their commas sooner than memchr.
+    const char* stop = p;
+    while (stop < end && *stop != ',') ++stop;
+    std::string_view text(p, static_cast<std::size_t>(stop - p));
+    p = stop + 1;
+    if (text.empty()) continue;
+    if (text == "U") {
+      user = true;
+      continue;
+    }
+    bool this_user = user;
+    if (!user && text.size() > 1 && text[0] == 'U' && text.find(':') == std::string_view::npos) {
+      this_user = true;
+      text.remove_prefix(1);
+    }
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos)
+      visit(text, std::string_view(), false, this_user);
+    else
+      visit(text.substr(0, colon), text.substr(colon + 1), true, this_user);
+  }
 }
 
 }  // namespace formats

@@ -70,6 +70,20 @@ write('binkd_nodes', 'statements',
 write('binkd_nodes', 'internet', lines(nodelist, 0, 4) +
       b',4,Some_BBS,Somewhere_NZ,Joe_Sysop,-Unpublished-,300,INA:bbs.example.net,IBN,ITN:2323,IFC\r\n'
       b'Hub,100,bbs.example.org,City,Ann_Sysop,000-10-1-2-3,300,CM,IBN:x.org:24555,IBN:24556,IBN\r\n')
+# The whole-list reader: the sample nodelist, a piece of it with other line
+# ends and no Ctrl-Z, an othernet's list with a byte order mark, and short
+# and odd lines.
+write('nodelist_file', 'sample', nodelist)
+write('nodelist_file', 'line_ends', lines(nodelist, 0, 30).replace(b'\r\n', b'\n').rstrip(b'\x1a'))
+write('nodelist_file', 'othernet',
+      b'\xef\xbb\xbf;A fsxNet Nodelist for Friday -- Day number 233 : 02100\r\n'
+      b'Zone,21,fsxNet_ZC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,INA:net1.fsxnet.nz,IBN:24556\r\n'
+      b'Region,21,fsxNet_RC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
+      b'Host,1,fsxNet_(NET_1),Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
+      b'Hub,100,Risa_HUB,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,IBN\r\n'
+      b',101,Agency_BBS,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,U,ENC\r\n')
+write('nodelist_file', 'odd_lines',
+      b'Zone,2\rZone,2,\n,0,,\r\r\nPoint,1,a,b,c,d,e\nhub,$10,x\n' + b',' * 300 + b'\n,5,' + b'y' * 2000 + b'\x1aZone,3,')
 
 # The cost table: the sample cost file, then phone numbers of the nodelist.
 phones = b'\n'.join([b'1-213-555-0100', b'1-619-555-0101', b'1-206-555-2201', b'31-20-555',

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/locate.h"
+#include "nodelookup/answer.h"
 #include "nodelookup/report.h"
 #include "platform/cmdline.h"
 #include "platform/dosfind.h"
@@ -16,38 +17,25 @@ namespace {
 
 std::string Reason(const std::string& path) { return platform::OpenFailureText(path, errno); }
 
-Color KindColor(uint8_t type) {
-  switch (type) {
-    case formats::kZoneEntry:
-    case formats::kRegionEntry:
-    case formats::kHostEntry:
-      return Color::kCyan;
-    case formats::kHoldEntry:
-    case formats::kPvtEntry:
-      return Color::kYellow;
-    case formats::kDownEntry:
-      return Color::kRed;
-    default:
-      return Color::kNone;
-  }
-}
-
-std::string KindName(uint8_t type) {
-  std::string_view name = formats::EntryTypeName(type);
-  return name.empty() ? "type " + platform::NumberText(type) : std::string(name);
-}
-
-Row EntryRow(const Entry& e) {
+// An entry of the index as the answers show it.
+EntryView View(const Entry& e) {
   const formats::IndexRecord& r = e.record;
-  Row row = {{NodeAddress(e.zone, r.Net, r.Node), Color::kBold},
-             {KindName(r.Type), KindColor(r.Type)},
-             {platform::NumberText(r.Cost), Color::kNone, true}};
-  if (e.has_line) {
-    for (const std::string* f : {&e.fields.system, &e.fields.location, &e.fields.sysop, &e.fields.phone,
-                                 &e.fields.speed, &e.fields.flags})
-      row.push_back({Utf8(*f)});
-  }
-  return row;
+  EntryView v;
+  v.zone = e.zone;
+  v.net = r.Net;
+  v.node = r.Node;
+  v.type = r.Type;
+  v.ordinal = r.Zone;
+  v.offset = r.LineOffset;
+  v.cost = r.Cost;
+  v.has_fields = e.has_line;
+  v.system = e.fields.system;
+  v.location = e.fields.location;
+  v.sysop = e.fields.sysop;
+  v.phone = e.fields.phone;
+  v.speed = e.fields.speed;
+  v.flags = e.fields.flags;
+  return v;
 }
 
 }  // namespace
@@ -171,27 +159,10 @@ bool LookupAddress(const Session& s, const Address& a, std::vector<Entry>* entri
   return true;
 }
 
-std::string EntryJson(const Entry& e) {
-  const formats::IndexRecord& r = e.record;
-  std::vector<std::pair<std::string, std::string>> m = {
-      {"address", JsonString(NodeAddress(e.zone, r.Net, r.Node))},
-      {"zone", platform::NumberText(e.zone)},
-      {"net", platform::NumberText(r.Net)},
-      {"node", platform::NumberText(r.Node)},
-      {"ordinal", platform::NumberText(r.Zone)},
-      {"kind", JsonString(KindName(r.Type))},
-      {"cost", platform::NumberText(r.Cost)},
-      {"offset", platform::NumberText(r.LineOffset)},
-  };
-  if (e.has_line) {
-    m.insert(m.end(), {{"system", JsonString(e.fields.system)},
-                       {"location", JsonString(e.fields.location)},
-                       {"sysop", JsonString(e.fields.sysop)},
-                       {"phone", JsonString(e.fields.phone)},
-                       {"speed", JsonString(e.fields.speed)},
-                       {"flags", JsonString(e.fields.flags)}});
-  }
-  return JsonObject(m);
+std::string EntryJson(const Entry& e, std::string_view domain) {
+  std::string out;
+  AppendEntryJson(out, View(e), domain);
+  return out;
 }
 
 std::string NotInIndex(const Address& a, const Session& s) {
@@ -228,12 +199,12 @@ int RunLookups(const Options& options, Session& s) {
       continue;
     }
     if (options.json) {
-      for (const Entry& e : entries) std::printf("%s\n", EntryJson(e).c_str());
+      for (const Entry& e : entries) std::printf("%s\n", EntryJson(e, options.domain).c_str());
     } else {
-      for (const Entry& e : entries) rows.push_back(EntryRow(e));
+      for (const Entry& e : entries) rows.push_back(EntryRow(View(e), Shape{options.long_form, options.domain}));
     }
   }
-  std::fputs(AlignedRows(rows, color).c_str(), stdout);
+  std::fputs(EntryTable(std::move(rows), Shape{options.long_form, options.domain}, color).c_str(), stdout);
   return code;
 }
 

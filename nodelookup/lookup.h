@@ -63,8 +63,8 @@ struct Entry {
 // The entries an address names, in index order; false when a read fails.
 bool LookupAddress(const Session& s, const Address& address, std::vector<Entry>* entries);
 
-// The JSON object of an entry.
-std::string EntryJson(const Entry& e);
+// The JSON object of an entry, with "domain" where one is given.
+std::string EntryJson(const Entry& e, std::string_view domain = {});
 
 // "2:280/5555: not in KELMORN.DAT", or for a whole zone "zone 7 is not in
 // KELMORN.DAT" and where its zones are listed.

@@ -1,11 +1,14 @@
-// nodelookup: looks up FidoNet addresses in the nodelist index KELMORN.DAT,
-// checks the index against its nodelist, counts it, and tries phone numbers
-// on a cost table.
+// nodelookup: looks up FidoNet addresses in the nodelist index KELMORN.DAT
+// or in any nodelist read whole, searches and exports the list, shows the
+// way netmail takes, checks the index against its nodelist, counts it, and
+// tries phone numbers on a cost table.
 #include <cstdio>
 #include <string>
 
 #include "nodelookup/internet.h"
+#include "nodelookup/export.h"
 #include "nodelookup/lookup.h"
+#include "nodelookup/search.h"
 #include "nodelookup/options.h"
 #include "nodelookup/stats.h"
 #include "nodelookup/verify.h"
@@ -43,6 +46,13 @@ platform::RunEnd RunOnIndex(const Options& options) {
   return code;
 }
 
+// The answers of the list read whole: lookups and searches, --route.
+platform::RunEnd RunOnList(const Options& options) {
+  WholeList list;
+  if (platform::RunEnd read = ReadWholeList(options, &list); read.code != kExitOk) return read;
+  return options.mode == Mode::kRoute ? RunRoute(options, list) : RunListLookups(options, list);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +81,13 @@ int main(int argc, char** argv) {
       return Finish(RunUserList(options));
     case Mode::kLint:
       return Finish(RunLint(options));
+    case Mode::kRoute:
+      return Finish(RunOnList(options));
+    case Mode::kExport:
+      return Finish(RunExport(options));
+    case Mode::kLookup:
+      if (Searching(options) || ReadsListItself(options)) return Finish(RunOnList(options));
+      return Finish(RunOnIndex(options));
     default:
       return Finish(RunOnIndex(options));
   }

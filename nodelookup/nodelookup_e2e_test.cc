@@ -25,14 +25,15 @@ using platform::testing::ReadBytes;
 using platform::testing::RunResult;
 using platform::testing::WriteBytes;
 
-// Just enough JSON to read nodelookup's lines back: objects, strings,
-// numbers, true, false, null.
+// Just enough JSON to read nodelookup's lines back: objects, arrays,
+// strings, numbers, true, false, null.
 struct Json {
-  enum Kind { kNull, kBool, kNumber, kString, kObject } kind = kNull;
+  enum Kind { kNull, kBool, kNumber, kString, kObject, kArray } kind = kNull;
   bool boolean = false;
   double number = 0;
   std::string text;
   std::map<std::string, Json> members;
+  std::vector<Json> items;
   const Json& operator[](const std::string& key) const {
     static const Json none;
     auto it = members.find(key);
@@ -88,6 +89,13 @@ struct JsonReader {
         v.members[key] = Value();
       } while (ok && Take(','));
       ok = ok && Take('}');
+    } else if (s[at] == '[') {
+      ++at;
+      v.kind = Json::kArray;
+      if (Take(']')) return v;
+      do v.items.push_back(Value());
+      while (ok && Take(','));
+      ok = ok && Take(']');
     } else if (s[at] == '"') {
       v.kind = Json::kString;
       v.text = String();
@@ -196,6 +204,10 @@ TEST_F(NodelookupRun, SampleBoardNodesNetsAndZones) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
+            "1:120/100  Hub   Los Angeles Hub 1     Bob Baker   Los Angeles\n"
+            "1:120/0    Host  Los Angeles Net Host  Ann Archer  Los Angeles\n");
+  r = Lookup({"--long", "1:120/100", "1:120/0"});
+  EXPECT_EQ(r.out,
             "1:120/100  Hub   10  Los Angeles Hub 1     Los Angeles  Bob Baker   1-213-555-0100  9600  CM,XA\n"
             "1:120/0    Host  10  Los Angeles Net Host  Los Angeles  Ann Archer  1-213-555-0120  9600  CM,XA,V32B\n");
 
@@ -274,7 +286,8 @@ TEST_F(NodelookupRun, WithoutItsNodelistTheIndexAloneAnswers) {
   fs::remove(work_ / "nodelist" / "NODELIST.045");
   RunResult r = Lookup({"1:120/100"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "1:120/100  Hub  10\n");
+  EXPECT_EQ(r.out, "1:120/100  Hub\n");
+  EXPECT_EQ(Lookup({"--long", "1:120/100"}).out, "1:120/100  Hub  10\n");
   EXPECT_NE(r.err.find("cannot open nodelist/NODELIST.045"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("what the index alone holds"), std::string::npos) << r.err;
   std::vector<Json> j = JsonLines(Lookup({"--json", "1:120/100"}).out);
@@ -320,9 +333,11 @@ TEST_F(NodelookupRun, RealListsAnswerAsTheirTextSays) {
   REAL_LIST("spool-fidonet-nodepatch/nodelist.362");
   RunResult r = Lookup({"2:2432/885"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.out, "2:2432/885  Node  Let's smile Fileserver  Thomas Lienkamp  Warendorf\n");
+  // The user flags (after U) apart.
+  EXPECT_EQ(Lookup({"--long", "2:2432/885"}).out,
             "2:2432/885  Node  110  Let's smile Fileserver  Warendorf  Thomas Lienkamp  49-2583-940175  9600  "
-            "CM,XA,MO,V34,U,X75\n");
+            "CM,XA,MO,V34  U,X75\n");
   std::vector<Json> net = JsonLines(Lookup({"--json", "2:280"}).out);
   ASSERT_GT(net.size(), 10u);
   EXPECT_EQ(net[0]["kind"].text, "Host");
@@ -590,7 +605,7 @@ TEST_F(NodelookupRun, OutsideTheNodelistDirectoryTheIndexIsFoundThere) {
   RunResult r = Lookup({"1:120/100"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_TRUE(r.out.starts_with("1:120/100  Hub  10  Los Angeles Hub 1")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("1:120/100  Hub  Los Angeles Hub 1")) << r.out;
   r = Lookup({"--verify"});
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(r.out.starts_with(index + " and " + list + " agree: 257 records")) << r.out;
@@ -775,6 +790,396 @@ TEST_F(NodelookupRun, CountryGivesTheOwnCountryTheFirstCost) {
     EXPECT_EQ(Lookup({"--cost", table, c.abroad}).out,
               std::string(c.abroad) + "  " + std::to_string(c.own) + "  fall-back for 1- numbers\n");
   }
+}
+
+// ---- Any nodelist read whole, without an index.
+
+// A real list under data, copied into the scratch directory as name; false
+// when the data is absent.
+bool CopyList(const fs::path& work, const std::string& rel, const std::string& name, std::string* bytes = nullptr) {
+  const fs::path from = fs::path(SHARED_DATA_DIR) / rel;
+  if (!fs::is_regular_file(from)) return false;
+  fs::copy_file(from, work / name);
+  if (bytes) *bytes = ReadBytes(from);
+  return true;
+}
+
+constexpr char kFsxnet[] = "othernets/fsxnet/FSXNET.233";
+constexpr char kFidonet[] = "nodelists/spool-fidonet-nodepatch/nodelist.362";
+
+#define COPY_LIST(rel, name, ...) \
+  if (!CopyList(work_, rel, name, ##__VA_ARGS__)) GTEST_SKIP() << "no " << rel << " in " << SHARED_DATA_DIR
+
+// Columns of a UTF-8 line.
+std::size_t Columns(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The entry lines of a list (no comment, seven fields or more, a kind of
+// entry), their fields split by commas: the plain reading a test checks
+// against.
+std::vector<std::vector<std::string>> EntryLines(const std::string& list) {
+  std::vector<std::vector<std::string>> lines;
+  std::size_t start = 0;
+  while (start < list.size() && list[start] != '\x1a') {
+    std::size_t end = list.find_first_of("\r\n\x1a", start);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(start, end - start);
+    start = end;
+    while (start < list.size() && (list[start] == '\r' || list[start] == '\n')) ++start;
+    if (line.empty() || line[0] == ';') continue;
+    std::vector<std::string> f = LineFieldsAt(line, 0);
+    std::string kind = f[0];
+    for (char& c : kind) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (f.size() < 7 || (kind != "" && kind != "ZONE" && kind != "REGION" && kind != "HOST" && kind != "HUB" &&
+                         kind != "PVT" && kind != "HOLD" && kind != "DOWN"))
+      continue;
+    lines.push_back(f);
+  }
+  return lines;
+}
+
+// Whether the fields after the seventh hold the flag (NAME or NAME:...),
+// in any letter case (real lists write v34 for V34), also as a user flag of
+// the older form (UV34).
+bool LineHasFlag(const std::vector<std::string>& f, const std::string& name) {
+  for (std::size_t i = 7; i < f.size(); ++i) {
+    std::string flag = f[i];
+    for (char& c : flag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (flag == name || flag.starts_with(name + ":") || flag == "U" + name) return true;
+  }
+  return false;
+}
+
+// A list of FidoNet's and one of fsxNet's are read without an index:
+// whatever their line ends, with or without a Ctrl-Z, the answers are the
+// same; the text fits 80 columns, the JSON carries every field and the
+// flags as a list, user flags apart; --domain names the network.
+TEST_F(NodelookupRun, AnyListIsReadWithoutAnIndex) {
+  std::string list;
+  COPY_LIST(kFsxnet, "FSXNET.233", &list);
+  RunResult r = Lookup({"--nodelist", "FSXNET.233", "21:1/100"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "21:1/100  Hub  Risa HUB  Paul Hayton  Dunedin NZL\n");
+  EXPECT_EQ(Lookup({"--nodelist", "FSXNET.233", "--domain", "fsxnet", "21:1/100"}).out,
+            "21:1/100@fsxnet  Hub  Risa HUB  Paul Hayton  Dunedin NZL\n");
+  std::vector<Json> j = JsonLines(Lookup({"--nodelist", "FSXNET.233", "--json", "--domain", "fsxnet", "21:1/100"}).out);
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["domain"].text, "fsxnet");
+  EXPECT_EQ(j[0]["flags"].text, "CM,MO,INA:net1.fsxnet.nz,IBN,SDS,PING,TRACE");
+  ASSERT_EQ(j[0]["flag_list"].items.size(), 7u);
+  EXPECT_EQ(j[0]["flag_list"].items[2]["name"].text, "INA");
+  EXPECT_EQ(j[0]["flag_list"].items[2]["value"].text, "net1.fsxnet.nz");
+  EXPECT_EQ(j[0]["flag_list"].items[3]["value"].kind, Json::kNull);
+  EXPECT_TRUE(j[0]["user_flags"].items.empty());
+
+  const std::vector<Json> all = JsonLines(Lookup({"--nodelist", "FSXNET.233", "--json", "21:"}).out);
+  EXPECT_EQ(all.size(), EntryLines(list).size());
+  ExpectFieldsOfTheirLines(all, list);
+  r = Lookup({"--nodelist", "FSXNET.233", "21:"});
+  for (const std::string& line : Lines(r.out)) EXPECT_LE(Columns(line), 80u) << line;
+  EXPECT_EQ(Lines(r.out).size(), all.size());
+
+  // Other line ends, no Ctrl-Z: the same entries.
+  std::string lf, cr;
+  for (char c : list.substr(0, list.rfind('\x1a'))) {
+    if (c != '\r') lf += c;
+    if (c != '\n') cr += c;
+  }
+  for (const auto& [name, bytes] : {std::pair{"LF.233", lf}, {"CR.233", cr}}) {
+    WriteBytes(work_ / name, bytes);
+    std::vector<Json> same = JsonLines(Lookup({"--nodelist", name, "--json", "21:"}).out);
+    ASSERT_EQ(same.size(), all.size()) << name;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      EXPECT_EQ(same[i]["address"].text, all[i]["address"].text);
+      EXPECT_EQ(same[i]["line"].number, all[i]["line"].number);
+      EXPECT_EQ(same[i]["flags"].text, all[i]["flags"].text);
+    }
+  }
+
+  // The user flags after U, apart; the older UENC form too.
+  std::string fido;
+  COPY_LIST(kFidonet, "COPY.362", &fido);
+  j = JsonLines(Lookup({"--nodelist", "COPY.362", "--json", "2:2432/885", "1:102/100"}).out);
+  ASSERT_EQ(j.size(), 2u);
+  ASSERT_EQ(j[0]["user_flags"].items.size(), 1u);
+  EXPECT_EQ(j[0]["user_flags"].items[0]["name"].text, "X75");
+  EXPECT_EQ(j[0]["flag_list"].items.size(), 4u);
+}
+
+// A NODELIST.nnn with its index is looked up through the index, as ever;
+// the same list under another name is read whole, and gives the same
+// entries in the same order.
+TEST_F(NodelookupRun, TheListReadWholeAnswersAsItsIndexDoes) {
+  REAL_LIST("spool-fidonet-nodepatch/nodelist.362");
+  fs::copy_file(work_ / "NODELIST.362", work_ / "OTHER.362");
+  for (const char* a : {"2:280", "2:2432", "1:", "3:"}) {
+    std::vector<Json> indexed = JsonLines(Lookup({"--nodelist", "NODELIST.362", "--json", a}).out);
+    std::vector<Json> read = JsonLines(Lookup({"--nodelist", "OTHER.362", "--json", a}).out);
+    ASSERT_EQ(read.size(), indexed.size()) << a;
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(indexed[0]["cost"].kind, Json::kNumber);
+    EXPECT_EQ(read[0]["cost"].kind, Json::kNull);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      ASSERT_EQ(read[i]["address"].text, indexed[i]["address"].text) << a << " " << i;
+      EXPECT_EQ(read[i]["offset"].number, indexed[i]["offset"].number);
+      EXPECT_EQ(read[i]["sysop"].text, indexed[i]["sysop"].text);
+    }
+    EXPECT_EQ(Lookup({"--nodelist", "OTHER.362", a}).out, Lookup({"--nodelist", "NODELIST.362", a}).out) << a;
+  }
+  // An index of another day is not taken for this list.
+  fs::copy_file(work_ / "NODELIST.362", work_ / "NODELIST.355");
+  EXPECT_EQ(JsonLines(Lookup({"--nodelist", "NODELIST.355", "--json", "2:280/0"}).out)[0]["cost"].kind, Json::kNull);
+}
+
+// --find matches system, sysop and location in any case, "_" as a blank,
+// inside the address patterns given.
+TEST_F(NodelookupRun, FindAKnownSysop) {
+  COPY_LIST(kFidonet, "NODELIST.362");
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t at_least;  // entries found
+  } cases[] = {
+      {{"--find", "thomas_LIENKAMP"}, 1},
+      {{"--find", "Thomas Lienkamp", "2:2432"}, 1},
+      {{"--find", "warendorf", "2:"}, 1},
+      {{"--find", "lienkamp", "1:", "3:"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--nodelist", "NODELIST.362", "--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = Lookup(args);
+    std::vector<Json> found = JsonLines(r.out);
+    EXPECT_EQ(r.exit_code, c.at_least ? 0 : 1) << r.err;
+    EXPECT_GE(found.size(), c.at_least);
+    if (c.at_least == 0) {
+      EXPECT_EQ(r.err, "nodelookup: no entry of NODELIST.362 matches\n");
+      continue;
+    }
+    bool seen = false;
+    for (const Json& e : found) seen = seen || e["address"].text == "2:2432/885";
+    EXPECT_TRUE(seen) << r.out;
+  }
+  // Every answer holds the text; every line that holds it is answered.
+  std::vector<Json> found = JsonLines(Lookup({"--nodelist", "NODELIST.362", "--json", "--find", "moscow"}).out);
+  std::size_t lines = 0;
+  for (const std::vector<std::string>& f : EntryLines(ReadBytes(work_ / "NODELIST.362"))) {
+    std::string text = f[2] + "\n" + f[3] + "\n" + f[4];
+    for (char& c : text) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    lines += text.find("moscow") != std::string::npos;
+  }
+  EXPECT_GT(found.size(), 100u);
+  EXPECT_EQ(found.size(), lines);
+}
+
+// --flag counts agree with a plain count of the lines that carry the flag.
+TEST_F(NodelookupRun, FlagCountsAgreeWithTheListsLines) {
+  std::string fsx, fido, ibn;
+  COPY_LIST(kFsxnet, "FSXNET.233", &fsx);
+  COPY_LIST(kFidonet, "NODELIST.362", &fido);
+  COPY_LIST("nodelists/Mithgol-node-fidonet-nodelist/NODELIST.122", "NODELIST.122", &ibn);
+  struct Case {
+    const char* list;
+    const std::string* bytes;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {"FSXNET.233", &fsx, {"IBN"}},
+      {"FSXNET.233", &fsx, {"IBN", "INA"}},
+      {"NODELIST.122", &ibn, {"IBN"}},
+      {"NODELIST.122", &ibn, {"IBN", "INA"}},
+      {"NODELIST.362", &fido, {"CM", "V34"}},
+  };
+  for (const Case& c : cases) {
+    std::size_t plain = 0;
+    for (const std::vector<std::string>& f : EntryLines(*c.bytes)) {
+      bool all = true;
+      for (const std::string& flag : c.flags) all = all && LineHasFlag(f, flag);
+      plain += all;
+    }
+    std::vector<std::string> args = {"--nodelist", c.list, "--json"};
+    for (const std::string& flag : c.flags) args.insert(args.end(), {"--flag", flag});
+    std::vector<Json> found = JsonLines(Lookup(args).out);
+    EXPECT_GT(plain, 0u) << c.list << " " << c.flags[0];
+    EXPECT_EQ(found.size(), plain) << c.list << " " << c.flags[0];
+  }
+  // A value must match; a name with a pattern.
+  std::vector<Json> ina = JsonLines(Lookup({"--nodelist", "FSXNET.233", "--json", "--flag", "ina:NET1.fsxnet.nz", "21:1"}).out);
+  ASSERT_FALSE(ina.empty());
+  for (const Json& e : ina) {
+    EXPECT_EQ(e["net"].number, 1);
+    EXPECT_NE(e["flags"].text.find("INA:net1.fsxnet.nz"), std::string::npos);
+  }
+}
+
+// An RFC 4180 reader: records of fields, quoted fields with doubled
+// quotes, CR LF between records.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text, bool* ok) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  std::size_t i = 0;
+  *ok = true;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            ++i;
+          } else {
+            break;
+          }
+        } else {
+          field += text[i];
+        }
+      }
+      if (i >= text.size()) *ok = false;
+      ++i;
+    }
+    while (i < text.size() && text[i] != ',' && text[i] != '\r') {
+      if (text[i] == '"' || text[i] == '\n') *ok = false;
+      field += text[i++];
+    }
+    row.push_back(field);
+    field.clear();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') i += 2;
+    else *ok = false;
+    rows.push_back(row);
+    row.clear();
+  }
+  return rows;
+}
+
+// --export csv, read back: one row for every entry line with its fields
+// (underscores as blanks) and flags, and the cost KELMORN gave it.
+TEST_F(NodelookupRun, ExportedCsvReadsBackAsTheListsFields) {
+  REAL_LIST("spool-fidonet-nodepatch/nodelist.362");
+  COPY_LIST(kFsxnet, "FSXNET.233");
+  for (const char* name : {"NODELIST.362", "FSXNET.233"}) {
+    SCOPED_TRACE(name);
+    const std::string list = ReadBytes(work_ / name);
+    RunResult r = Lookup({"--export", "csv", "--cost", "netherl.ctl", "--nodelist", name, "--domain", "net"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    bool ok = false;
+    std::vector<std::vector<std::string>> rows = ReadCsv(r.out, &ok);
+    ASSERT_TRUE(ok);
+    const std::vector<std::vector<std::string>> lines = EntryLines(list);
+    ASSERT_EQ(rows.size(), lines.size() + 1);
+    const std::vector<std::string> header = {"domain", "address", "zone", "net",   "node",  "kind",
+                                             "region", "hub",     "line", "system", "location", "sysop",
+                                             "phone",  "speed",   "flags", "user_flags", "cost"};
+    EXPECT_EQ(rows[0], header);
+    std::map<std::string, std::size_t> col;
+    for (std::size_t i = 0; i < header.size(); ++i) col[header[i]] = i;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      const std::vector<std::string>& row = rows[i];
+      const std::vector<std::string>& f = lines[i - 1];
+      ASSERT_EQ(row.size(), header.size()) << i;
+      EXPECT_EQ(row[col["domain"]], "net");
+      EXPECT_EQ(row[col["system"]], Blanks(f[2])) << i;
+      EXPECT_EQ(row[col["location"]], Blanks(f[3])) << i;
+      EXPECT_EQ(row[col["sysop"]], Blanks(f[4])) << i;
+      EXPECT_EQ(row[col["phone"]], f[5]) << i;
+      EXPECT_EQ(row[col["speed"]], f[6]) << i;
+      std::string flags;
+      for (std::size_t k = 7; k < f.size(); ++k)
+        if (!f[k].empty()) flags += (flags.empty() ? "" : ",") + f[k];
+      std::string rejoined = row[col["flags"]];
+      const std::string& user = row[col["user_flags"]];
+      if (!user.empty()) rejoined += (rejoined.empty() ? "U," : ",U,") + user;
+      if (flags.find(",U") == std::string::npos && !flags.starts_with("U")) {
+        EXPECT_EQ(rejoined, flags) << i;
+      }
+      EXPECT_FALSE(row[col["cost"]].empty());
+    }
+    // JSON export: the same entries, one object a line.
+    std::vector<Json> j = JsonLines(Lookup({"--export", "json", "--nodelist", name}).out);
+    ASSERT_EQ(j.size(), lines.size());
+    EXPECT_EQ(j.back()["address"].text, rows.back()[col["address"]]);
+    EXPECT_EQ(j.back()["cost"].kind, Json::kNull);
+  }
+  // The costs are those of the index.
+  std::vector<Json> net = JsonLines(Lookup({"--json", "2:2432"}).out);
+  bool ok = false;
+  std::vector<std::vector<std::string>> rows =
+      ReadCsv(Lookup({"--export", "csv", "--cost", "netherl.ctl", "--nodelist", "NODELIST.362", "2:2432"}).out, &ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(rows.size(), net.size() + 1);
+  std::map<std::string, std::string> cost;
+  for (std::size_t i = 1; i < rows.size(); ++i) cost[rows[i][1]] = rows[i].back();
+  for (const Json& e : net) EXPECT_EQ(cost[e["address"].text], std::to_string(static_cast<int>(e["cost"].number)));
+}
+
+// --route: the entry, its hub, host, region and zone coordinator.
+TEST_F(NodelookupRun, RouteGoesUpThroughHubHostRegionAndZone) {
+  COPY_LIST(kFsxnet, "FSXNET.233");
+  std::vector<Json> j = JsonLines(Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/101", "--json"}).out);
+  struct Step {
+    const char* role;
+    const char* address;
+    const char* kind;
+  } want[] = {{"entry", "21:1/101", "Node"},
+              {"hub", "21:1/100", "Hub"},
+              {"host", "21:1/0", "Host"},
+              {"region", "21:21/0", "Region"},
+              {"zone", "21:21/0", "Zone"}};
+  ASSERT_EQ(j.size(), std::size(want));
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    EXPECT_EQ(j[i]["role"].text, want[i].role);
+    EXPECT_EQ(j[i]["address"].text, want[i].address);
+    EXPECT_EQ(j[i]["kind"].text, want[i].kind);
+  }
+  RunResult r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/100"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Lines(r.out).size(), 4u) << r.out;  // a hub has no hub above it
+  EXPECT_TRUE(r.out.starts_with("entry   21:1/100  Hub ")) << r.out;
+  // Mail to a Pvt node goes through its hub; a Down node gets none.
+  r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/103"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "nodelookup: 21:1/103 is Pvt: its mail goes through its hub\n");
+  r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:1/107"});
+  EXPECT_EQ(r.err, "nodelookup: 21:1/107 is Down: no mail reaches it\n");
+  EXPECT_TRUE(r.out.starts_with("entry   21:1/107  Down ")) << r.out;
+  r = Lookup({"--nodelist", "FSXNET.233", "--route", "21:9/9999"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "nodelookup: 21:9/9999: not in FSXNET.233\n");
+}
+
+TEST_F(NodelookupRun, SearchExportAndRouteRefusals) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--export", "xml"}, "option --export takes csv or json, not \"xml\""},
+      {{"--route", "2:5020"}, "option --route takes an address ZONE:NET/NODE, not \"2:5020\""},
+      {{"--route", "2:5020/1", "2:5020"}, "unexpected argument \"2:5020\""},
+      {{"--domain", "fido net", "1:1/1"},
+       "option --domain takes a network name of letters, digits, \"-\", \"_\" and \".\", not \"fido net\""},
+      {{"--flag", ":x"}, "option --flag takes a flag NAME or NAME:VALUE, not \":x\""},
+      {{"--find", ""}, "option --find needs a text to find"},
+      {{"--find", "x", "--stats"}, "options --find and --flag go with addresses or --export"},
+      {{"--long", "--json", "1:1"}, "option --long cannot go with --json"},
+      {{"--export", "csv", "--json"}, "option --json cannot go with --export (--export json)"},
+      {{"--export", "csv", "--verify"}, "option --verify cannot go with --export"},
+      {{"--domain", "x", "--stats"}, "option --domain goes with addresses, --find, --flag, --route, --export, --connect or --binkd"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Lookup(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.line;
+    EXPECT_EQ(r.err, "nodelookup: " + c.line + "\nTry 'nodelookup --help' for more information.\n");
+  }
+  RunResult r = Lookup({"--nodelist", "NONE.233", "--find", "x"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "nodelookup: cannot open NONE.233: No such file or directory\n");
+  r = Lookup({"--export", "csv"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find("cannot open KELMORN.DAT"), std::string::npos) << r.err;
 }
 
 }  // namespace

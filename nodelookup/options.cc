@@ -1,5 +1,6 @@
 #include "nodelookup/options.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace {
 
 enum OptionId {
   kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion,
-  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kDomain
+  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain
 };
 
 const platform::Option kOptions[] = {
@@ -28,7 +29,10 @@ const platform::Option kOptions[] = {
      "looked for in the current directory, beside the program and\n"
      "along PATH, as KELMORN does; without it the current\n"
      "directory). When that nodelist is missing, nodelookup says\n"
-     "so and shows what the index alone holds."},
+     "so and shows what the index alone holds. Any nodelist of\n"
+     "any network (FSXNET.233) that no index was built from is\n"
+     "read itself: without --index, a list not named NODELIST.nnn,\n"
+     "or one whose day is not the index's"},
     {kVerify, "--verify", "", "",
      "check the index against its nodelist: every record's\n"
      "offset at the start of a line of the same kind and number,\n"
@@ -80,7 +84,33 @@ const platform::Option kOptions[] = {
     {kDnsRoot, "--dns-root", "", "DOMAIN",
      "--connect, --binkd: a node with no host of its own is\n"
      "reached at its FTS-5004 name under DOMAIN (f3.n2.z1.DOMAIN)"},
-    {kDomain, "--domain", "", "NAME", "--connect, --binkd: the network's name (binkd's @NAME)"},
+    {kLong, "--long", "", "",
+     "every field of each entry: the cost, system, location,\n"
+     "sysop, phone, speed, flags and user flags (default: the\n"
+     "address, kind, system, sysop and location, in 80 columns)"},
+    {kFind, "--find", "", "TEXT",
+     "the entries whose system name, sysop or location holds\n"
+     "TEXT, without regard to case, \"_\" as a blank; with\n"
+     "ADDRESS patterns (2:, 2:5020) only inside them"},
+    {kFlag, "--flag", "", "FLAG",
+     "the entries that carry the flag, NAME or NAME:VALUE (plain\n"
+     "or user flag, any letter case); may be given again, and\n"
+     "every one must hold",
+     platform::OptionUse::kMany},
+    {kRoute, "--route", "", "ADDRESS",
+     "the way netmail to ZONE:NET/NODE takes: the entry, its hub\n"
+     "(where it sits under one), its host, its region and its\n"
+     "zone coordinator"},
+    {kExport, "--export", "", "FORMAT",
+     "every entry (or those the ADDRESS patterns, --find and\n"
+     "--flag select) with every field and its parsed flags, to\n"
+     "standard output: csv (RFC 4180, a header row) or json (one\n"
+     "object a line); with --cost COSTFILE, each entry's cost"},
+    {kDomain, "--domain", "", "NAME",
+     "the network's name (fidonet, fsxnet), shown behind the\n"
+     "addresses (21:1/100@fsxnet), as \"domain\" in JSON and\n"
+     "CSV, and as binkd's @NAME: zone numbers are reused across\n"
+     "networks"},
     {kHelp, "--help", "-h", "", "show this text", platform::OptionUse::kFinal},
     {kVersion, "--version", "", "", "show the version", platform::OptionUse::kFinal},
 };
@@ -95,6 +125,8 @@ Mode ModeOf(int id) {
     case kBinkd: return Mode::kBinkd;
     case kUserList: return Mode::kUserList;
     case kLint: return Mode::kLint;
+    case kRoute: return Mode::kRoute;
+    case kExport: return Mode::kExport;
     default: return Mode::kWhere;
   }
 }
@@ -146,6 +178,56 @@ bool TakeCountry(const platform::GivenOption& given, Options* o, std::string* er
   return true;
 }
 
+// --route's address: one entry, ZONE:NET/NODE.
+bool TakeRoute(const platform::GivenOption& given, Options* o, std::string* error) {
+  std::optional<Address> a = ParseAddress(given.value);
+  if (!a || a->scope != Address::kNode) {
+    *error = platform::OptionFault(given.name, "takes an address ZONE:NET/NODE, not " + platform::Quoted(given.value));
+    return false;
+  }
+  o->route = std::string(given.value);
+  return true;
+}
+
+bool TakeExport(const platform::GivenOption& given, Options* o, std::string* error) {
+  if (given.value == "csv") {
+    o->export_format = ExportFormat::kCsv;
+  } else if (given.value == "json") {
+    o->export_format = ExportFormat::kJson;
+  } else {
+    *error = platform::OptionFault(given.name, "takes csv or json, not " + platform::Quoted(given.value));
+    return false;
+  }
+  return true;
+}
+
+bool TakeFlag(const platform::GivenOption& given, Options* o, std::string* error) {
+  std::string_view text = given.value;
+  const std::size_t colon = text.find(':');
+  FlagWant want{std::string(text.substr(0, colon)), "", colon != std::string_view::npos};
+  if (want.has_value) want.value = std::string(text.substr(colon + 1));
+  if (want.name.empty() || want.name.find(',') != std::string::npos) {
+    *error = platform::OptionFault(given.name, "takes a flag NAME or NAME:VALUE, not " + platform::Quoted(text));
+    return false;
+  }
+  o->flags.push_back(std::move(want));
+  return true;
+}
+
+// A network name: letters, digits, "-", "_" and ".", 1 to 63 of them.
+bool TakeDomain(const platform::GivenOption& given, Options* o, std::string* error) {
+  std::string_view name = given.value;
+  constexpr std::string_view kTaken =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.";
+  if (name.empty() || name.size() > 63 || name.find_first_not_of(kTaken) != std::string_view::npos) {
+    *error = platform::OptionFault(given.name, "takes a network name of letters, digits, \"-\", \"_\" and \".\", not " +
+                                                   platform::Quoted(name));
+    return false;
+  }
+  o->domain = std::string(name);
+  return true;
+}
+
 // One given option into *o; false with *error set when it is refused.
 // *mode_option is the option that chose the mode so far.
 bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view* mode_option, std::string* error) {
@@ -157,20 +239,38 @@ bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view
     case kCountry: return TakeCountry(given, o, error);
     case kJson: o->json = true; return true;
     case kDnsRoot: return TakeName(given, &o->dns_root, error);
-    case kDomain: return TakeName(given, &o->domain, error);
     case kQuiet: o->quiet = true; return true;
+    case kLong: o->long_form = true; return true;
+    case kFind:
+      if (given.value.empty()) {
+        *error = platform::OptionFault(given.name, "needs a text to find");
+        return false;
+      }
+      o->find = std::string(given.value);
+      return true;
+    case kFlag: return TakeFlag(given, o, error);
+    case kDomain: return TakeDomain(given, o, error);
     case kHelp: o->mode = Mode::kHelp; return true;
     case kVersion: o->mode = Mode::kVersion; return true;
     default: break;
   }
-  if (!mode_option->empty()) {
+  // --cost beside --export names the cost table of the export.
+  const bool export_cost = (given.id == kCost && *mode_option == "--export") ||
+                           (given.id == kExport && *mode_option == "--cost");
+  if (!mode_option->empty() && !export_cost) {
     *error = platform::OptionFault(given.name, "cannot go with " + std::string(*mode_option));
     return false;
+  }
+  if (given.id == kCost) {
+    if (!TakeFileName(given, &o->cost_file, error)) return false;
+    if (export_cost) return true;
   }
   *mode_option = given.name;
   o->mode = ModeOf(given.id);
   if (given.id == kUserList) return TakeFileName(given, &o->userlist, error);
-  return given.id != kCost || TakeFileName(given, &o->cost_file, error);
+  if (given.id == kRoute) return TakeRoute(given, o, error);
+  if (given.id == kExport) return TakeExport(given, o, error);
+  return true;
 }
 
 // The options on a whole list: their list named, their own options.
@@ -181,8 +281,8 @@ void CheckWholeList(const Options& o, std::string* error) {
     *error = "options --connect, --binkd, --userlist and --lint need --nodelist FILE";
   else if (whole && !o.index.empty())
     *error = "options --connect, --binkd, --userlist and --lint read the list without --index";
-  else if ((!o.dns_root.empty() || !o.domain.empty()) && o.mode != Mode::kConnect && o.mode != Mode::kBinkd)
-    *error = "options --dns-root and --domain go with --connect and --binkd";
+  else if (!o.dns_root.empty() && o.mode != Mode::kConnect && o.mode != Mode::kBinkd)
+    *error = "option --dns-root goes with --connect and --binkd";
   else if (o.json && o.mode == Mode::kBinkd)
     *error = "option --binkd cannot go with --json";
   for (const std::string& operand : o.operands)
@@ -194,7 +294,10 @@ void CheckWholeList(const Options& o, std::string* error) {
 void CheckCombination(Options* o, bool selection, bool country, std::string* error) {
   switch (o->mode) {
     case Mode::kLookup:
-      if (o->operands.empty()) *error = "no address given";
+      if (o->operands.empty() && !Searching(*o)) *error = "no address given";
+      break;
+    case Mode::kRoute:
+      if (!o->operands.empty()) *error = platform::UnexpectedArgument(o->operands.front());
       break;
     case Mode::kCost:
       if (o->operands.empty()) *error = "no phone number or address given";
@@ -218,6 +321,17 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     *error = "option --quiet cannot go with --json";
   else if (country && o->mode != Mode::kCost)
     *error = "option --country goes with --cost";
+  else if (Searching(*o) && o->mode != Mode::kLookup && o->mode != Mode::kExport)
+    *error = "options --find and --flag go with addresses or --export";
+  else if (o->long_form && o->mode != Mode::kLookup && o->mode != Mode::kRoute)
+    *error = "option --long goes with addresses, --find, --flag or --route";
+  else if (o->long_form && o->json)
+    *error = "option --long cannot go with --json";
+  else if (o->json && o->mode == Mode::kExport)
+    *error = "option --json cannot go with --export (--export json)";
+  else if (!o->domain.empty() && o->mode != Mode::kLookup && o->mode != Mode::kRoute && o->mode != Mode::kExport &&
+           o->mode != Mode::kConnect && o->mode != Mode::kBinkd)
+    *error = "option --domain goes with addresses, --find, --flag, --route, --export, --connect or --binkd";
   else
     CheckWholeList(*o, error);
 }
@@ -249,6 +363,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
 
 std::string HelpText() {
   return std::string(R"(Usage: nodelookup [OPTION]... ADDRESS...
+       nodelookup [--find TEXT] [--flag NAME[:VALUE]]... [OPTION]...
+                  [ADDRESS]...
+       nodelookup --route ADDRESS [--nodelist FILE] [--long | --json]
+       nodelookup --export csv|json [--cost COSTFILE] [--find TEXT]
+                  [--flag NAME[:VALUE]]... [--nodelist FILE] [ADDRESS]...
        nodelookup --verify [--zone LIST] [--net LIST] [--quiet | --json]
                   [--index FILE] [--nodelist FILE]
        nodelookup --stats [--index FILE] [--json]
@@ -260,7 +379,9 @@ std::string HelpText() {
        nodelookup --lint --nodelist FILE [--json]
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
-built, and shows each entry with its line from the nodelist.
+built, and shows each entry with its line from the nodelist; reads any
+nodelist of any network itself where no index was built from it; searches
+the list, shows the way netmail takes and exports the whole list.
 
 ADDRESS is one of
   ZONE:NET/NODE   one entry, for example 2:280/5555 (1:123/0 is a host)
@@ -269,9 +390,13 @@ ADDRESS is one of
 Zone numbers are the numbers on the nodelist's ZONE lines, whatever order the
 zones come in.
 
-Each entry is one line: the address, the kind (Zone, Region, Host, Hub, Node,
-Hold, Pvt, Down), the cost, and the nodelist line's system, location, sysop,
-phone, speed and flags (underscores shown as blanks).
+Each entry is one line of 80 columns at most: the address, the kind (Zone,
+Region, Host, Hub, Node, Hold, Pvt, Down), the system, the sysop and the
+location (underscores shown as blanks). With --long: the address, the kind,
+the cost (from the index), the system, location, sysop, phone, speed, the
+flags and the user flags (those after U). With --find, --flag or ADDRESS
+patterns, the entries in the list's order; for ADDRESS alone, in address
+order.
 
 Options:
 )") + platform::OptionsHelp(kOptions) + R"(A value may also follow its option after "=" (--index=FILE); "--" ends
@@ -283,8 +408,9 @@ not set.
 
 Exit status:
   0  everything asked was found; --verify: all is well
-  1  an address was not found; --verify, --lint: something is wrong; an index
-     that is empty or not a whole number of records
+  1  an address was not found, no entry matched a search; --verify, --lint:
+     something is wrong; an index that is empty or not a whole number of
+     records
   2  a usage error, or a file that cannot be read
 )";
 }

@@ -21,7 +21,18 @@ inline constexpr int kExitOk = 0;        // found everything asked; all is well
 inline constexpr int kExitNotFound = 1;  // something not found, or wrong
 inline constexpr int kExitError = 2;     // a usage error, or files that cannot be read
 
-enum class Mode { kLookup, kVerify, kStats, kCost, kWhere, kConnect, kBinkd, kUserList, kLint, kHelp, kVersion };
+enum class Mode {
+  kLookup, kVerify, kStats, kCost, kWhere, kRoute, kExport, kConnect, kBinkd, kUserList, kLint, kHelp, kVersion
+};
+
+enum class ExportFormat { kCsv, kJson };
+
+// --flag NAME[:VALUE]: an entry holds a flag of that name (and value).
+struct FlagWant {
+  std::string name;
+  std::string value;
+  bool has_value = false;
+};
 
 // The selection KELMORN was given (its /ZONE= and /NET= lists); empty lists
 // select everything.
@@ -40,11 +51,20 @@ struct Options {
   bool quiet = false;  // --verify: nothing on standard output, problems on standard error
   Selection selection;  // --verify
   uint16_t country = formats::kDefaultCountry;  // --cost: the board's own calling code
+  // The whole list's answers.
+  bool long_form = false;        // --long: every field in the text
+  std::string find;              // --find TEXT, "" for none
+  std::vector<FlagWant> flags;   // --flag, every one must hold
+  std::string route;             // --route ADDRESS
+  ExportFormat export_format = ExportFormat::kCsv;
+  std::string domain;            // --domain NAME: the network, in the outputs and binkd's lines; "" for none
   // The options on a whole list (internet.h).
   std::string userlist;  // --userlist: the FIDOUSER.LST written
   std::string dns_root;  // --dns-root: FTS-5004 names under it for nodes without a host
-  std::string domain;    // --domain: the network's name in binkd's lines and the JSON
 };
+
+// An entry is searched for: --find or --flag given.
+inline bool Searching(const Options& o) { return !o.find.empty() || !o.flags.empty(); }
 
 // Parses argv[1..]; false with *error set on a usage error (its refusal
 // line, "nodelookup: why").

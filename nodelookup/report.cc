@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/console.h"
@@ -38,28 +39,50 @@ std::string_view Sequence(Color c) {
 
 }  // namespace
 
+void AppendUtf8(std::string& out, std::string_view cp437, bool blanks) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // The run of printable ASCII (no underscore where it is a blank) in one piece.
+    const char* run = p;
+    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127 &&
+           !(blanks && *run == '_'))
+      ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) break;
+    if (*run == '_')
+      out += ' ';
+    else
+      out += platform::GlyphUtf8(static_cast<unsigned char>(*run));
+    p = run + 1;
+  }
+}
+
 std::string Utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
-  for (char ch : cp437) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 32 && c < 127)
-      out += ch;
-    else
-      out += platform::GlyphUtf8(c);
-  }
+  AppendUtf8(out, cp437);
   return out;
 }
 
-std::string JsonString(std::string_view cp437) {
-  std::string out = "\"";
-  for (char ch : cp437) {
-    auto c = static_cast<unsigned char>(ch);
+void AppendJsonString(std::string& out, std::string_view cp437, bool blanks) {
+  out += '"';
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // The run of printable ASCII that needs no escape, in one piece.
+    const char* run = p;
+    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127 &&
+           *run != '"' && *run != '\\' && !(blanks && *run == '_'))
+      ++run;
+    out.append(p, static_cast<std::size_t>(run - p));
+    if (run == end) break;
+    const auto c = static_cast<unsigned char>(*run);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
-    } else if (c >= 32 && c < 127) {
-      out += ch;
+      out += *run;
+    } else if (c == '_') {
+      out += ' ';
     } else if (c < 32) {
       char esc[8];
       std::snprintf(esc, sizeof esc, "\\u%04x", c);
@@ -67,8 +90,15 @@ std::string JsonString(std::string_view cp437) {
     } else {
       out += platform::GlyphUtf8(c);
     }
+    p = run + 1;
   }
-  return out + "\"";
+  out += '"';
+}
+
+std::string JsonString(std::string_view cp437) {
+  std::string out;
+  AppendJsonString(out, cp437);
+  return out;
 }
 
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -109,6 +139,45 @@ std::string AlignedRows(const std::vector<Row>& rows, bool color) {
     out += line + "\n";
   }
   return out;
+}
+
+void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width) {
+  std::vector<std::size_t> w;
+  for (const Row& row : rows)
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (w.size() <= i) w.push_back(0);
+      w[i] = std::max(w[i], Columns(row[i].text));
+    }
+  if (w.size() <= first) return;
+  std::size_t fixed = 0, total = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    total += w[i] + (i > 0 ? 2 : 0);
+    if (i < first) fixed += w[i] + (i > 0 ? 2 : 0);
+  }
+  if (total <= width) return;
+  const std::size_t columns = w.size() - first;
+  const std::size_t room = width > fixed + 2 * columns ? width - fixed - 2 * columns : columns;
+  // The largest cap under which the shrinkable columns fit the room.
+  std::size_t cap = room;
+  auto used = [&](std::size_t c) {
+    std::size_t n = 0;
+    for (std::size_t i = first; i < w.size(); ++i) n += std::min(w[i], c);
+    return n;
+  };
+  while (cap > 1 && used(cap) > room) --cap;
+  for (Row& row : rows)
+    for (std::size_t i = first; i < row.size(); ++i) {
+      std::string& t = row[i].text;
+      if (Columns(t) <= cap) continue;
+      std::string cut;
+      std::size_t n = 0;
+      for (std::size_t at = 0; at < t.size(); ++at) {
+        const bool starts = (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80;
+        if (starts && ++n == cap) break;
+        cut += t[at];
+      }
+      t = cut + "\u2026";
+    }
 }
 
 bool StdoutTakesColor() { return platform::ConsoleUsesAnsi(STDOUT_FILENO); }

@@ -16,6 +16,11 @@ std::string Utf8(std::string_view cp437);
 // A JSON string literal of code page 437 text.
 std::string JsonString(std::string_view cp437);
 
+// The same literal appended to out; with blanks, each underscore as a blank
+// (a nodelist field). Utf8 likewise.
+void AppendJsonString(std::string& out, std::string_view cp437, bool blanks = false);
+void AppendUtf8(std::string& out, std::string_view cp437, bool blanks = false);
+
 // One JSON object from pairs of a key and an already encoded value.
 std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& members);
 
@@ -31,6 +36,10 @@ using Row = std::vector<Cell>;
 // The rows with each column as wide as its widest cell, two blanks between
 // columns, no blanks at a line's end; colour sequences only when colour.
 std::string AlignedRows(const std::vector<Row>& rows, bool color);
+
+// Shrinks the columns from column first on, widest first, so that the
+// aligned rows fit width columns: a cell cut short ends in "…".
+void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width);
 
 // True when standard output takes colour: a terminal, and NO_COLOR not set.
 bool StdoutTakesColor();

@@ -25,6 +25,42 @@ TEST(ReportTest, JsonStringsFromCodePage437) {
   EXPECT_EQ(JsonString("M\x81nchen"), "\"M\xC3\xBCnchen\"");  // 0x81 is u with diaeresis
   EXPECT_EQ(JsonObject({{"a", "1"}, {"b", JsonString("x")}}), "{\"a\":1,\"b\":\"x\"}");
   EXPECT_EQ(Utf8("K\x94ln"), "K\xC3\xB6ln");
+  // Nodelist fields: underscores as blanks, runs and escapes mixed.
+  std::string out;
+  AppendJsonString(out, "Risa_HUB_\"x\"_K\x94ln\x01", /*blanks=*/true);
+  EXPECT_EQ(out, "\"Risa HUB \\\"x\\\" K\xC3\xB6ln\\u0001\"");
+  out.clear();
+  AppendUtf8(out, "a_b_\x94", /*blanks=*/true);
+  EXPECT_EQ(out, "a b \xC3\xB6");
+}
+
+// Rows wider than the width lose characters from their widest shrinkable
+// columns first, each cut cell ending in "…"; the columns before first and
+// rows that fit are left alone.
+TEST(ReportTest, FitToWidthCutsTheWidestColumnsFirst) {
+  std::vector<Row> rows = {
+      {{"2:2432/885"}, {"Node"}, {std::string(40, 's')}, {"Thomas Lienkamp"}, {std::string(30, 'l')}},
+      {{"2:2432/1"}, {"Node"}, {"NC 2432"}, {"Uwe"}, {"M\xC3\xBCnster"}},
+  };
+  FitToWidth(rows, 2, 80);
+  const std::string table = AlignedRows(rows, false);
+  std::size_t start = 0;
+  while (start < table.size()) {
+    const std::size_t end = table.find('\n', start);
+    std::size_t columns = 0;
+    for (std::size_t i = start; i < end; ++i) columns += (static_cast<unsigned char>(table[i]) & 0xC0) != 0x80;
+    EXPECT_LE(columns, 80u) << table;
+    start = end + 1;
+  }
+  EXPECT_EQ(rows[0][0].text, "2:2432/885");
+  EXPECT_EQ(rows[0][3].text, "Thomas Lienkamp");  // narrower than the cap
+  EXPECT_TRUE(rows[0][2].text.ends_with("\u2026"));
+  EXPECT_TRUE(rows[0][4].text.ends_with("\u2026"));
+  EXPECT_EQ(rows[1][4].text, "M\xC3\xBCnster");
+
+  std::vector<Row> narrow = {{{"1:1/1"}, {"Node"}, {"a"}, {"b"}, {"c"}}};
+  FitToWidth(narrow, 2, 80);
+  EXPECT_EQ(AlignedRows(narrow, false), "1:1/1  Node  a  b  c\n");
 }
 
 }  // namespace

@@ -1,0 +1,274 @@
+#include "nodelookup/answer.h"
+
+#include <charconv>
+
+#include "formats/kelmorn_dat.h"
+#include "formats/nodelist.h"
+#include "nodelookup/address.h"
+#include "platform/text.h"
+
+namespace nodelookup {
+
+namespace {
+
+// The width the short form fits.
+constexpr std::size_t kScreenColumns = 80;
+// The columns of the short form before its text columns (address, kind).
+constexpr std::size_t kShortFixedColumns = 2;
+
+Color KindColor(uint8_t type) {
+  switch (type) {
+    case formats::kZoneEntry:
+    case formats::kRegionEntry:
+    case formats::kHostEntry:
+      return Color::kCyan;
+    case formats::kHoldEntry:
+    case formats::kPvtEntry:
+      return Color::kYellow;
+    case formats::kDownEntry:
+      return Color::kRed;
+    default:
+      return Color::kNone;
+  }
+}
+
+std::string Text(std::string_view field) {
+  std::string out;
+  AppendUtf8(out, field, /*blanks=*/true);
+  return out;
+}
+
+// The flags as written back, "NAME" or "NAME:VALUE" joined by commas: the
+// plain flags, or the user flags.
+void AppendFlagText(std::string& out, std::string_view flags, bool user) {
+  bool first = true;
+  formats::VisitFlags(flags, [&](std::string_view name, std::string_view value, bool has_value, bool is_user) {
+    if (is_user != user) return;
+    if (!first) out += ',';
+    first = false;
+    AppendUtf8(out, name);
+    if (has_value) {
+      out += ':';
+      AppendUtf8(out, value);
+    }
+  });
+}
+
+void AppendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out.append(digits, r.ptr);
+}
+
+// "2:280/5555".
+void AppendAddress(std::string& out, const EntryView& e) {
+  AppendNumber(out, e.zone);
+  out += ':';
+  AppendNumber(out, e.net);
+  out += '/';
+  AppendNumber(out, e.node);
+}
+
+void AppendKey(std::string& out, std::string_view key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+// "[{"name":"CM","value":null},...]" of the plain or the user flags.
+void AppendFlagList(std::string& out, std::string_view flags, bool user) {
+  out += '[';
+  bool first = true;
+  formats::VisitFlags(flags, [&](std::string_view name, std::string_view value, bool has_value, bool is_user) {
+    if (is_user != user) return;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, name);
+    out += ",\"value\":";
+    if (has_value)
+      AppendJsonString(out, value);
+    else
+      out += "null";
+    out += '}';
+  });
+  out += ']';
+}
+
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& out, std::string_view utf8) {
+  bool plain = true;
+  for (char c : utf8) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  if (plain) {
+    out += utf8;
+    return;
+  }
+  out += '"';
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// A field of code page 437 text as a CSV field, without a copy between
+// where it needs no quotes.
+void AppendCsvText(std::string& out, std::string_view cp437, bool blanks) {
+  bool plain = true;
+  for (char c : cp437) plain = plain && c != ',' && c != '"' && c != '\r' && c != '\n';
+  if (plain) {
+    AppendUtf8(out, cp437, blanks);
+    return;
+  }
+  std::string text;
+  AppendUtf8(text, cp437, blanks);
+  AppendCsvField(out, text);
+}
+
+}  // namespace
+
+EntryView ViewOf(const formats::NodelistEntry& e) {
+  EntryView v;
+  v.zone = e.zone;
+  v.net = e.net;
+  v.node = e.node;
+  v.type = e.type;
+  v.ordinal = e.ordinal;
+  v.offset = e.offset;
+  v.line = e.line;
+  v.walked = true;
+  v.region = e.region;
+  v.hub = e.hub;
+  v.has_fields = true;
+  v.system = e.system;
+  v.location = e.location;
+  v.sysop = e.sysop;
+  v.phone = e.phone;
+  v.speed = e.speed;
+  v.flags = e.flags;
+  return v;
+}
+
+std::string KindName(uint8_t type) {
+  std::string_view name = formats::EntryTypeName(type);
+  return name.empty() ? "type " + platform::NumberText(type) : std::string(name);
+}
+
+std::string ShownAddress(const EntryView& e, std::string_view domain) {
+  std::string a = NodeAddress(e.zone, e.net, e.node);
+  if (!domain.empty()) a += "@" + std::string(domain);
+  return a;
+}
+
+Row EntryRow(const EntryView& e, const Shape& shape) {
+  Row row = {{ShownAddress(e, shape.domain), Color::kBold}, {KindName(e.type), KindColor(e.type)}};
+  if (!shape.long_form) {
+    if (e.has_fields) row.insert(row.end(), {{Text(e.system)}, {Text(e.sysop)}, {Text(e.location)}});
+    return row;
+  }
+  if (e.cost) row.push_back({platform::NumberText(*e.cost), Color::kNone, true});
+  if (!e.has_fields) return row;
+  for (std::string_view f : {e.system, e.location, e.sysop, e.phone, e.speed}) row.push_back({Text(f)});
+  std::string plain, user;
+  AppendFlagText(plain, e.flags, false);
+  AppendFlagText(user, e.flags, true);
+  row.push_back({plain});
+  row.push_back({user.empty() ? user : "U," + user});
+  return row;
+}
+
+std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, std::size_t lead) {
+  if (!shape.long_form) FitToWidth(rows, lead + kShortFixedColumns, kScreenColumns);
+  return AlignedRows(rows, color);
+}
+
+void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain) {
+  out += "{\"address\":\"";
+  AppendAddress(out, e);
+  out += '"';
+  if (!domain.empty()) {
+    AppendKey(out, "domain");
+    AppendJsonString(out, domain);
+  }
+  AppendKey(out, "zone");
+  AppendNumber(out, e.zone);
+  AppendKey(out, "net");
+  AppendNumber(out, e.net);
+  AppendKey(out, "node");
+  AppendNumber(out, e.node);
+  AppendKey(out, "ordinal");
+  AppendNumber(out, e.ordinal);
+  AppendKey(out, "kind");
+  out += '"';
+  out += KindName(e.type);
+  out += '"';
+  if (e.cost) {
+    AppendKey(out, "cost");
+    AppendNumber(out, *e.cost);
+  }
+  AppendKey(out, "offset");
+  AppendNumber(out, e.offset);
+  if (e.walked) {
+    AppendKey(out, "line");
+    AppendNumber(out, e.line);
+    AppendKey(out, "region");
+    AppendNumber(out, e.region);
+    AppendKey(out, "hub");
+    AppendNumber(out, e.hub);
+  }
+  if (e.has_fields) {
+    const std::pair<std::string_view, std::string_view> fields[] = {
+        {"system", e.system}, {"location", e.location}, {"sysop", e.sysop}, {"phone", e.phone}, {"speed", e.speed}};
+    for (const auto& [key, value] : fields) {
+      AppendKey(out, key);
+      AppendJsonString(out, value, /*blanks=*/true);
+    }
+    AppendKey(out, "flags");
+    AppendJsonString(out, e.flags);
+    AppendKey(out, "flag_list");
+    AppendFlagList(out, e.flags, false);
+    AppendKey(out, "user_flags");
+    AppendFlagList(out, e.flags, true);
+  }
+  out += '}';
+}
+
+void AppendCsvHeader(std::string& out, bool with_cost) {
+  out += "domain,address,zone,net,node,kind,region,hub,line,system,location,sysop,phone,speed,flags,user_flags";
+  if (with_cost) out += ",cost";
+  out += "\r\n";
+}
+
+void AppendEntryCsv(std::string& out, const EntryView& e, std::string_view domain, bool with_cost) {
+  AppendCsvText(out, domain, false);
+  out += ',';
+  AppendAddress(out, e);
+  for (int64_t n : {int64_t{e.zone}, int64_t{e.net}, int64_t{e.node}}) {
+    out += ',';
+    AppendNumber(out, n);
+  }
+  out += ',';
+  out += KindName(e.type);
+  for (int64_t n : {int64_t{e.region}, int64_t{e.hub}, e.line}) {
+    out += ',';
+    AppendNumber(out, n);
+  }
+  for (std::string_view f : {e.system, e.location, e.sysop, e.phone, e.speed}) {
+    out += ',';
+    AppendCsvText(out, f, true);
+  }
+  std::string flags;
+  for (bool user : {false, true}) {
+    out += ',';
+    flags.clear();
+    AppendFlagText(flags, e.flags, user);
+    AppendCsvField(out, flags);
+  }
+  if (with_cost) {
+    out += ',';
+    if (e.cost) AppendNumber(out, *e.cost);
+  }
+  out += "\r\n";
+}
+
+}  // namespace nodelookup

@@ -1,0 +1,272 @@
+#include "nodelookup/search.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "formats/index_reader.h"
+#include "formats/kelmorn_dat.h"
+#include "formats/locate.h"
+#include "nodelookup/answer.h"
+#include "nodelookup/lookup.h"
+#include "platform/cmdline.h"
+#include "platform/text.h"
+
+namespace nodelookup {
+
+namespace {
+
+// A character as --find compares it: upper-cased, an underscore a blank.
+char Folded(char c) { return c == '_' ? ' ' : platform::UpperChar(c); }
+
+bool Holds(std::string_view field, std::string_view folded) {
+  if (folded.size() > field.size()) return false;
+  for (std::size_t at = 0; at + folded.size() <= field.size(); ++at) {
+    std::size_t i = 0;
+    while (i < folded.size() && Folded(field[at + i]) == folded[i]) ++i;
+    if (i == folded.size()) return true;
+  }
+  return false;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (platform::UpperChar(a[i]) != platform::UpperChar(b[i])) return false;
+  return true;
+}
+
+bool HasFlag(const formats::NodelistEntry& e, const FlagWant& want) {
+  bool found = false;
+  formats::VisitFlags(e.flags, [&](std::string_view name, std::string_view value, bool has_value, bool) {
+    found = found || (SameText(name, want.name) && (!want.has_value || (has_value && SameText(value, want.value))));
+  });
+  return found;
+}
+
+// The list's name in messages.
+std::string ListName(const WholeList& list) { return platform::EscapeInput(list.path); }
+
+void Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Entries in address order, as the index holds them: zone section, net,
+// node, and the list's order among equals.
+void SortByAddress(std::vector<const formats::NodelistEntry*>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const formats::NodelistEntry* a, const formats::NodelistEntry* b) {
+    return formats::KeyOf(a->ordinal, a->net, a->node) < formats::KeyOf(b->ordinal, b->net, b->node);
+  });
+}
+
+// The entries written as text rows or JSON lines.
+void WriteEntries(const Options& options, const std::vector<const formats::NodelistEntry*>& entries) {
+  const Shape shape{options.long_form, options.domain};
+  if (options.json) {
+    std::string out;
+    for (const formats::NodelistEntry* e : entries) {
+      AppendEntryJson(out, ViewOf(*e), options.domain);
+      out += '\n';
+    }
+    Write(out);
+    return;
+  }
+  std::vector<Row> rows;
+  for (const formats::NodelistEntry* e : entries) rows.push_back(EntryRow(ViewOf(*e), shape));
+  Write(EntryTable(std::move(rows), shape, StdoutTakesColor()));
+}
+
+// The entry of an address in one zone section; for node 0 the zone, region
+// or host line.
+const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry>& entries, uint8_t ordinal,
+                                        uint16_t net, uint16_t node, uint8_t type) {
+  for (const formats::NodelistEntry& e : entries)
+    if (e.ordinal == ordinal && e.net == net && e.node == node && e.type == type) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+bool ReadsListItself(const Options& options) {
+  if (!options.index.empty() || options.nodelist.empty()) return false;
+  std::string name = options.nodelist.substr(options.nodelist.find_last_of('/') + 1);
+  name = platform::UpperCase(name.substr(0, name.find_last_of('.')));
+  if (name != formats::kNodelistBaseName) return true;
+  const std::string index = DefaultIndexPath(formats::ChooseNodelistDir(formats::ProgramStatusSearch()).dir);
+  formats::IndexFile opened;
+  if (formats::OpenIndex(index, &opened)) return true;
+  const bool its_own = opened.count > 0 && opened.trailing == 0 &&
+                       formats::HeaderDay(opened.header) == formats::HeaderDayNumber(options.nodelist);
+  formats::CloseIndex(opened);
+  return !its_own;
+}
+
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
+  list->path = options.nodelist;
+  if (list->path.empty()) {
+    Session s;
+    std::string error, warning;
+    if (platform::RunEnd open = OpenSession(options, &s, &error, &warning); open.code != kExitOk) {
+      if (!open.failure) std::fprintf(stderr, "%s: %s (--nodelist FILE reads a list without one)\n", kProgramName,
+                                      error.c_str());
+      return open;
+    }
+    list->path = s.nodelist_path;
+    CloseSession(s);
+  }
+  const platform::WholeFileResult read = platform::ReadWholeFile(list->path, platform::kNoSizeLimit, &list->bytes);
+  if (read.fault == platform::WholeFileFault::kOpen) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, ListName(*list).c_str(),
+                 read.failure.reason.c_str());
+    return kExitError;
+  }
+  if (read.fault != platform::WholeFileFault::kNone) return read.failure;
+  return kExitOk;
+}
+
+bool MakeFilter(const Options& options, Filter* filter) {
+  for (const std::string& operand : options.operands) {
+    std::optional<Address> a = ParseAddress(operand);
+    if (!a) {
+      std::fprintf(stderr, "%s: %s is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n", kProgramName,
+                   platform::Quoted(operand).c_str());
+      return false;
+    }
+    filter->patterns.push_back(*a);
+  }
+  for (char c : options.find) filter->find += Folded(c);
+  filter->flags = options.flags;
+  return true;
+}
+
+bool InPattern(const Address& a, const formats::NodelistEntry& e) {
+  if (e.zone != a.zone) return false;
+  if (a.scope == Address::kZone) return true;
+  if (e.net != a.net) return false;
+  return a.scope == Address::kNet || e.node == a.node;
+}
+
+bool Selected(const Filter& filter, const formats::NodelistEntry& e) {
+  if (!filter.patterns.empty() &&
+      std::none_of(filter.patterns.begin(), filter.patterns.end(), [&](const Address& a) { return InPattern(a, e); }))
+    return false;
+  if (!filter.find.empty() && !Holds(e.system, filter.find) && !Holds(e.sysop, filter.find) &&
+      !Holds(e.location, filter.find))
+    return false;
+  return std::all_of(filter.flags.begin(), filter.flags.end(), [&](const FlagWant& f) { return HasFlag(e, f); });
+}
+
+int RunListLookups(const Options& options, const WholeList& list) {
+  std::vector<formats::NodelistEntry> kept;  // the entries asked for, none else
+  std::vector<const formats::NodelistEntry*> found;
+  if (Searching(options)) {
+    Filter filter;
+    if (!MakeFilter(options, &filter)) return kExitError;
+    formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+      if (Selected(filter, e)) kept.push_back(e);
+    });
+    for (const formats::NodelistEntry& e : kept) found.push_back(&e);
+    WriteEntries(options, found);
+    if (!found.empty()) return kExitOk;
+    std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
+    return kExitNotFound;
+  }
+  std::vector<std::optional<Address>> asked;
+  for (const std::string& operand : options.operands) asked.push_back(ParseAddress(operand));
+  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    if (std::any_of(asked.begin(), asked.end(), [&](const std::optional<Address>& a) { return a && InPattern(*a, e); }))
+      kept.push_back(e);
+  });
+  int code = kExitOk;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    const std::optional<Address>& a = asked[i];
+    if (!a) {
+      std::fprintf(stderr, "%s: %s is no address (ZONE:NET/NODE, ZONE:NET or ZONE:)\n", kProgramName,
+                   platform::Quoted(options.operands[i]).c_str());
+      code = kExitError;
+      continue;
+    }
+    std::vector<const formats::NodelistEntry*> these;
+    for (const formats::NodelistEntry& e : kept)
+      if (InPattern(*a, e)) these.push_back(&e);
+    SortByAddress(these);
+    if (these.empty()) {
+      if (options.json)
+        std::printf("%s\n", JsonObject({{"address", JsonString(FormatAddress(*a))}, {"found", "false"}}).c_str());
+      else if (a->scope == Address::kZone)
+        std::fprintf(stderr, "%s: zone %u is not in %s\n", kProgramName, a->zone, ListName(list).c_str());
+      else
+        std::fprintf(stderr, "%s: %s: not in %s\n", kProgramName, FormatAddress(*a).c_str(), ListName(list).c_str());
+      if (code == kExitOk) code = kExitNotFound;
+    }
+    found.insert(found.end(), these.begin(), these.end());
+  }
+  WriteEntries(options, found);
+  return code;
+}
+
+int RunRoute(const Options& options, const WholeList& list) {
+  const Address a = *ParseAddress(options.route);
+  // The entry and every line a way can go through: the zone, region and
+  // host lines and the hubs.
+  std::vector<formats::NodelistEntry> kept;
+  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
+  });
+  const formats::NodelistEntry* entry = nullptr;
+  for (const formats::NodelistEntry& e : kept)
+    if (InPattern(a, e)) {
+      entry = &e;
+      break;
+    }
+  if (entry == nullptr) {
+    std::fprintf(stderr, "%s: %s: not in %s\n", kProgramName, FormatAddress(a).c_str(), ListName(list).c_str());
+    return kExitNotFound;
+  }
+  struct Step {
+    const char* role;
+    const formats::NodelistEntry* e;
+  };
+  const uint8_t z = entry->ordinal;
+  const bool node_level = formats::IsNodeLevel(entry->type);
+  const Step steps[] = {
+      {"entry", entry},
+      {"hub", node_level && entry->hub != 0 ? FindEntry(kept, z, entry->net, entry->hub, formats::kHubEntry) : nullptr},
+      {"host", FindEntry(kept, z, entry->net, 0, formats::kHostEntry)},
+      {"region", FindEntry(kept, z, entry->region, 0, formats::kRegionEntry)},
+      {"zone", FindEntry(kept, z, entry->zone, 0, formats::kZoneEntry)},
+  };
+  std::vector<Step> way;
+  for (const Step& s : steps) {
+    bool seen = s.e == nullptr;
+    for (const Step& w : way) seen = seen || w.e == s.e;
+    if (!seen) way.push_back(s);
+  }
+  // What the entry's kind says of the way (FTS-5000).
+  const std::string name = FormatAddress(a);
+  if (entry->type == formats::kDownEntry)
+    std::fprintf(stderr, "%s: %s is Down: no mail reaches it\n", kProgramName, name.c_str());
+  else if (entry->type == formats::kPvtEntry || entry->type == formats::kHoldEntry)
+    std::fprintf(stderr, "%s: %s is %s: its mail goes through its %s\n", kProgramName, name.c_str(),
+                 KindName(entry->type).c_str(), way.size() > 1 ? way[1].role : "coordinator");
+  const Shape shape{options.long_form, options.domain};
+  if (options.json) {
+    std::string out;
+    for (const Step& s : way) {
+      std::string object;
+      AppendEntryJson(object, ViewOf(*s.e), options.domain);
+      out += "{\"role\":\"" + std::string(s.role) + "\"," + object.substr(1) + "\n";
+    }
+    Write(out);
+    return kExitOk;
+  }
+  std::vector<Row> rows;
+  for (const Step& s : way) {
+    Row row = {{s.role}};
+    Row shown = EntryRow(ViewOf(*s.e), shape);
+    row.insert(row.end(), shown.begin(), shown.end());
+    rows.push_back(std::move(row));
+  }
+  Write(EntryTable(std::move(rows), shape, StdoutTakesColor(), 1));
+  return kExitOk;
+}
+
+}  // namespace nodelookup

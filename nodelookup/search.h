@@ -1,0 +1,59 @@
+// The nodelist read whole, without an index: which list, the entries an
+// ADDRESS pattern, --find and --flag select, the lookups and searches on it,
+// and --route, the way netmail to an entry takes (its hub, its host, its
+// region, its zone coordinator).
+#ifndef NODELOOKUP_SEARCH_H_
+#define NODELOOKUP_SEARCH_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/nodelist_file.h"
+#include "nodelookup/address.h"
+#include "nodelookup/options.h"
+#include "platform/fatal.h"
+#include "platform/wholefile.h"
+
+namespace nodelookup {
+
+// The list's bytes; its entries are walked from them as each answer needs
+// (formats::VisitNodelistEntries), none kept that is not asked for.
+struct WholeList {
+  std::string path;
+  platform::WholeFile bytes;
+};
+
+// True when a lookup reads the list named with --nodelist itself: no
+// --index is given and the list is no NODELIST.nnn whose day an index found
+// (as the lookups find it) holds.
+bool ReadsListItself(const Options& options);
+
+// Reads the list (--nodelist, else the one of the index's day); a message
+// on standard error and the exit code when it cannot be read.
+platform::RunEnd ReadWholeList(const Options& options, WholeList* list);
+
+// What selects an entry: ADDRESS patterns (any of them; all entries without
+// one), --find and every --flag.
+struct Filter {
+  std::vector<Address> patterns;
+  std::string find;  // upper-cased, underscores as blanks; "" for none
+  std::vector<FlagWant> flags;
+};
+
+// The filter of the options; false with a message on standard error when
+// an operand is no address.
+bool MakeFilter(const Options& options, Filter* filter);
+
+bool InPattern(const Address& a, const formats::NodelistEntry& e);
+bool Selected(const Filter& filter, const formats::NodelistEntry& e);
+
+// The lookups and searches on the list read whole.
+int RunListLookups(const Options& options, const WholeList& list);
+
+// --route.
+int RunRoute(const Options& options, const WholeList& list);
+
+}  // namespace nodelookup
+
+#endif  // NODELOOKUP_SEARCH_H_
