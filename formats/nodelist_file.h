@@ -52,6 +52,13 @@ NodelistFile ReadNodelistEntries(std::string_view bytes);
 template <typename Visit>
 NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit);
 
+// The same walk handing also every other line that is no comment to
+// other(std::string_view line, int64_t number): the lines the walk takes
+// for no entry, such as the Point lines of a list in point format under the
+// entry of their boss (FTS-5002).
+template <typename Visit, typename Other>
+NodelistFile VisitNodelistLines(std::string_view bytes, Visit&& visit, Other&& other);
+
 // The fields of an entry line as NodelistEntry holds them (keyword to
 // flags), the others left alone; gives the commas found among the first
 // seven.
@@ -61,6 +68,11 @@ int SplitEntryFields(std::string_view line, NodelistEntry* e);
 
 template <typename Visit>
 NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit) {
+  return VisitNodelistLines(bytes, visit, [](std::string_view, int64_t) {});
+}
+
+template <typename Visit, typename Other>
+NodelistFile VisitNodelistLines(std::string_view bytes, Visit&& visit, Other&& other) {
   static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   NodelistFile file;
   const char* const begin = bytes.data();
@@ -99,6 +111,8 @@ NodelistFile VisitNodelistEntries(std::string_view bytes, Visit&& visit) {
         e.hub = walk.hub;
         e.node = walk.node;
         visit(static_cast<const NodelistEntry&>(e));
+      } else {
+        other(line, file.lines);
       }
     }
     p = stop;

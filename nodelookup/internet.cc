@@ -5,6 +5,7 @@
 #include <set>
 
 #include "formats/binkd_nodes.h"
+#include "formats/nodelist_file.h"
 #include "formats/fidouser.h"
 #include "formats/nodelist_lint.h"
 #include "nodelookup/address.h"
@@ -44,41 +45,38 @@ std::string_view KindName(uint8_t type) {
   return type <= kPointEntry ? kNames[type] : "?";
 }
 
-// The one reading of a whole list into entries.
+// The entries of the one walk of a whole list (formats/nodelist_file.h),
+// each with its fields and flags, and the Point lines under their boss.
 std::vector<ListEntry> ListEntries(std::string_view list) {
   std::vector<ListEntry> entries;
   entries.reserve(list.size() / 64);  // real lists' lines are some 80 characters
-  formats::NodelistWalk walk;
-  bool has_node = false;
-  int64_t n = 0;
-  if (const std::size_t eof = list.find('\x1a'); eof != std::string_view::npos) list = list.substr(0, eof);
-  for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = list.size();
-    const std::string_view text = list.substr(at, end - at);
-    at = end + (end < list.size() ? 1 : 0);
-    if (end < list.size() && list[end] == '\r' && at < list.size() && list[at] == '\n') ++at;
-    ++n;
-    if (formats::IsCommentLine(text)) continue;
-    const formats::ScanFields f = formats::SplitScanFields(text.substr(0, formats::kNodelistLineKept));
+  auto add = [&](int64_t line, uint8_t type, formats::FidoAddress address, std::string_view text) {
     ListEntry e;
-    e.line = n;
-    if (platform::UpperCase(f.keyword) == "POINT") {
-      const platform::ParsedNumber p = formats::ConvertEntryNumber(f.number);
-      if (!has_node || p.fault != 0) continue;
-      e.type = kPointEntry;
-      e.address = {walk.zone_number, walk.net, walk.node, static_cast<uint16_t>(p.value)};
-    } else {
-      const uint8_t type = formats::KeywordEntryType(f.keyword);
-      if (!formats::WalkLine(walk, type, f.number)) continue;
-      has_node = true;
-      e.type = type;
-      e.address = {walk.zone_number, walk.net, walk.node, 0};
-    }
+    e.line = line;
+    e.type = type;
+    e.address = address;
     e.fields = formats::SplitNodelistLine(text);
     e.flags = formats::ParseFlags(e.fields.flags);
     entries.push_back(std::move(e));
-  }
+  };
+  formats::FidoAddress boss{};
+  bool has_node = false;
+  formats::VisitNodelistLines(
+      list,
+      [&](const formats::NodelistEntry& e) {
+        const std::string_view rest = list.substr(static_cast<std::size_t>(e.offset));
+        const std::string_view text = rest.substr(0, rest.find_first_of("\r\n\x1a"));
+        boss = {e.zone, e.net, e.node, 0};
+        has_node = true;
+        add(e.line, e.type, boss, text);
+      },
+      [&](std::string_view text, int64_t line) {
+        const formats::ScanFields f = formats::SplitScanFields(text.substr(0, formats::kNodelistLineKept));
+        if (!has_node || platform::UpperCase(f.keyword) != "POINT") return;
+        const platform::ParsedNumber p = formats::ConvertEntryNumber(f.number);
+        if (p.fault != 0) return;
+        add(line, kPointEntry, {boss.zone, boss.net, boss.node, static_cast<uint16_t>(p.value)}, text);
+      });
   return entries;
 }
 
