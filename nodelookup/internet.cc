@@ -9,6 +9,7 @@
 #include "formats/fidouser.h"
 #include "formats/nodelist_lint.h"
 #include "nodelookup/address.h"
+#include "nodelookup/answer.h"
 #include "nodelookup/report.h"
 #include "platform/doserror.h"
 #include "platform/replace.h"
@@ -40,10 +41,8 @@ std::string EndpointJson(const formats::Endpoint& e) {
 
 }  // namespace
 
-std::string_view KindName(uint8_t type) {
-  static constexpr std::string_view kNames[] = {"Zone", "Region", "Host", "Hub", "Node", "Hold", "Pvt", "Down", "Point"};
-  return type <= kPointEntry ? kNames[type] : "?";
-}
+
+std::string EntryKind(uint8_t type) { return type == kPointEntry ? "Point" : KindName(type); }
 
 // The entries of the one walk of a whole list (formats/nodelist_file.h),
 // each with its fields and flags, and the Point lines under their boss.
@@ -136,7 +135,7 @@ platform::RunEnd RunConnect(const Options& options) {
       for (std::size_t i = 0; i < endpoints.size(); ++i) list += (i ? "," : "") + EndpointJson(endpoints[i]);
       std::vector<std::pair<std::string, std::string>> m = {{"address", JsonString(address)}};
       if (!options.domain.empty()) m.emplace_back("domain", JsonString(options.domain));
-      m.emplace_back("kind", JsonString(KindName(e.type)));
+      m.emplace_back("kind", JsonString(EntryKind(e.type)));
       m.emplace_back("line", std::to_string(e.line));
       m.emplace_back("down", down ? "true" : "false");
       m.emplace_back("endpoints", list + "]");
@@ -144,10 +143,10 @@ platform::RunEnd RunConnect(const Options& options) {
       continue;
     }
     const Cell mark{down ? "Down" : "", Color::kRed};
-    if (endpoints.empty()) rows.push_back({{address}, {std::string(KindName(e.type))}, {"-"}, {"no Internet endpoint"}, {""}, {""}, mark});
+    if (endpoints.empty()) rows.push_back({{address}, {EntryKind(e.type)}, {"-"}, {"no Internet endpoint"}, {""}, {""}, mark});
     for (const formats::Endpoint& p : endpoints)
       rows.push_back({{address},
-                      {std::string(KindName(e.type))},
+                      {EntryKind(e.type)},
                       {std::string(p.protocol)},
                       {p.host.empty() ? "(no host)" : Utf8(p.host)},
                       {std::to_string(p.port), Color::kNone, true},

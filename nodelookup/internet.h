@@ -21,6 +21,9 @@ namespace nodelookup {
 // The entry type of a Point line (beside formats::EntryType's codes).
 inline constexpr uint8_t kPointEntry = formats::kEntryTypeCount;
 
+// The kind as the answers name it (answer.h's KindName), "Point" for a point.
+std::string EntryKind(uint8_t type);
+
 // One entry of a list: its address, kind, line and parsed fields.
 struct ListEntry {
   formats::FidoAddress address;
@@ -29,9 +32,6 @@ struct ListEntry {
   formats::NodelistLine fields;
   std::vector<formats::NodelistFlag> flags;
 };
-
-// "Zone", "Region", "Host", "Hub", "Node", "Hold", "Pvt", "Down", "Point".
-std::string_view KindName(uint8_t type);
 
 // Every entry of a list's bytes, in the list's order: the lines that are
 // entries by the walk of formats/nodelist.h, and Point lines under the node

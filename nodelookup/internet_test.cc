@@ -46,7 +46,7 @@ TEST(WholeList, EntriesCarryAddressKindAndLine) {
       {{1, 100, 11, 0}, "Node"}, {{1, 100, 11, 3}, "Point"}, {{1, 100, 12, 0}, "Down"}, {{1, 100, 13, 0}, "Pvt"}};
   for (std::size_t i = 0; i < e.size(); ++i) {
     EXPECT_EQ(e[i].address, want[i].first) << i;
-    EXPECT_EQ(KindName(e[i].type), want[i].second) << i;
+    EXPECT_EQ(EntryKind(e[i].type), want[i].second) << i;
     EXPECT_EQ(e[i].line, static_cast<int64_t>(i) + 2);
   }
   EXPECT_EQ(e[4].fields.sysop, "Cy Node");
