@@ -29,9 +29,9 @@ if [ -f "$dat" ]; then
   echo "== nodelookup --stats"
   (cd "$work/board" && "$build/nodelookup/nodelookup" --stats) || echo "exit code $?"
   echo
-  echo "== nodelookup --verify"
+  echo "== nodelookup --verify --zone 1-2 (the selection KELMORN was given)"
   status=0
-  (cd "$work/board" && "$build/nodelookup/nodelookup" --verify) || status=$?
+  (cd "$work/board" && "$build/nodelookup/nodelookup" --verify --zone 1-2) || status=$?
   echo "exit code $status"
 fi
 
