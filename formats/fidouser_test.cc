@@ -7,7 +7,7 @@ namespace {
 
 TEST(FidoUser, NamesAreTurnedLastWordFirst) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Paul Hayton", "Hayton, Paul"},
+      {"Kim Keller", "Keller, Kim"},
       {"Joe Random User", "User, Joe Random"},
       {"Sysop", "Sysop"},
       {"  Ann   Lee ", "Lee, Ann"},
@@ -17,9 +17,9 @@ TEST(FidoUser, NamesAreTurnedLastWordFirst) {
 }
 
 TEST(FidoUser, RecordsAreSixtyFiveBytesAddressEndingAtColumn63) {
-  const std::string r = UserRecord({"Hayton, Paul", {21, 1, 100, 0}});
+  const std::string r = UserRecord({"Keller, Kim", {21, 1, 100, 0}});
   ASSERT_EQ(r.size(), kUserRecordSize);
-  EXPECT_EQ(r, "Hayton, Paul" + std::string(63 - 12 - 8, ' ') + "21:1/100\r\n");
+  EXPECT_EQ(r, "Keller, Kim" + std::string(63 - 11 - 8, ' ') + "21:1/100\r\n");
   // A name over 40 columns is cut there; the longest address still fits.
   const std::string long_name(50, 'x');
   const std::string l = UserRecord({long_name, {65535, 65535, 65535, 65535}});
@@ -28,7 +28,7 @@ TEST(FidoUser, RecordsAreSixtyFiveBytesAddressEndingAtColumn63) {
   EXPECT_EQ(l.substr(40, 23), "65535:65535/65535.65535");
   auto back = ReadUserRecord(r);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->name, "Hayton, Paul");
+  EXPECT_EQ(back->name, "Keller, Kim");
   EXPECT_EQ(back->address, "21:1/100");
   EXPECT_FALSE(ReadUserRecord(r.substr(1)));
   EXPECT_FALSE(ReadUserRecord(std::string(63, ' ') + "\r\n"));

@@ -14,7 +14,7 @@ namespace {
 std::string SmallList(const std::string& eol) {
   const char* lines[] = {
       ";A Test Nodelist -- Day number 233 : 00000",
-      "Zone,21,fsxNet_ZC,Wellington,Paul_Hayton,-Unpublished-,300,CM,INA:agency.bbs.nz,IBN",
+      "Zone,21,fsxNet_ZC,Wellington,Kim_Keller,-Unpublished-,300,CM,INA:sample.example.nz,IBN",
       "Region,50,Russia_RC,Moscow,Ivan_Petrov,7-495-555,9600,CM",
       ",7,Independent,Moscow,Some_One,7-495-556,9600",
       ";S a comment",
@@ -79,7 +79,7 @@ TEST(NodelistFileTest, EveryLineEndAndNoCtrlZGiveTheSameEntries) {
     EXPECT_EQ(pvt.phone, "-Unpublished-");
     EXPECT_EQ(pvt.speed, "300");
     EXPECT_EQ(pvt.flags, "U,ENC");
-    EXPECT_EQ(f.entries[0].flags, "CM,INA:agency.bbs.nz,IBN");
+    EXPECT_EQ(f.entries[0].flags, "CM,INA:sample.example.nz,IBN");
   }
 }
 

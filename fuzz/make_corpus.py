@@ -77,11 +77,11 @@ write('nodelist_file', 'sample', nodelist)
 write('nodelist_file', 'line_ends', lines(nodelist, 0, 30).replace(b'\r\n', b'\n').rstrip(b'\x1a'))
 write('nodelist_file', 'othernet',
       b'\xef\xbb\xbf;A fsxNet Nodelist for Friday -- Day number 233 : 02100\r\n'
-      b'Zone,21,fsxNet_ZC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,INA:net1.fsxnet.nz,IBN:24556\r\n'
-      b'Region,21,fsxNet_RC,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
-      b'Host,1,fsxNet_(NET_1),Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM\r\n'
-      b'Hub,100,Risa_HUB,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,IBN\r\n'
-      b',101,Agency_BBS,Dunedin_NZL,Paul_Hayton,-Unpublished-,300,CM,U,ENC\r\n')
+      b'Zone,21,fsxNet_ZC,Someplace_NZL,Kim_Keller,-Unpublished-,300,CM,INA:net1.example.nz,IBN:24556\r\n'
+      b'Region,21,fsxNet_RC,Someplace_NZL,Kim_Keller,-Unpublished-,300,CM\r\n'
+      b'Host,1,fsxNet_(NET_1),Someplace_NZL,Kim_Keller,-Unpublished-,300,CM\r\n'
+      b'Hub,100,Alpha_HUB,Someplace_NZL,Kim_Keller,-Unpublished-,300,CM,IBN\r\n'
+      b',101,Sample_BBS,Someplace_NZL,Kim_Keller,-Unpublished-,300,CM,U,ENC\r\n')
 write('nodelist_file', 'odd_lines',
       b'Zone,2\rZone,2,\n,0,,\r\r\nPoint,1,a,b,c,d,e\nhub,$10,x\n' + b',' * 300 + b'\n,5,' + b'y' * 2000 + b'\x1aZone,3,')
 

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The input as a user list: whatever it holds, the search ends.
-  (void)formats::FindUser(input, "Hayton, Paul");
+  (void)formats::FindUser(input, "Keller, Kim");
   for (std::size_t at = 0; at + formats::kUserRecordSize <= input.size(); at += formats::kUserRecordSize)
     (void)formats::ReadUserRecord(input.substr(at, formats::kUserRecordSize));
 
