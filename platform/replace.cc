@@ -38,6 +38,7 @@ struct LinkEnd {
   bool chain = false;  // more than one link followed
   struct stat st {};
   int err = 0;
+  bool system_link = false;  // path is a link of the system's own, opened through
 };
 
 LinkEnd FollowLinks(const std::string& start) {
@@ -46,6 +47,16 @@ LinkEnd FollowLinks(const std::string& start) {
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     if (lstat(end.path.c_str(), &end.st) != 0) {
       end.err = errno;
+      // A link of the system's own that names no path but leads somewhere
+      // all the same (/dev/stdout to /proc/self/fd/1 to "pipe:[4711]"):
+      // what the start leads to exists, and that is the end.
+      struct stat st;
+      if (end.err == ENOENT && end.linked && stat(start.c_str(), &st) == 0) {
+        end.err = 0;
+        end.st = st;
+        end.path = start;
+        end.system_link = true;
+      }
       return end;
     }
     if (!S_ISLNK(end.st.st_mode)) return end;
@@ -123,7 +134,8 @@ int CreateReplacingCode(std::string_view name, ReplacingFile* out) {
     // (never made: nothing new appears should it have gone meanwhile).
     out->through = true;
     out->target = real;
-    int fd = open(target.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    const int follow = end.system_link ? 0 : O_NOFOLLOW;
+    int fd = open(target.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOCTTY | follow);
     if (fd < 0) return FromErrno(errno);
     out->file.fd = fd;
     out->file.path = real;

@@ -199,6 +199,26 @@ TEST_F(ReplaceTest, ALinkToADeviceOrAFifoIsWrittenThrough) {
   EXPECT_TRUE(S_ISFIFO(Mode("pipe")));
 }
 
+// /dev/stdout on a pipe leads through /proc/self/fd/N to "pipe:[N]", no
+// path at all, and is still no link to nothing: written through.
+TEST_F(ReplaceTest, StandardOutputOnAPipeIsWrittenThrough) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string name = "/proc/self/fd/" + std::to_string(fds[1]);
+  if (!fs::is_symlink(name)) GTEST_SKIP() << "no /proc/self/fd here";
+  EXPECT_FALSE(RefuseLinkToNothing(name));
+  ReplacingFile out;
+  ASSERT_EQ(CreateReplacing(name, &out).code, 0) << out.refusal;
+  EXPECT_TRUE(out.through);
+  EXPECT_FALSE(WriteFile(out.file, "abc", 3));
+  EXPECT_FALSE(CommitReplacing(out));
+  char got[4] = {};
+  EXPECT_EQ(read(fds[0], got, 3), 3);
+  EXPECT_STREQ(got, "abc");
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST_F(ReplaceTest, AFullDeviceWrittenThroughIsADiskWriteError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   fs::create_symlink("/dev/full", dir_ / "FULL.DAT");
