@@ -33,20 +33,6 @@ entries=$("$nodelookup" --export csv --nodelist BIG.123 | wc -l)
 echo "nproc $(nproc); small list $(stat -c %s SMALL.123) bytes, $(wc -l < SMALL.123) lines;" \
   "big list $(stat -c %s BIG.123) bytes, $lines lines, $((entries - 1)) entries"
 
-# The fastest of `runs` runs of each command, taken in turn: microseconds.
-fastest() {
-  local k cmd out=()
-  for ((k = 1; k <= $#; k++)); do : > "$work/times.$k"; done
-  for ((i = 0; i < runs; i++)); do
-    k=1
-    for cmd in "$@"; do
-      run_wall eval "$cmd" >> "$work/times.$k"
-      k=$((k + 1))
-    done
-  done
-  for ((k = 1; k <= $#; k++)); do out+=("$(smallest < "$work/times.$k")"); done
-  echo "${out[@]}"
-}
 
 saved=$runs
 runs=$((runs * 20))

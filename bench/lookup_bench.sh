@@ -43,22 +43,6 @@ address="$((zones - 1)):2015/33"
 echo "index: $records records in $zones zones; nodelist $(stat -c %s NODELIST.123) bytes; nproc $(nproc)"
 echo "looked up: $(cut -c1-60 answer.txt)"
 
-# The fastest of `runs` starts of each command, the commands taken in turn
-# so that both meet the same load: microseconds a start (run_wall, without
-# GNU time between: a start is well under a millisecond).
-fastest() {
-  local k cmd out=()
-  for ((k = 1; k <= $#; k++)); do : > "$work/times.$k"; done
-  for ((i = 0; i < runs; i++)); do
-    k=1
-    for cmd in "$@"; do
-      run_wall eval "$cmd" >> "$work/times.$k"
-      k=$((k + 1))
-    done
-  done
-  for ((k = 1; k <= $#; k++)); do out+=("$(smallest < "$work/times.$k")"); done
-  echo "${out[@]}"
-}
 cat KELMORN.DAT NODELIST.123 > /dev/null
 net=${address%/*}
 entries=$("$nodelookup" "$net" | wc -l)

@@ -1,7 +1,7 @@
 # Timing for the benchmark scripts, sourced by them: one run of a command
 # with its wall time and peak memory (GNU time, /usr/bin/time, Debian
 # package time) or with its wall time alone, the median, the largest and
-# the smallest of a column of numbers.
+# the smallest of a column of numbers, and the fastest of repeated starts.
 
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time: apt-get install time)" >&2; exit 2; }
 
@@ -34,3 +34,21 @@ seconds() { awk -v u="$1" -v d="$2" 'BEGIN { printf "%.*f", d, u / 1e6 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 largest() { sort -g | tail -n 1; }
 smallest() { sort -g | head -n 1; }
+
+# fastest COMMAND...: each command (a text for eval) run $runs times, the
+# commands taken in turn so that all meet the same load; prints the fastest
+# wall time of each in microseconds (run_wall), in the order given. Keeps
+# its columns in $work/times.K.
+fastest() {
+  local i k cmd out=()
+  for ((k = 1; k <= $#; k++)); do : > "$work/times.$k"; done
+  for ((i = 0; i < runs; i++)); do
+    k=1
+    for cmd in "$@"; do
+      run_wall eval "$cmd" >> "$work/times.$k"
+      k=$((k + 1))
+    done
+  done
+  for ((k = 1; k <= $#; k++)); do out+=("$(smallest < "$work/times.$k")"); done
+  echo "${out[@]}"
+}
