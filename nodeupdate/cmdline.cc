@@ -17,7 +17,6 @@ constexpr int kMaxKeep = 366;
 enum OptionId { kDir, kList, kDiff, kCheck, kKeep, kQuiet, kHelp, kVersion };
 
 std::span<const platform::Option> Options() {
-  using platform::OptionUse;
   static const platform::Option options[] = {
       {kDir, "--dir", "", "DIR", "work in DIR instead"},
       {kList, "--list", "", "BASE",
@@ -38,8 +37,8 @@ std::span<const platform::Option> Options() {
       {kQuiet, "--quiet", "", "",
        "print nothing when all is well; problems still go to\n"
        "standard error"},
-      {kHelp, "--help", "-h", "", "show this text and end", OptionUse::kFinal},
-      {kVersion, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal},
+      platform::HelpOption(kHelp),
+      platform::VersionOption(kVersion),
   };
   return options;
 }

@@ -72,6 +72,12 @@ ParsedArgs ParseArgs(std::string_view program, std::span<const Option> options, 
   return parsed;
 }
 
+Option HelpOption(int id) { return {id, "--help", "-h", "", "show this text and end", OptionUse::kFinal}; }
+
+Option VersionOption(int id) {
+  return {id, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal};
+}
+
 std::string OptionsHelp(std::span<const Option> options) {
   std::size_t width = 0;
   for (const Option& o : options) width = std::max(width, NamesColumn(o).size());

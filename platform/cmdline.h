@@ -31,6 +31,11 @@ struct Option {
   OptionUse use = OptionUse::kOnce;
 };
 
+// The rows a tool's table ends with, --help (-h) and --version, each
+// ending the reading, under the tool's own ids.
+Option HelpOption(int id);
+Option VersionOption(int id);
+
 // An option as given: its row's id and its value ("" for one without).
 struct GivenOption {
   int id;

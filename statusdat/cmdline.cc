@@ -16,14 +16,13 @@ constexpr std::string_view kProgram = "statusdat";
 enum OptionId { kSet, kCreate, kHelp, kVersion };
 
 std::span<const platform::Option> Options() {
-  using platform::OptionUse;
   static const platform::Option options[] = {
       {kSet, "--set", "", "DIR",
        "write DIR (at most " + platform::NumberText(formats::StatusRecord::kNodelistDirMax) +
            " bytes) as the nodelist directory"},
       {kCreate, "--create", "", "", "with --set: make FILE (Status.Dat here) new, one record"},
-      {kHelp, "--help", "-h", "", "show this text and end", OptionUse::kFinal},
-      {kVersion, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal},
+      platform::HelpOption(kHelp),
+      platform::VersionOption(kVersion),
   };
   return options;
 }

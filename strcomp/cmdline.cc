@@ -19,9 +19,8 @@ constexpr int Id(Command c) { return static_cast<int>(c); }
 
 const platform::Option kOptions[] = {
     {Id(Command::kCheck), "--check", "", "", "check the definition files and write no data file"},
-    {Id(Command::kHelp), "--help", "-h", "", "show this text and end", platform::OptionUse::kFinal},
-    {Id(Command::kVersion), "--version", "", "", "show the program's name and version and end",
-     platform::OptionUse::kFinal},
+    platform::HelpOption(Id(Command::kHelp)),
+    platform::VersionOption(Id(Command::kVersion)),
 };
 
 }  // namespace

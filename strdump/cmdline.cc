@@ -24,14 +24,13 @@ Command ShowCommand(int id) {
 }
 
 std::span<const platform::Option> Options() {
-  using platform::OptionUse;
   static const platform::Option options[] = {
       {kUndefined, "--undefined", "", "", "list the identifiers of the group that have no body"},
       {kDefinitions, "--definitions", "", "", "write a definition file that compiles back into the same slots"},
       {kCheck, "--check", "", "", "check the structure and say what is wrong"},
       {kGroup, "--group", "", "NAME", "the file's group: " + formats::GroupNameList()},
-      {kHelp, "--help", "-h", "", "show this text and end", OptionUse::kFinal},
-      {kVersion, "--version", "", "", "show the program's name and version and end", OptionUse::kFinal},
+      platform::HelpOption(kHelp),
+      platform::VersionOption(kVersion),
   };
   return options;
 }
