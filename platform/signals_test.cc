@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -32,23 +33,17 @@ struct Ending {
   int status = 0;
 };
 
-// In a child: the handlers, a restorer writing to a pipe, a temporary file
-// in dir, then the signal (ignored first when asked).
-Ending RaiseInChild(int sig, const fs::path& dir, bool ignored_at_start) {
+// Runs child in a child process, with a restorer writing "R" to a pipe at
+// hand (g_restore_fd); gives what the restorer wrote and how the child ended.
+Ending InChild(const std::function<void()>& child) {
   int fds[2];
   Ending e;
   if (pipe(fds) != 0) return e;
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    if (ignored_at_start) signal(sig, SIG_IGN);
     g_restore_fd = fds[1];
-    HandleEndingSignals();
-    AddSignalRestorer(WriteRestored);
-    AddSignalRestorer(WriteRestored);  // kept once
-    std::string path;
-    if (CreateTempFile(dir.string(), "", &path) < 0) _exit(98);
-    raise(sig);
+    child();
     _exit(97);
   }
   close(fds[1]);
@@ -58,6 +53,20 @@ Ending RaiseInChild(int sig, const fs::path& dir, bool ignored_at_start) {
   close(fds[0]);
   waitpid(pid, &e.status, 0);
   return e;
+}
+
+// In a child: the handlers, a restorer writing to a pipe, a temporary file
+// in dir, then the signal (ignored first when asked).
+Ending RaiseInChild(int sig, const fs::path& dir, bool ignored_at_start) {
+  return InChild([&] {
+    if (ignored_at_start) signal(sig, SIG_IGN);
+    HandleEndingSignals();
+    AddSignalRestorer(WriteRestored);
+    AddSignalRestorer(WriteRestored);  // kept once
+    std::string path;
+    if (CreateTempFile(dir.string(), "", &path) < 0) _exit(98);
+    raise(sig);
+  });
 }
 
 TEST(EndingSignals, EveryOneRestoresRemovesAndEndsTheProcessWithIt) {
@@ -87,20 +96,8 @@ TEST(EndingSignals, OneIgnoredAtTheStartStaysIgnored) {
 // another one) and the run goes on to its own end, exit 0, with nothing given
 // back early and its temporary file still there until it ends; a crash
 // signal is never held.
-struct Held {
-  std::string restored;
-  int status = 0;
-  bool temp_kept = false;  // the temporary was still there after the signal
-};
-
-Held RaiseWhileHeld(int sig, const fs::path& dir, bool on_other_thread) {
-  int fds[2];
-  Held h;
-  if (pipe(fds) != 0) return h;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    g_restore_fd = fds[1];
+Ending RaiseWhileHeld(int sig, const fs::path& dir, bool on_other_thread) {
+  return InChild([&] {
     HandleEndingSignals();
     AddSignalRestorer(WriteRestored);
     std::string path;
@@ -120,14 +117,7 @@ Held RaiseWhileHeld(int sig, const fs::path& dir, bool on_other_thread) {
     if (HeldSignal() != sig) _exit(94);
     if (access(path.c_str(), F_OK) != 0) _exit(93);
     std::exit(0);  // the run's own end, which removes the temporary
-  }
-  close(fds[1]);
-  char buf[16];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) h.restored.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  waitpid(pid, &h.status, 0);
-  return h;
+  });
 }
 
 TEST(EndingSignals, HeldOnceAnOutputIsInPlace) {
@@ -135,7 +125,7 @@ TEST(EndingSignals, HeldOnceAnOutputIsInPlace) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGUSR1, SIGALRM, SIGRTMIN}) {
     for (bool other : {false, true}) {
       SCOPED_TRACE(std::string(strsignal(sig)) + (other ? " on another thread" : " on the main thread"));
-      Held h = RaiseWhileHeld(sig, dir.root, other);
+      Ending h = RaiseWhileHeld(sig, dir.root, other);
       EXPECT_EQ(h.restored, "") << "given back while the run went on";
       EXPECT_TRUE(WIFEXITED(h.status) && WEXITSTATUS(h.status) == 0) << "status " << h.status;
       EXPECT_TRUE(dir.Names().empty()) << "the temporary outlived the run";
@@ -143,7 +133,7 @@ TEST(EndingSignals, HeldOnceAnOutputIsInPlace) {
   }
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     SCOPED_TRACE(strsignal(sig));
-    Held h = RaiseWhileHeld(sig, dir.root, false);
+    Ending h = RaiseWhileHeld(sig, dir.root, false);
     EXPECT_EQ(h.restored, "R");
     EXPECT_TRUE(WIFSIGNALED(h.status) && WTERMSIG(h.status) == sig) << "status " << h.status;
     EXPECT_TRUE(dir.Names().empty()) << "a temporary file was left";
