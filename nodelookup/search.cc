@@ -119,7 +119,9 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
     return kExitError;
   }
   if (read.fault != platform::WholeFileFault::kNone) return read.failure;
-  return kExitOk;
+  if (options.pointlists.empty()) return kExitOk;
+  list->pointed = true;
+  return ReadPointed(options, list->bytes.bytes(), &list->points);
 }
 
 bool MakeFilter(const Options& options, Filter* filter) {
@@ -141,7 +143,7 @@ bool InPattern(const Address& a, const formats::NodelistEntry& e) {
   if (e.zone != a.zone) return false;
   if (a.scope == Address::kZone) return true;
   if (e.net != a.net) return false;
-  return a.scope == Address::kNet || e.node == a.node;
+  return a.scope == Address::kNet || (e.node == a.node && e.point == a.point);
 }
 
 bool Selected(const Filter& filter, const formats::NodelistEntry& e) {
@@ -160,7 +162,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    VisitEntries(list, [&](const formats::NodelistEntry& e) {
       if (Selected(filter, e)) kept.push_back(e);
     });
     for (const formats::NodelistEntry& e : kept) found.push_back(&e);
@@ -171,7 +173,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   }
   std::vector<std::optional<Address>> asked;
   for (const std::string& operand : options.operands) asked.push_back(ParseAddress(operand));
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+  VisitEntries(list, [&](const formats::NodelistEntry& e) {
     if (std::any_of(asked.begin(), asked.end(), [&](const std::optional<Address>& a) { return a && InPattern(*a, e); }))
       kept.push_back(e);
   });
@@ -208,7 +210,7 @@ int RunRoute(const Options& options, const WholeList& list) {
   // The entry and every line a way can go through: the zone, region and
   // host lines and the hubs.
   std::vector<formats::NodelistEntry> kept;
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+  VisitEntries(list, [&](const formats::NodelistEntry& e) {
     if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
   });
   const formats::NodelistEntry* entry = nullptr;
