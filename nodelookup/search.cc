@@ -208,10 +208,14 @@ int RunListLookups(const Options& options, const WholeList& list) {
 int RunRoute(const Options& options, const WholeList& list) {
   const Address a = *ParseAddress(options.route);
   // The entry and every line a way can go through: the zone, region and
-  // host lines and the hubs.
+  // host lines, the hubs, and a point's boss.
+  Address boss_address = a;
+  boss_address.point = 0;
   std::vector<formats::NodelistEntry> kept;
   VisitEntries(list, [&](const formats::NodelistEntry& e) {
-    if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
+    if ((e.node == 0 && e.point == 0) || e.type == formats::kHubEntry || InPattern(a, e) ||
+        (a.point != 0 && InPattern(boss_address, e)))
+      kept.push_back(e);
   });
   const formats::NodelistEntry* entry = nullptr;
   for (const formats::NodelistEntry& e : kept)
@@ -228,13 +232,20 @@ int RunRoute(const Options& options, const WholeList& list) {
     const formats::NodelistEntry* e;
   };
   const uint8_t z = entry->ordinal;
-  const bool node_level = formats::IsNodeLevel(entry->type);
+  // A point's mail goes through its boss, and on as the boss's would.
+  const formats::NodelistEntry* boss = nullptr;
+  if (entry->point != 0)
+    for (const formats::NodelistEntry& e : kept)
+      if (boss == nullptr && e.point == 0 && InPattern(boss_address, e)) boss = &e;
+  const formats::NodelistEntry* node = boss != nullptr ? boss : entry;
+  const bool node_level = formats::IsNodeLevel(node->type);
   const Step steps[] = {
       {"entry", entry},
-      {"hub", node_level && entry->hub != 0 ? FindEntry(kept, z, entry->net, entry->hub, formats::kHubEntry) : nullptr},
-      {"host", FindEntry(kept, z, entry->net, 0, formats::kHostEntry)},
-      {"region", FindEntry(kept, z, entry->region, 0, formats::kRegionEntry)},
-      {"zone", FindEntry(kept, z, entry->zone, 0, formats::kZoneEntry)},
+      {"boss", boss},
+      {"hub", node_level && node->hub != 0 ? FindEntry(kept, z, node->net, node->hub, formats::kHubEntry) : nullptr},
+      {"host", FindEntry(kept, z, node->net, 0, formats::kHostEntry)},
+      {"region", FindEntry(kept, z, node->region, 0, formats::kRegionEntry)},
+      {"zone", FindEntry(kept, z, node->zone, 0, formats::kZoneEntry)},
   };
   std::vector<Step> way;
   for (const Step& s : steps) {
