@@ -427,6 +427,8 @@ std::string HelpText() {
                   [--domain NAME] [--json] [ADDRESS...]
        nodelookup --userlist FILE --nodelist FILE
        nodelookup --lint --nodelist FILE [--json]
+       nodelookup --pointlist FILE [--pointlist FILE]... [--zone N] [OPTION]...
+                  [ADDRESS]...
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
 built, and shows each entry with its line from the nodelist; reads any
@@ -435,14 +437,15 @@ the list, shows the way netmail takes and exports the whole list.
 
 ADDRESS is one of
   ZONE:NET/NODE   one entry, for example 2:280/5555 (1:123/0 is a host)
+  ZONE:NET/NODE.POINT  a point of a pointlist (2:280/5555.1; .0 the node)
   ZONE:NET        a net: its host first, then its nodes in order (2:280)
   ZONE:           a whole zone (2:)
 Zone numbers are the numbers on the nodelist's ZONE lines, whatever order the
 zones come in.
 
 Each entry is one line of 80 columns at most: the address, the kind (Zone,
-Region, Host, Hub, Node, Hold, Pvt, Down), the system, the sysop and the
-location (underscores shown as blanks). With --long: the address, the kind,
+Region, Host, Hub, Node, Hold, Pvt, Down, Point), the system, the sysop and
+the location (underscores shown as blanks). With --long: the address, the kind,
 the cost (from the index), the system, location, sysop, phone, speed, the
 flags and the user flags (those after U). With --find, --flag or ADDRESS
 patterns, the entries in the list's order; for ADDRESS alone, in address
