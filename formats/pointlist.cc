@@ -1,5 +1,6 @@
 #include "formats/pointlist.h"
 
+#include <algorithm>
 #include <map>
 
 #include "formats/endpoints.h"
@@ -242,10 +243,7 @@ MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes
   std::vector<std::vector<ListedEntry>> under(base.size());
   for (const PointlistBytes& list : pointlists) {
     Pointlist read = ReadPointlist(list.bytes, zone);
-    for (PointlistProblem& p : read.problems) {
-      p.file = std::string(list.name);
-      out.problems.push_back(std::move(p));
-    }
+    std::vector<PointlistProblem> problems = std::move(read.problems);
     // The bosses not in the nodelist: their first point's line, and a count.
     std::map<FidoAddress, std::pair<int64_t, std::size_t>> missing;
     for (ListedEntry& p : read.points) {
@@ -260,8 +258,7 @@ MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes
       auto [seen, added] = listed.try_emplace(address, false);
       if (!added) {
         if (!seen->second)
-          out.problems.push_back({std::string(list.name), e.line,
-                                  "point " + FidoAddressText(address) + " is listed already: left out"});
+          problems.push_back({"", e.line, "point " + FidoAddressText(address) + " is listed already: left out"});
         seen->second = true;
         continue;
       }
@@ -272,10 +269,17 @@ MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes
       under[boss->second].push_back(p);
     }
     for (const auto& [boss, first] : missing)
-      out.problems.push_back({std::string(list.name), first.first,
-                              "boss " + FidoAddressText(boss) + " is not in the nodelist: its " +
-                                  std::to_string(first.second) + (first.second == 1 ? " point is" : " points are") +
-                                  " left out"});
+      problems.push_back({"", first.first,
+                          "boss " + FidoAddressText(boss) + " is not in the nodelist: its " +
+                              std::to_string(first.second) + (first.second == 1 ? " point is" : " points are") +
+                              " left out"});
+    // A list's problems in the order of its lines.
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const PointlistProblem& a, const PointlistProblem& b) { return a.line < b.line; });
+    for (PointlistProblem& p : problems) {
+      p.file = std::string(list.name);
+      out.problems.push_back(std::move(p));
+    }
   }
   out.entries.reserve(base.size());
   std::size_t boss = 0;

@@ -72,6 +72,7 @@ struct MergedList {
 // ordinal, region and hub. A point already listed (by the nodelist or an
 // earlier pointlist) is reported once and left out; so are the points of a
 // boss that is not in the nodelist, one problem for each such boss. The
+// problems come list by list, each list's in the order of its lines. The
 // entries view the nodelist's and the pointlists' bytes.
 MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes> pointlists, uint16_t zone);
 

@@ -191,8 +191,8 @@ TEST(MergePointsTest, MissingBossesAndPointsListedAlreadyAreReported) {
   const MergedList m = MergePoints(kNodelist, lists, 0);
   EXPECT_EQ(Problems(m.problems),
             (std::vector<std::string>{
-                "A.PNT:3: point 7:9999/10.4 is listed again (first on line 2): the first is kept",
                 "A.PNT:2: point 7:9999/10.4 is listed already: left out",
+                "A.PNT:3: point 7:9999/10.4 is listed again (first on line 2): the first is kept",
                 "A.PNT:5: boss 7:9999/30 is not in the nodelist: its 2 points are left out",
             }));
   EXPECT_EQ(m.entries.size(), MergePoints(kNodelist, {}, 0).entries.size());

@@ -1,8 +1,8 @@
 // The pointlists nodelookup reads beside a list (--pointlist, --zone): each
 // read whole and its points merged with the list's entries after their
 // bosses (formats/pointlist.h), what the merge tells written on standard
-// error, "nodelookup: FILE:LINE: why", the points kept or left out as the
-// merge decides.
+// error, "nodelookup: FILE:LINE: why" (the first 20, then a count), the
+// points kept or left out as the merge decides.
 #ifndef NODELOOKUP_POINTS_H_
 #define NODELOOKUP_POINTS_H_
 

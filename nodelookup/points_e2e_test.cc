@@ -187,6 +187,21 @@ TEST_F(PointsRun, ConnectBinkdAndUserListTakeThePoints) {
                                            }));
 }
 
+TEST_F(PointsRun, TheFirstTwentyProblemsAreToldThenACount) {
+  std::string many;
+  for (int boss = 100; boss < 125; ++boss)
+    many += "Boss,7:9999/" + std::to_string(boss) + "\r\n,1,P,S,Ann_Example,-Unpublished-,300\r\n";
+  scratch_.Write("MANY.PNT", many);
+  const RunResult r = platform::testing::RunProgram(
+      {NODELOOKUP_BIN, "--nodelist", "NODELIST.100", "--pointlist", "MANY.PNT", "7:9999/10"}, scratch_.root);
+  EXPECT_EQ(r.exit_code, 0);
+  std::string want;
+  for (int boss = 100; boss < 120; ++boss)
+    want += "nodelookup: MANY.PNT:" + std::to_string(2 * (boss - 100) + 2) + ": boss 7:9999/" + std::to_string(boss) +
+            " is not in the nodelist: its 1 point is left out\n";
+  EXPECT_EQ(r.err, want + "nodelookup: ... and 5 more problems in the pointlists\n");
+}
+
 TEST_F(PointsRun, UsageOfThePointOptions) {
   struct Case {
     std::vector<std::string> args;
