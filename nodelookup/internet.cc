@@ -60,7 +60,7 @@ std::string EndpointJson(const formats::Endpoint& e) {
 }  // namespace
 
 
-std::string EntryKind(uint8_t type) { return type == kPointEntry ? "Point" : KindName(type); }
+std::string EntryKind(uint8_t type) { return KindName(type); }
 
 std::vector<ListEntry> ListEntries(std::span<const formats::ListedEntry> listed) {
   std::vector<ListEntry> entries;

@@ -22,7 +22,7 @@ namespace nodelookup {
 // The entry type of a point (beside formats::EntryType's codes).
 using formats::kPointEntry;
 
-// The kind as the answers name it (answer.h's KindName), "Point" for a point.
+// The kind as the answers name it (answer.h's KindName).
 std::string EntryKind(uint8_t type);
 
 // One entry of a list: its address, kind, line and parsed fields.
