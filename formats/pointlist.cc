@@ -200,7 +200,8 @@ Pointlist ReadPointlist(std::string_view bytes, uint16_t zone) {
   r.bytes = bytes;
   r.zone = zone;
   VisitNodelistLines(
-      bytes, [&](const NodelistEntry& e) { r.Entry(e); }, [&](std::string_view text, int64_t line) { r.Other(text, line); });
+      bytes, [&](const NodelistEntry& e) { r.Entry(e); },
+      [&](std::string_view text, int64_t line) { r.Other(text, line); });
   return std::move(r.out);
 }
 
