@@ -77,7 +77,9 @@ std::vector<ListEntry> ListEntries(std::span<const formats::ListedEntry> listed)
   return entries;
 }
 
-std::vector<ListEntry> ListEntries(std::string_view list) { return ListEntries(formats::MergePoints(list, {}, 0).entries); }
+std::vector<ListEntry> ListEntries(std::string_view list) {
+  return ListEntries(formats::MergePoints(list, {}, 0).entries);
+}
 
 bool Selected(const ListEntry& e, const std::vector<std::string>& operands) {
   if (operands.empty()) return true;

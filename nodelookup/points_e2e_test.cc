@@ -148,7 +148,8 @@ TEST_F(PointsRun, ExportWritesThePointsInTheirBossesPlace) {
   EXPECT_EQ(r.out,
             "domain,address,zone,net,node,kind,region,hub,line,system,location,sysop,phone,speed,flags,user_flags\r\n"
             ",7:9999/0.7,7,9999,0,Point,7,0,2,Host Point,Nowhere,Hap Example,-Unpublished-,300,IBN,\r\n"
-            ",7:9999/10,7,9999,10,Node,7,5,5,Node Ten,Somewhere,Ten Example,-Unpublished-,300,\"CM,IBN:ten.example.org\",\r\n"
+            ",7:9999/10,7,9999,10,Node,7,5,5,Node Ten,Somewhere,Ten Example,-Unpublished-,300,"
+            "\"CM,IBN:ten.example.org\",\r\n"
             ",7:9999/10.1,7,9999,10,Point,7,5,3,Point One,Somewhere,Ann Example,-Unpublished-,300,"
             "\"CM,IBN:p1.example.org\",\r\n");
 }
