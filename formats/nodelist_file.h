@@ -31,6 +31,7 @@ struct NodelistEntry {
   uint16_t net = 0;
   uint16_t hub = 0;  // the Hub above in this net, 0 before one
   uint16_t node = 0;
+  uint16_t point = 0;  // 0 for the list's own entries; a point's number (formats/pointlist.h)
   // The fields as written: a field ends at the next comma or the line's
   // end; flags are all that follows the seventh comma.
   std::string_view keyword, number, system, location, sysop, phone, speed, flags;

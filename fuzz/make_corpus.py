@@ -268,3 +268,15 @@ write('archive_read', 'bzip2', zip_archive([('NODEDIFF.010', update_diff)], zipf
 write('archive_read', 'two_of_a_kind', zip_archive([('NODEDIFF.003', update_diff), ('NODEDIFF.010', b'x\r\n')]))
 write('archive_read', 'path_member', zip_archive([('../NODEDIFF.003', update_diff), ('sub/', b'')]))
 write('archive_read', 'cut_short', zip_archive([('NODEDIFF.003', update_diff)])[:-30])
+
+# Pointlists: the first byte chooses the zone of bosses without one (odd:
+# zone 7). Invented lists of both forms and their deviations.
+write('pointlist', 'boss_form', b'\x00' + b';A Pointlist\r\nBoss,7:9999/10\r\n'
+      b',1,P,Here,Ann_Example,-Unpublished-,300,CM,IBN:p.example.org\r\nPvt,2,Q,Here,Bob_Example,-,300\r\n'
+      b'Boss,7:9999/20\r\nPoint,1,R,Here,Cy_Example,-,300\r\nDown,2,S,Here,Di_Example,-,300\r\n\x1a')
+write('pointlist', 'point_form', b'\x00' + b'Zone,7,Z,Here,Zed,-,300\r\nHost,9999,N,Here,Hal,-,300\r\n'
+      b'Point,1,H,Here,Hap,-,300\r\n,10,T,Here,Ten,-,300\r\nPoint,3,P,Here,Tri,-,300,CM\r\n')
+write('pointlist', 'deviations', b'\x01' + b'Boss,9999/10.0,Extra,Fields\n,1,P,H,A,-,300\n,1,Q,H,B,-,300\n'
+      b'Boss,9999/30\n,1,L,H,C,-,300\nBoss,7:9999\n,0,X,H,D,-,300\nNonsense,1,X\nPoint,70000,X,H,E,-,300\n')
+write('pointlist', 'zoneless_point_form', b'\x00' + b'Host,9999,N,H,Hal,-,300\r,10,T,H,Ten,-,300\r'
+      b'Point,3,P,H,Tri,-,300\r')

@@ -37,8 +37,15 @@ std::optional<Address> ParseAddress(std::string_view text) {
   if (text[0] != '/') return std::nullopt;
   text.remove_prefix(1);
   std::optional<uint16_t> node = TakeNumber(text, 65535);
-  if (!node || !text.empty()) return std::nullopt;
+  if (!node) return std::nullopt;
   a.node = *node;
+  if (!text.empty() && text[0] == '.') {
+    text.remove_prefix(1);
+    std::optional<uint16_t> point = TakeNumber(text, 65535);
+    if (!point) return std::nullopt;
+    a.point = *point;
+  }
+  if (!text.empty()) return std::nullopt;
   a.scope = Address::kNode;
   return a;
 }
@@ -56,7 +63,7 @@ std::string FormatAddress(const Address& a) {
     case Address::kNode:
       break;
   }
-  return NodeAddress(a.zone, a.net, a.node);
+  return NodeAddress(a.zone, a.net, a.node) + (a.point != 0 ? "." + std::to_string(a.point) : "");
 }
 
 }  // namespace nodelookup

@@ -5,7 +5,7 @@
 namespace nodelookup {
 namespace {
 
-TEST(AddressTest, TheThreeForms) {
+TEST(AddressTest, TheForms) {
   struct Case {
     const char* text;
     std::optional<Address> want;
@@ -22,7 +22,12 @@ TEST(AddressTest, TheThreeForms) {
       {":280/1", std::nullopt},
       {"2:/1", std::nullopt},
       {"2:280/", std::nullopt},
-      {"2:280/5555.1", std::nullopt},
+      {"2:280/5555.1", Address{Address::kNode, 2, 280, 5555, 1}},
+      {"2:280/5555.65535", Address{Address::kNode, 2, 280, 5555, 65535}},
+      {"2:280/5555.65536", std::nullopt},
+      {"2:280/5555.", std::nullopt},
+      {"2:280/5555.1.2", std::nullopt},
+      {"2:280.1", std::nullopt},
       {"2:280/5555@fidonet", std::nullopt},
       {" 2:280", std::nullopt},
       {"2:-1", std::nullopt},
@@ -35,6 +40,8 @@ TEST(AddressTest, TheThreeForms) {
       EXPECT_EQ(FormatAddress(*c.want), c.text);
     }
   }
+  // ".0" is the node itself.
+  EXPECT_EQ(ParseAddress("2:280/5555.0"), ParseAddress("2:280/5555"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "formats/kelmorn_dat.h"
 #include "formats/nodelist.h"
+#include "formats/pointlist.h"
 #include "nodelookup/address.h"
 #include "platform/text.h"
 
@@ -60,13 +61,17 @@ void AppendNumber(std::string& out, int64_t n) {
   out.append(digits, r.ptr);
 }
 
-// "2:280/5555".
+// "2:280/5555", "2:280/5555.1".
 void AppendAddress(std::string& out, const EntryView& e) {
   AppendNumber(out, e.zone);
   out += ':';
   AppendNumber(out, e.net);
   out += '/';
   AppendNumber(out, e.node);
+  if (e.point != 0) {
+    out += '.';
+    AppendNumber(out, e.point);
+  }
 }
 
 void AppendKey(std::string& out, std::string_view key) {
@@ -132,6 +137,7 @@ EntryView ViewOf(const formats::NodelistEntry& e) {
   v.zone = e.zone;
   v.net = e.net;
   v.node = e.node;
+  v.point = e.point;
   v.type = e.type;
   v.ordinal = e.ordinal;
   v.offset = e.offset;
@@ -150,12 +156,14 @@ EntryView ViewOf(const formats::NodelistEntry& e) {
 }
 
 std::string KindName(uint8_t type) {
+  if (type == formats::kPointEntry) return "Point";
   std::string_view name = formats::EntryTypeName(type);
   return name.empty() ? "type " + platform::NumberText(type) : std::string(name);
 }
 
 std::string ShownAddress(const EntryView& e, std::string_view domain) {
-  std::string a = NodeAddress(e.zone, e.net, e.node);
+  std::string a;
+  AppendAddress(a, e);
   if (!domain.empty()) a += "@" + std::string(domain);
   return a;
 }
@@ -196,6 +204,10 @@ void AppendEntryJson(std::string& out, const EntryView& e, std::string_view doma
   AppendNumber(out, e.net);
   AppendKey(out, "node");
   AppendNumber(out, e.node);
+  if (e.point != 0) {
+    AppendKey(out, "point");
+    AppendNumber(out, e.point);
+  }
   AppendKey(out, "ordinal");
   AppendNumber(out, e.ordinal);
   AppendKey(out, "kind");

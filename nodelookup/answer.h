@@ -20,6 +20,7 @@ struct EntryView {
   uint16_t zone = 0;  // the real zone number
   uint16_t net = 0;
   uint16_t node = 0;
+  uint16_t point = 0;  // a point of a pointlist; its line and offset are in that file
   uint8_t type = 0;
   uint8_t ordinal = 0;
   int64_t offset = 0;
@@ -41,10 +42,11 @@ struct Shape {
   std::string domain;      // the network's name, "" for none
 };
 
-// "Zone", ..., "Down", or "type N" for a code no kind has.
+// "Zone", ..., "Down", "Point", or "type N" for a code no kind has.
 std::string KindName(uint8_t type);
 
-// "2:280/5555", with "@domain" behind it when a domain is given.
+// "2:280/5555" ("2:280/5555.1" for a point), with "@domain" behind it when
+// a domain is given.
 std::string ShownAddress(const EntryView& e, std::string_view domain);
 
 // The text row of an entry.

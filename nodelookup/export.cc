@@ -58,10 +58,14 @@ platform::RunEnd RunExport(const Options& options) {
   if (csv) AppendCsvHeader(out, with_cost);
   int64_t written = 0;
   const std::string_view bytes = list.bytes.bytes();
-  formats::VisitNodelistEntries(bytes, [&](const formats::NodelistEntry& e) {
+  VisitEntries(list, [&](const formats::NodelistEntry& e) {
     if (!all && !Selected(filter, e)) return;
     EntryView v = ViewOf(e);
-    if (with_cost) v.cost = formats::MatchCost(*table, CostedPhone(LineOf(bytes, e))).cost;
+    // A point's line is in its pointlist: its phone field as it stands.
+    if (with_cost)
+      v.cost = formats::MatchCost(*table, e.point != 0 ? std::string(platform::TrimView(e.phone))
+                                                       : CostedPhone(LineOf(bytes, e)))
+                   .cost;
     if (csv) {
       AppendEntryCsv(out, v, options.domain, with_cost);
     } else {

@@ -10,6 +10,7 @@
 #include "formats/nodelist_lint.h"
 #include "nodelookup/address.h"
 #include "nodelookup/answer.h"
+#include "nodelookup/points.h"
 #include "nodelookup/report.h"
 #include "platform/doserror.h"
 #include "platform/replace.h"
@@ -31,6 +32,23 @@ bool ReadList(const Options& options, platform::WholeFile* file) {
   return true;
 }
 
+// The entries of the list and of the pointlists given; false with the exit
+// code set when one cannot be read.
+bool ReadEntries(const Options& options, std::vector<ListEntry>* entries, platform::RunEnd* end) {
+  platform::WholeFile file;
+  if (!ReadList(options, &file)) {
+    *end = kExitError;
+    return false;
+  }
+  PointedList pointed;
+  if (platform::RunEnd read = ReadPointed(options, file.bytes(), &pointed); read.code != kExitOk) {
+    *end = std::move(read);
+    return false;
+  }
+  *entries = ListEntries(pointed.entries);
+  return true;
+}
+
 std::string EndpointJson(const formats::Endpoint& e) {
   return JsonObject({{"protocol", JsonString(e.protocol)},
                      {"flag", JsonString(e.flag)},
@@ -42,41 +60,25 @@ std::string EndpointJson(const formats::Endpoint& e) {
 }  // namespace
 
 
-std::string EntryKind(uint8_t type) { return type == kPointEntry ? "Point" : KindName(type); }
+std::string EntryKind(uint8_t type) { return KindName(type); }
 
-// The entries of the one walk of a whole list (formats/nodelist_file.h),
-// each with its fields and flags, and the Point lines under their boss.
-std::vector<ListEntry> ListEntries(std::string_view list) {
+std::vector<ListEntry> ListEntries(std::span<const formats::ListedEntry> listed) {
   std::vector<ListEntry> entries;
-  entries.reserve(list.size() / 64);  // real lists' lines are some 80 characters
-  auto add = [&](int64_t line, uint8_t type, formats::FidoAddress address, std::string_view text) {
+  entries.reserve(listed.size());
+  for (const formats::ListedEntry& l : listed) {
     ListEntry e;
-    e.line = line;
-    e.type = type;
-    e.address = address;
-    e.fields = formats::SplitNodelistLine(text);
+    e.line = l.entry.line;
+    e.type = l.entry.type;
+    e.address = {l.entry.zone, l.entry.net, l.entry.node, l.entry.point};
+    e.fields = formats::SplitNodelistLine(l.text);
     e.flags = formats::ParseFlags(e.fields.flags);
     entries.push_back(std::move(e));
-  };
-  formats::FidoAddress boss{};
-  bool has_node = false;
-  formats::VisitNodelistLines(
-      list,
-      [&](const formats::NodelistEntry& e) {
-        const std::string_view rest = list.substr(static_cast<std::size_t>(e.offset));
-        const std::string_view text = rest.substr(0, rest.find_first_of("\r\n\x1a"));
-        boss = {e.zone, e.net, e.node, 0};
-        has_node = true;
-        add(e.line, e.type, boss, text);
-      },
-      [&](std::string_view text, int64_t line) {
-        const formats::ScanFields f = formats::SplitScanFields(text.substr(0, formats::kNodelistLineKept));
-        if (!has_node || platform::UpperCase(f.keyword) != "POINT") return;
-        const platform::ParsedNumber p = formats::ConvertEntryNumber(f.number);
-        if (p.fault != 0) return;
-        add(line, kPointEntry, {boss.zone, boss.net, boss.node, static_cast<uint16_t>(p.value)}, text);
-      });
+  }
   return entries;
+}
+
+std::vector<ListEntry> ListEntries(std::string_view list) {
+  return ListEntries(formats::MergePoints(list, {}, 0).entries);
 }
 
 bool Selected(const ListEntry& e, const std::vector<std::string>& operands) {
@@ -86,7 +88,7 @@ bool Selected(const ListEntry& e, const std::vector<std::string>& operands) {
     if (!a || a->zone != e.address.zone) continue;
     if (a->scope == Address::kZone) return true;
     if (a->net != e.address.net) continue;
-    if (a->scope == Address::kNet || (a->node == e.address.node && e.address.point == 0)) return true;
+    if (a->scope == Address::kNet || (a->node == e.address.node && a->point == e.address.point)) return true;
   }
   return false;
 }
@@ -117,9 +119,8 @@ std::string UserListBytes(std::span<const ListEntry> entries) {
 }
 
 platform::RunEnd RunConnect(const Options& options) {
-  platform::WholeFile file;
-  if (!ReadList(options, &file)) return kExitError;
-  const std::vector<ListEntry> entries = ListEntries(file.bytes());
+  std::vector<ListEntry> entries;
+  if (platform::RunEnd end; !ReadEntries(options, &entries, &end)) return end;
   std::vector<Row> rows;
   bool any = false;
   for (const ListEntry& e : entries) {
@@ -158,9 +159,8 @@ platform::RunEnd RunConnect(const Options& options) {
 }
 
 platform::RunEnd RunBinkd(const Options& options) {
-  platform::WholeFile file;
-  if (!ReadList(options, &file)) return kExitError;
-  const std::vector<ListEntry> entries = ListEntries(file.bytes());
+  std::vector<ListEntry> entries;
+  if (platform::RunEnd end; !ReadEntries(options, &entries, &end)) return end;
   std::vector<ListEntry> chosen;
   if (!options.operands.empty())
     for (const ListEntry& e : entries)
@@ -178,9 +178,9 @@ platform::RunEnd RunUserList(const Options& options) {
                  f.reason.c_str());
     return kExitError;
   }
-  platform::WholeFile file;
-  if (!ReadList(options, &file)) return kExitError;
-  const std::string bytes = UserListBytes(ListEntries(file.bytes()));
+  std::vector<ListEntry> entries;
+  if (platform::RunEnd end; !ReadEntries(options, &entries, &end)) return end;
+  const std::string bytes = UserListBytes(entries);
   platform::ReplacingFile out;
   if (platform::Failure f = platform::CreateReplacing(target, &out)) {
     std::fprintf(stderr, "%s: cannot write %s: %s\n", kProgramName, platform::EscapeInput(target).c_str(),

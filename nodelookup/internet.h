@@ -13,21 +13,22 @@
 
 #include "formats/endpoints.h"
 #include "formats/nodelist.h"
+#include "formats/pointlist.h"
 #include "nodelookup/options.h"
 #include "platform/fatal.h"
 
 namespace nodelookup {
 
-// The entry type of a Point line (beside formats::EntryType's codes).
-inline constexpr uint8_t kPointEntry = formats::kEntryTypeCount;
+// The entry type of a point (beside formats::EntryType's codes).
+using formats::kPointEntry;
 
-// The kind as the answers name it (answer.h's KindName), "Point" for a point.
+// The kind as the answers name it (answer.h's KindName).
 std::string EntryKind(uint8_t type);
 
 // One entry of a list: its address, kind, line and parsed fields.
 struct ListEntry {
   formats::FidoAddress address;
-  uint8_t type = 0;  // formats::EntryType, or kPointEntry
+  uint8_t type = 0;  // formats::EntryType, or kPointEntry (a point's Pvt, Hold or Down their own)
   int64_t line = 0;  // 1-based
   formats::NodelistLine fields;
   std::vector<formats::NodelistFlag> flags;
@@ -35,12 +36,14 @@ struct ListEntry {
 
 // Every entry of a list's bytes, in the list's order: the lines that are
 // entries by the walk of formats/nodelist.h, and Point lines under the node
-// above them.
+// above them (formats::MergePoints without pointlists).
 std::vector<ListEntry> ListEntries(std::string_view list);
+// The same of entries merged with pointlists, each with its fields and flags.
+std::vector<ListEntry> ListEntries(std::span<const formats::ListedEntry> entries);
 
 // The entries an option shows: those the address operands name (all where
-// none is given); a node's address names the node alone, a net or a zone
-// every entry in it, points too.
+// none is given); a node's address names the node alone, a point's the
+// point, a net or a zone every entry in it, points too.
 bool Selected(const ListEntry& e, const std::vector<std::string>& operands);
 
 // The lines of --binkd: one per address with a binkp endpoint, Down

@@ -131,6 +131,7 @@ void CloseSession(Session& s) {
 }
 
 bool LookupAddress(const Session& s, const Address& a, std::vector<Entry>* entries) {
+  if (a.point != 0) return true;  // an index holds no points: --pointlist reads the list whole
   std::vector<uint8_t> ordinals;
   if (!formats::ZoneOrdinals(s.index, a.zone, &ordinals)) return false;
   std::vector<formats::IndexRecord> records;

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     case Mode::kExport:
       return Finish(RunExport(options));
     case Mode::kLookup:
-      if (Searching(options) || ReadsListItself(options)) return Finish(RunOnList(options));
+      // An index holds no points: with pointlists the list is read whole.
+      if (Searching(options) || !options.pointlists.empty() || ReadsListItself(options))
+        return Finish(RunOnList(options));
       return Finish(RunOnIndex(options));
     default:
       return Finish(RunOnIndex(options));

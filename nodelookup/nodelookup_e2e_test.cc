@@ -241,7 +241,8 @@ TEST_F(NodelookupRun, ExitCodesAndMessages) {
       {{"1:120/100", "9:1/1"}, 1, "9:1/1: not in KELMORN.DAT"},
       {{"1:120/999"}, 1, "1:120/999: not in"},
       {{"1:999"}, 1, "1:999: not in"},
-      {{"1:120/5.1"}, 2, "nodelookup: \"1:120/5.1\" is no address"},
+      {{"1:120/5.1"}, 1, "1:120/5.1: not in KELMORN.DAT"},  // the index holds no points
+      {{"1:120/5.x"}, 2, "nodelookup: \"1:120/5.x\" is no address"},
       {{}, 2, "no address given"},
       {{"--frobnicate", "1:120"}, 2, "nodelookup: unknown option \"--frobnicate\""},
       {{"--verify", "1:120"}, 2, "nodelookup: unexpected argument \"1:120\""},

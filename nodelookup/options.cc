@@ -15,7 +15,7 @@ namespace {
 
 enum OptionId {
   kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion,
-  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain
+  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain, kPointlist
 };
 
 const platform::Option kOptions[] = {
@@ -43,7 +43,11 @@ const platform::Option kOptions[] = {
      "every entry line KELMORN selects, none for another.\n"
      "Problems are reported with line numbers (the first 20,\n"
      "then a count)."},
-    {kZone, "--zone", "", "LIST", "--verify: the selection KELMORN was given with /ZONE=", platform::OptionUse::kMany},
+    {kZone, "--zone", "", "LIST",
+     "--verify: the selection KELMORN was given with /ZONE=;\n"
+     "beside --pointlist, the zone number N of the boss addresses\n"
+     "that a pointlist writes without one (9999/10)",
+     platform::OptionUse::kMany},
     {kNet, "--net", "", "LIST",
      "and /NET=, in their form: numbers and ranges joined by\n"
      "commas (--net 100-199,2201); a zone is the ordinal of a\n"
@@ -111,6 +115,15 @@ const platform::Option kOptions[] = {
      "addresses (21:1/100@fsxnet), as \"domain\" in JSON and\n"
      "CSV, and as binkd's @NAME: zone numbers are reused across\n"
      "networks"},
+    {kPointlist, "--pointlist", "", "FILE",
+     "a pointlist (FTS-5002, the Boss or the Point form) read\n"
+     "beside the list: its points (ZONE:NET/NODE.POINT) are\n"
+     "entries after their boss's for addresses, --find, --flag,\n"
+     "--route, --export, --connect, --binkd and --userlist; may\n"
+     "be given again. Lines taken in part or not at all (a point\n"
+     "listed twice, a boss not in the list, whose points are left\n"
+     "out) are told on standard error",
+     platform::OptionUse::kMany},
     {kHelp, "--help", "-h", "", "show this text", platform::OptionUse::kFinal},
     {kVersion, "--version", "", "", "show the version", platform::OptionUse::kFinal},
 };
@@ -151,6 +164,13 @@ bool TakeName(const platform::GivenOption& given, std::string* value, std::strin
   }
   *value = std::string(v);
   return true;
+}
+
+// A zone number from 1 to 65535 written alone, else 0.
+uint16_t ZoneNumber(std::string_view v) {
+  if (v.empty() || v.size() > 5 || v.find_first_not_of("0123456789") != std::string_view::npos) return 0;
+  const int n = platform::ParseNumber(v).value;
+  return n >= 1 && n <= 65535 ? static_cast<uint16_t>(n) : 0;
 }
 
 // A zone or net list as KELMORN's /ZONE= or /NET= takes it (upper-cased as
@@ -234,7 +254,9 @@ bool TakeOption(const platform::GivenOption& given, Options* o, std::string_view
   switch (given.id) {
     case kIndex: return TakeFileName(given, &o->index, error);
     case kNodelist: return TakeFileName(given, &o->nodelist, error);
-    case kZone: return TakeList(given, formats::kHighestZone, &o->selection.zones, formats::AddZoneList, error);
+    case kPointlist:
+      o->pointlists.emplace_back();
+      return TakeFileName(given, &o->pointlists.back(), error);
     case kNet: return TakeList(given, formats::kHighestNet, &o->selection.nets, formats::AddNetList, error);
     case kCountry: return TakeCountry(given, o, error);
     case kJson: o->json = true; return true;
@@ -291,7 +313,16 @@ void CheckWholeList(const Options& o, std::string* error) {
 }
 
 // What each mode needs and allows once every argument is read.
-void CheckCombination(Options* o, bool selection, bool country, std::string* error) {
+// zone_refusal: why the last --zone is no selection, "" when it is one.
+void CheckCombination(Options* o, bool zone, bool net, const std::string& zone_refusal, bool country,
+                      std::string* error) {
+  // --zone beside --pointlist gives the zone of bosses without one.
+  const bool point_zone = zone && !net && !o->pointlists.empty() && o->mode != Mode::kVerify;
+  const bool selection = (zone || net) && !point_zone;
+  if (!point_zone && !zone_refusal.empty()) {
+    *error = zone_refusal;
+    return;
+  }
   switch (o->mode) {
     case Mode::kLookup:
       if (o->operands.empty() && !Searching(*o)) *error = "no address given";
@@ -313,7 +344,14 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
       break;
   }
   if (!error->empty()) return;
-  if (selection && o->mode != Mode::kVerify)
+  const bool points = o->mode == Mode::kLookup || o->mode == Mode::kRoute || o->mode == Mode::kExport ||
+                      o->mode == Mode::kConnect || o->mode == Mode::kBinkd || o->mode == Mode::kUserList;
+  if (!o->pointlists.empty() && !points)
+    *error = "option --pointlist goes with addresses, --find, --flag, --route, --export, --connect, --binkd or "
+             "--userlist";
+  else if (point_zone && o->point_zone == 0)
+    *error = "option --zone beside --pointlist takes one zone number from 1 to 65535";
+  else if (selection && o->mode != Mode::kVerify)
     *error = "options --zone and --net go with --verify";
   else if (o->quiet && o->mode != Mode::kVerify)
     *error = "option --quiet goes with --verify";
@@ -345,17 +383,29 @@ bool ParseOptions(int argc, const char* const* argv, Options* o, std::string* er
     *error = parsed.error;
     return false;
   }
-  bool selection = false, country = false;
+  bool zone = false, net = false, country = false;
   std::string_view mode_option;
-  std::string why;
+  std::string why, zone_refusal;
   for (const platform::GivenOption& given : parsed.options) {
-    if (!TakeOption(given, o, &mode_option, &why)) break;
+    if (given.id == kZone) {
+      // A selection for --verify, or the zone of a pointlist's bosses: which
+      // one is known once every option is read.
+      o->point_zone = ZoneNumber(given.value);
+      zone_refusal.clear();
+      if (!TakeList(given, formats::kHighestZone, &o->selection.zones, formats::AddZoneList, &zone_refusal) &&
+          o->point_zone == 0)
+        break;
+    } else if (!TakeOption(given, o, &mode_option, &why)) {
+      break;
+    }
     if (o->mode == Mode::kHelp || o->mode == Mode::kVersion) return true;
-    selection = selection || given.id == kZone || given.id == kNet;
+    zone = zone || given.id == kZone;
+    net = net || given.id == kNet;
     country = country || given.id == kCountry;
   }
   for (std::string_view operand : parsed.operands) o->operands.emplace_back(operand);
-  if (why.empty()) CheckCombination(o, selection, country, &why);
+  if (why.empty() && o->point_zone == 0 && !zone_refusal.empty()) why = zone_refusal;
+  if (why.empty()) CheckCombination(o, zone, net, zone_refusal, country, &why);
   if (why.empty()) return true;
   *error = platform::RefusalLine(kProgramName, why);
   return false;
@@ -377,6 +427,8 @@ std::string HelpText() {
                   [--domain NAME] [--json] [ADDRESS...]
        nodelookup --userlist FILE --nodelist FILE
        nodelookup --lint --nodelist FILE [--json]
+       nodelookup --pointlist FILE [--pointlist FILE]... [--zone N] [OPTION]...
+                  [ADDRESS]...
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
 built, and shows each entry with its line from the nodelist; reads any
@@ -385,14 +437,15 @@ the list, shows the way netmail takes and exports the whole list.
 
 ADDRESS is one of
   ZONE:NET/NODE   one entry, for example 2:280/5555 (1:123/0 is a host)
+  ZONE:NET/NODE.POINT  a point of a pointlist (2:280/5555.1; .0 the node)
   ZONE:NET        a net: its host first, then its nodes in order (2:280)
   ZONE:           a whole zone (2:)
 Zone numbers are the numbers on the nodelist's ZONE lines, whatever order the
 zones come in.
 
 Each entry is one line of 80 columns at most: the address, the kind (Zone,
-Region, Host, Hub, Node, Hold, Pvt, Down), the system, the sysop and the
-location (underscores shown as blanks). With --long: the address, the kind,
+Region, Host, Hub, Node, Hold, Pvt, Down, Point), the system, the sysop and
+the location (underscores shown as blanks). With --long: the address, the kind,
 the cost (from the index), the system, location, sysop, phone, speed, the
 flags and the user flags (those after U). With --find, --flag or ADDRESS
 patterns, the entries in the list's order; for ADDRESS alone, in address

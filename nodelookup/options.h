@@ -61,6 +61,9 @@ struct Options {
   // The options on a whole list (internet.h).
   std::string userlist;  // --userlist: the FIDOUSER.LST written
   std::string dns_root;  // --dns-root: FTS-5004 names under it for nodes without a host
+  // The pointlists read beside the list (formats/pointlist.h).
+  std::vector<std::string> pointlists;  // --pointlist, in the order given
+  uint16_t point_zone = 0;              // --zone N beside them: the zone of bosses written without one
 };
 
 // An entry is searched for: --find or --flag given.

@@ -119,7 +119,9 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
     return kExitError;
   }
   if (read.fault != platform::WholeFileFault::kNone) return read.failure;
-  return kExitOk;
+  if (options.pointlists.empty()) return kExitOk;
+  list->pointed = true;
+  return ReadPointed(options, list->bytes.bytes(), &list->points);
 }
 
 bool MakeFilter(const Options& options, Filter* filter) {
@@ -141,7 +143,7 @@ bool InPattern(const Address& a, const formats::NodelistEntry& e) {
   if (e.zone != a.zone) return false;
   if (a.scope == Address::kZone) return true;
   if (e.net != a.net) return false;
-  return a.scope == Address::kNet || e.node == a.node;
+  return a.scope == Address::kNet || (e.node == a.node && e.point == a.point);
 }
 
 bool Selected(const Filter& filter, const formats::NodelistEntry& e) {
@@ -160,7 +162,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    VisitEntries(list, [&](const formats::NodelistEntry& e) {
       if (Selected(filter, e)) kept.push_back(e);
     });
     for (const formats::NodelistEntry& e : kept) found.push_back(&e);
@@ -171,7 +173,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   }
   std::vector<std::optional<Address>> asked;
   for (const std::string& operand : options.operands) asked.push_back(ParseAddress(operand));
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+  VisitEntries(list, [&](const formats::NodelistEntry& e) {
     if (std::any_of(asked.begin(), asked.end(), [&](const std::optional<Address>& a) { return a && InPattern(*a, e); }))
       kept.push_back(e);
   });
@@ -206,10 +208,14 @@ int RunListLookups(const Options& options, const WholeList& list) {
 int RunRoute(const Options& options, const WholeList& list) {
   const Address a = *ParseAddress(options.route);
   // The entry and every line a way can go through: the zone, region and
-  // host lines and the hubs.
+  // host lines, the hubs, and a point's boss.
+  Address boss_address = a;
+  boss_address.point = 0;
   std::vector<formats::NodelistEntry> kept;
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
-    if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
+  VisitEntries(list, [&](const formats::NodelistEntry& e) {
+    if ((e.node == 0 && e.point == 0) || e.type == formats::kHubEntry || InPattern(a, e) ||
+        (a.point != 0 && InPattern(boss_address, e)))
+      kept.push_back(e);
   });
   const formats::NodelistEntry* entry = nullptr;
   for (const formats::NodelistEntry& e : kept)
@@ -226,13 +232,20 @@ int RunRoute(const Options& options, const WholeList& list) {
     const formats::NodelistEntry* e;
   };
   const uint8_t z = entry->ordinal;
-  const bool node_level = formats::IsNodeLevel(entry->type);
+  // A point's mail goes through its boss, and on as the boss's would.
+  const formats::NodelistEntry* boss = nullptr;
+  if (entry->point != 0)
+    for (const formats::NodelistEntry& e : kept)
+      if (boss == nullptr && e.point == 0 && InPattern(boss_address, e)) boss = &e;
+  const formats::NodelistEntry* node = boss != nullptr ? boss : entry;
+  const bool node_level = formats::IsNodeLevel(node->type);
   const Step steps[] = {
       {"entry", entry},
-      {"hub", node_level && entry->hub != 0 ? FindEntry(kept, z, entry->net, entry->hub, formats::kHubEntry) : nullptr},
-      {"host", FindEntry(kept, z, entry->net, 0, formats::kHostEntry)},
-      {"region", FindEntry(kept, z, entry->region, 0, formats::kRegionEntry)},
-      {"zone", FindEntry(kept, z, entry->zone, 0, formats::kZoneEntry)},
+      {"boss", boss},
+      {"hub", node_level && node->hub != 0 ? FindEntry(kept, z, node->net, node->hub, formats::kHubEntry) : nullptr},
+      {"host", FindEntry(kept, z, node->net, 0, formats::kHostEntry)},
+      {"region", FindEntry(kept, z, node->region, 0, formats::kRegionEntry)},
+      {"zone", FindEntry(kept, z, node->zone, 0, formats::kZoneEntry)},
   };
   std::vector<Step> way;
   for (const Step& s : steps) {

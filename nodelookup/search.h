@@ -12,25 +12,42 @@
 #include "formats/nodelist_file.h"
 #include "nodelookup/address.h"
 #include "nodelookup/options.h"
+#include "nodelookup/points.h"
 #include "platform/fatal.h"
 #include "platform/wholefile.h"
 
 namespace nodelookup {
 
 // The list's bytes; its entries are walked from them as each answer needs
-// (formats::VisitNodelistEntries), none kept that is not asked for.
+// (formats::VisitNodelistEntries), none kept that is not asked for. With
+// --pointlist, the entries merged with the points instead.
 struct WholeList {
   std::string path;
   platform::WholeFile bytes;
+  bool pointed = false;
+  PointedList points;
 };
+
+// Hands each entry of the list to visit(const formats::NodelistEntry&), in
+// the list's order, the points after their boss's entry where pointlists
+// were read.
+template <typename Visit>
+void VisitEntries(const WholeList& list, Visit&& visit) {
+  if (!list.pointed) {
+    formats::VisitNodelistEntries(list.bytes.bytes(), visit);
+    return;
+  }
+  for (const formats::ListedEntry& e : list.points.entries) visit(e.entry);
+}
 
 // True when a lookup reads the list named with --nodelist itself: no
 // --index is given and the list is no NODELIST.nnn whose day an index found
 // (as the lookups find it) holds.
 bool ReadsListItself(const Options& options);
 
-// Reads the list (--nodelist, else the one of the index's day); a message
-// on standard error and the exit code when it cannot be read.
+// Reads the list (--nodelist, else the one of the index's day) and the
+// pointlists; a message on standard error and the exit code when one cannot
+// be read.
 platform::RunEnd ReadWholeList(const Options& options, WholeList* list);
 
 // What selects an entry: ADDRESS patterns (any of them; all entries without
