@@ -251,15 +251,19 @@ NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view ne
       ++j;
     }
   }
+  std::vector<AddressKey> twice;
+  for (const DuplicateAddress& d : r.duplicates) twice.push_back(d.address);
+  std::sort(twice.begin(), twice.end());
+  r.duplicate_addresses = std::unique(twice.begin(), twice.end()) - twice.begin();
   return r;
 }
 
 std::string ChangeCounts(const NodelistChanges& c) {
   std::string text = platform::NumberText(c.new_count) + " new, " + platform::NumberText(c.gone_count) + " gone, " +
                      platform::NumberText(c.changed_count) + " changed";
-  if (!c.duplicates.empty())
-    text += "; " + platform::NumberText(static_cast<long long>(c.duplicates.size())) + " duplicate address" +
-            (c.duplicates.size() == 1 ? "" : "es");
+  if (c.duplicate_addresses > 0)
+    text += "; " + platform::NumberText(c.duplicate_addresses) + " duplicate address" +
+            (c.duplicate_addresses == 1 ? "" : "es");
   return text;
 }
 
@@ -336,7 +340,7 @@ std::string ChangeJsonLines(const NodelistChanges& c, std::string_view old_name,
   NumberMember(o, "new_entries", c.new_count);
   NumberMember(o, "gone", c.gone_count);
   NumberMember(o, "changed", c.changed_count);
-  NumberMember(o, "duplicates", static_cast<long long>(c.duplicates.size()));
+  NumberMember(o, "duplicates", c.duplicate_addresses);
   return out + o + "}\n";
 }
 

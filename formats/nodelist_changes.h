@@ -74,13 +74,14 @@ struct NodelistChanges {
   std::vector<EntryChange> changes;  // address order
   int64_t new_count = 0, gone_count = 0, changed_count = 0;
   std::vector<DuplicateAddress> duplicates;  // the old list's, then the new one's, each in address order
+  int64_t duplicate_addresses = 0;           // the addresses among them, each counted once
 };
 
 // Compares two raw nodelists' bytes (any line ends, a Ctrl-Z ending each).
 NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view new_bytes);
 
-// "41 new, 37 gone, 512 changed", and "; 2 duplicate addresses" when a
-// list holds an address twice.
+// "41 new, 37 gone, 512 changed", and "; 2 duplicate addresses" when
+// either list holds an address more than once (duplicate_addresses).
 std::string ChangeCounts(const NodelistChanges& c);
 
 // The report's lines, each ended by a line feed, none wider than 80
@@ -103,6 +104,7 @@ std::string ChangeLines(const NodelistChanges& c, std::string_view old_name, std
 //    "user_flags_added":["ENC"],"user_flags_removed":[]}
 //   {"address":"2:280/5558","change":"duplicate","list":"NODELIST.003","line":1234,"first_line":1200}
 //   {"old":"NODELIST.362","new":"NODELIST.003","new_entries":41,"gone":37,"changed":512,"duplicates":0}
+//   ("duplicates" counts duplicate_addresses)
 // each ended by a line feed; text as UTF-8 (platform/json.h), the system,
 // location and sysop with underscores as blanks.
 std::string ChangeJsonLines(const NodelistChanges& c, std::string_view old_name, std::string_view new_name);
