@@ -15,7 +15,7 @@ namespace {
 
 enum OptionId {
   kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion,
-  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain
+  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain, kChanges
 };
 
 const platform::Option kOptions[] = {
@@ -106,6 +106,13 @@ const platform::Option kOptions[] = {
      "--flag select) with every field and its parsed flags, to\n"
      "standard output: csv (RFC 4180, a header row) or json (one\n"
      "object a line); with --cost COSTFILE, each entry's cost"},
+    {kChanges, "--changes", "", "",
+     "OLD NEW: what changed from the list OLD to the list NEW\n"
+     "(two files, any network, no index): the entries new, gone\n"
+     "and changed by address, each with the fields that changed\n"
+     "and the flags added (+) and removed (-); a later entry of\n"
+     "an address a list already has is told, the first one\n"
+     "compared"},
     {kDomain, "--domain", "", "NAME",
      "the network's name (fidonet, fsxnet), shown behind the\n"
      "addresses (21:1/100@fsxnet), as \"domain\" in JSON and\n"
@@ -127,6 +134,7 @@ Mode ModeOf(int id) {
     case kLint: return Mode::kLint;
     case kRoute: return Mode::kRoute;
     case kExport: return Mode::kExport;
+    case kChanges: return Mode::kChanges;
     default: return Mode::kWhere;
   }
 }
@@ -302,6 +310,12 @@ void CheckCombination(Options* o, bool selection, bool country, std::string* err
     case Mode::kCost:
       if (o->operands.empty()) *error = "no phone number or address given";
       break;
+    case Mode::kChanges:
+      if (o->operands.size() != 2)
+        *error = "option --changes takes two lists, OLD NEW";
+      else if (!o->index.empty() || !o->nodelist.empty())
+        *error = "option --changes reads the two lists it is given, without --index or --nodelist";
+      break;
     case Mode::kVerify:
     case Mode::kStats:
     case Mode::kWhere:
@@ -377,11 +391,13 @@ std::string HelpText() {
                   [--domain NAME] [--json] [ADDRESS...]
        nodelookup --userlist FILE --nodelist FILE
        nodelookup --lint --nodelist FILE [--json]
+       nodelookup --changes [--json] OLD NEW
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
 built, and shows each entry with its line from the nodelist; reads any
 nodelist of any network itself where no index was built from it; searches
-the list, shows the way netmail takes and exports the whole list.
+the list, shows the way netmail takes and exports the whole list; tells
+what changed from one list to the next.
 
 ADDRESS is one of
   ZONE:NET/NODE   one entry, for example 2:280/5555 (1:123/0 is a host)
