@@ -1,10 +1,12 @@
 #include "formats/nodelist_changes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/kelmorn_dat.h"
 #include "formats/nodelist_file.h"
 #include "platform/json.h"
+#include "platform/radixsort.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 
@@ -17,39 +19,74 @@ constexpr std::size_t kReportColumns = 80;
 // One entry of a list as the comparison holds it: its address, its line.
 struct Slot {
   AddressKey key = 0;
-  int64_t line = 0;
   std::string_view text;  // the whole line
+  uint32_t line = 0;
   uint8_t type = 0;
 };
 
-// The entries of a list in address order, the first of one address first.
-std::vector<Slot> AddressOrder(std::string_view bytes) {
+// A list's entries in its order, and their places in address order, the
+// first of one address first.
+struct Ordered {
   std::vector<Slot> slots;
-  slots.reserve(bytes.size() / 64 + 1);
+  std::vector<uint32_t> order;
+};
+
+// A record of the radix sort (platform/radixsort.h): an entry's zone, net
+// and node, most significant byte first, then its place in the list.
+constexpr std::size_t kOrderKeyBytes = 6;
+constexpr std::size_t kOrderRecord = kOrderKeyBytes + sizeof(uint32_t);
+
+// The entries of a list in address order: a stable radix sort of their
+// addresses, unless they come in that order.
+Ordered AddressOrder(std::string_view bytes) {
+  Ordered o;
+  o.slots.reserve(bytes.size() / 64 + 1);
   const char* const end = bytes.data() + bytes.size();
   VisitNodelistEntries(bytes, [&](const NodelistEntry& e) {
     const char* begin = bytes.data() + e.offset;
     const char* stop = platform::FindLineStop(begin, end, /*lf_ends_line=*/true);
-    slots.push_back({MakeAddressKey(e.zone, e.net, e.node), e.line,
-                     std::string_view(begin, static_cast<std::size_t>(stop - begin)), e.type});
+    o.slots.push_back({MakeAddressKey(e.zone, e.net, e.node),
+                       std::string_view(begin, static_cast<std::size_t>(stop - begin)),
+                       static_cast<uint32_t>(e.line), e.type});
   });
-  auto before = [](const Slot& a, const Slot& b) { return a.key != b.key ? a.key < b.key : a.line < b.line; };
-  if (!std::is_sorted(slots.begin(), slots.end(), before)) std::sort(slots.begin(), slots.end(), before);
-  return slots;
+  const std::vector<Slot>& slots = o.slots;
+  o.order.resize(slots.size());
+  auto before = [](const Slot& a, const Slot& b) { return a.key < b.key; };
+  if (std::is_sorted(slots.begin(), slots.end(), before)) {
+    for (std::size_t i = 0; i < slots.size(); ++i) o.order[i] = static_cast<uint32_t>(i);
+    return o;
+  }
+  // The records are sorted into a second buffer and back into their own.
+  std::vector<unsigned char> records(slots.size() * kOrderRecord), spare(records.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    unsigned char* r = &records[i * kOrderRecord];
+    for (std::size_t k = 0; k < kOrderKeyBytes; ++k)
+      r[k] = static_cast<unsigned char>(slots[i].key >> (8 * (kOrderKeyBytes - 1 - k)));
+    const uint32_t at = static_cast<uint32_t>(i);
+    std::memcpy(r + kOrderKeyBytes, &at, sizeof at);
+  }
+  platform::SortKeyBytes key;
+  key.count = kOrderKeyBytes;
+  for (std::size_t k = 0; k < kOrderKeyBytes; ++k) key.at[k] = static_cast<uint16_t>(k);
+  const unsigned char* sorted = platform::RadixSortRecords({{records.data(), slots.size()}}, kOrderRecord, key,
+                                                           spare.data(), records.data(), 1);
+  for (std::size_t i = 0; i < slots.size(); ++i) std::memcpy(&o.order[i], sorted + i * kOrderRecord + kOrderKeyBytes, 4);
+  return o;
 }
 
-// The first slot of each address; the later ones into *duplicates.
-std::vector<Slot> FirstOfEach(std::vector<Slot> slots, bool in_new, std::vector<DuplicateAddress>* duplicates) {
+// Keeps the first entry of each address in o.order; the later ones into
+// *duplicates.
+void FirstOfEach(Ordered& o, bool in_new, std::vector<DuplicateAddress>* duplicates) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (kept > 0 && slots[kept - 1].key == slots[i].key) {
-      duplicates->push_back({in_new, slots[i].key, slots[i].line, slots[kept - 1].line});
+  for (const uint32_t at : o.order) {
+    const Slot& s = o.slots[at];
+    if (kept > 0 && o.slots[o.order[kept - 1]].key == s.key) {
+      duplicates->push_back({in_new, s.key, s.line, o.slots[o.order[kept - 1]].line});
       continue;
     }
-    slots[kept++] = slots[i];
+    o.order[kept++] = at;
   }
-  slots.resize(kept);
-  return slots;
+  o.order.resize(kept);
 }
 
 bool SameFlag(const NodelistFlag& a, const NodelistFlag& b) {
@@ -231,19 +268,25 @@ std::string AddressKeyText(AddressKey key) {
 
 NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view new_bytes) {
   NodelistChanges r;
-  const std::vector<Slot> before = FirstOfEach(AddressOrder(old_bytes), false, &r.duplicates);
-  const std::vector<Slot> after = FirstOfEach(AddressOrder(new_bytes), true, &r.duplicates);
+  Ordered a = AddressOrder(old_bytes);
+  FirstOfEach(a, false, &r.duplicates);
+  Ordered b = AddressOrder(new_bytes);
+  FirstOfEach(b, true, &r.duplicates);
   std::size_t i = 0, j = 0;
-  while (i < before.size() || j < after.size()) {
-    if (j == after.size() || (i < before.size() && before[i].key < after[j].key)) {
-      r.changes.push_back(Alone(ChangeKind::kGone, before[i++]));
+  while (i < a.order.size() || j < b.order.size()) {
+    const Slot* before = i < a.order.size() ? &a.slots[a.order[i]] : nullptr;
+    const Slot* after = j < b.order.size() ? &b.slots[b.order[j]] : nullptr;
+    if (!after || (before && before->key < after->key)) {
+      r.changes.push_back(Alone(ChangeKind::kGone, *before));
       ++r.gone_count;
-    } else if (i == before.size() || after[j].key < before[i].key) {
-      r.changes.push_back(Alone(ChangeKind::kNew, after[j++]));
+      ++i;
+    } else if (!before || after->key < before->key) {
+      r.changes.push_back(Alone(ChangeKind::kNew, *after));
       ++r.new_count;
+      ++j;
     } else {
       EntryChange c;
-      if (CompareEntries(before[i], after[j], &c)) {
+      if (CompareEntries(*before, *after, &c)) {
         r.changes.push_back(std::move(c));
         ++r.changed_count;
       }
