@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "formats/kelmorn_dat.h"
 #include "formats/nodelist_file.h"
@@ -70,7 +71,8 @@ Ordered AddressOrder(std::string_view bytes) {
   for (std::size_t k = 0; k < kOrderKeyBytes; ++k) key.at[k] = static_cast<uint16_t>(k);
   const unsigned char* sorted = platform::RadixSortRecords({{records.data(), slots.size()}}, kOrderRecord, key,
                                                            spare.data(), records.data(), 1);
-  for (std::size_t i = 0; i < slots.size(); ++i) std::memcpy(&o.order[i], sorted + i * kOrderRecord + kOrderKeyBytes, 4);
+  for (std::size_t i = 0; i < slots.size(); ++i)
+    std::memcpy(&o.order[i], sorted + i * kOrderRecord + kOrderKeyBytes, sizeof(uint32_t));
   return o;
 }
 
@@ -89,19 +91,21 @@ void FirstOfEach(Ordered& o, bool in_new, std::vector<DuplicateAddress>* duplica
   o.order.resize(kept);
 }
 
-bool SameFlag(const NodelistFlag& a, const NodelistFlag& b) {
-  return a.user == b.user && a.has_value == b.has_value && a.name == b.name && a.value == b.value;
-}
-
-bool Holds(const std::vector<NodelistFlag>& flags, const NodelistFlag& f) {
-  return std::any_of(flags.begin(), flags.end(), [&](const NodelistFlag& g) { return SameFlag(f, g); });
+// A flag as one text that tells it from every other: "INA:host", "INA:"
+// (a value that is empty), "U,ENC" (a user flag).
+std::string FlagKey(const NodelistFlag& f) {
+  std::string key = (f.user ? "U," : "") + f.name;
+  if (f.has_value) key.append(":").append(f.value);
+  return key;
 }
 
 // The flags of from that to lacks, each once, in from's order.
 std::vector<NodelistFlag> FlagsNotIn(const std::vector<NodelistFlag>& from, const std::vector<NodelistFlag>& to) {
+  std::unordered_set<std::string> seen;
+  for (const NodelistFlag& f : to) seen.insert(FlagKey(f));
   std::vector<NodelistFlag> out;
   for (const NodelistFlag& f : from)
-    if (!Holds(to, f) && !Holds(out, f)) out.push_back(f);
+    if (seen.insert(FlagKey(f)).second) out.push_back(f);
   return out;
 }
 
@@ -173,11 +177,7 @@ std::string Shown(std::string_view text, bool blanks) {
 }
 
 // A flag as written ("INA:host", "U,ENC" for a user flag), with its sign.
-std::string FlagText(const NodelistFlag& f, char sign) {
-  std::string text = std::string(1, sign) + (f.user ? "U," : "") + f.name;
-  if (f.has_value) text += ":" + f.value;
-  return text;
-}
+std::string FlagText(const NodelistFlag& f, char sign) { return std::string(1, sign) + FlagKey(f); }
 
 // The words of a line after the lead (the first columns), joined by blanks,
 // on as many lines as 80 columns take, each further line starting under
