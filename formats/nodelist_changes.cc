@@ -94,7 +94,8 @@ void FirstOfEach(Ordered& o, bool in_new, std::vector<DuplicateAddress>* duplica
 // A flag as one text that tells it from every other: "INA:host", "INA:"
 // (a value that is empty), "U,ENC" (a user flag).
 std::string FlagKey(const NodelistFlag& f) {
-  std::string key = (f.user ? "U," : "") + f.name;
+  std::string key(f.user ? "U," : "");
+  key.append(f.name);
   if (f.has_value) key.append(":").append(f.value);
   return key;
 }
