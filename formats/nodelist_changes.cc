@@ -178,7 +178,11 @@ std::string Shown(std::string_view text, bool blanks) {
 }
 
 // A flag as written ("INA:host", "U,ENC" for a user flag), with its sign.
-std::string FlagText(const NodelistFlag& f, char sign) { return std::string(1, sign) + FlagKey(f); }
+std::string FlagText(const NodelistFlag& f, char sign) {
+  std::string text(1, sign);
+  text.append(FlagKey(f));
+  return text;
+}
 
 // The words of a line after the lead (the first columns), joined by blanks,
 // on as many lines as 80 columns take, each further line starting under
