@@ -299,10 +299,21 @@ NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view ne
       ++j;
     }
   }
-  std::vector<AddressKey> twice;
-  for (const DuplicateAddress& d : r.duplicates) twice.push_back(d.address);
-  std::sort(twice.begin(), twice.end());
-  r.duplicate_addresses = std::unique(twice.begin(), twice.end()) - twice.begin();
+  // Each list's duplicates come in address order: the addresses of both,
+  // each once, by a merge.
+  std::vector<AddressKey> twice[2];
+  for (const DuplicateAddress& d : r.duplicates)
+    if (twice[d.in_new].empty() || twice[d.in_new].back() != d.address) twice[d.in_new].push_back(d.address);
+  std::size_t x = 0, y = 0;
+  while (x < twice[0].size() || y < twice[1].size()) {
+    ++r.duplicate_addresses;
+    if (y == twice[1].size() || (x < twice[0].size() && twice[0][x] < twice[1][y]))
+      ++x;
+    else if (x == twice[0].size() || twice[1][y] < twice[0][x])
+      ++y;
+    else
+      ++x, ++y;
+  }
   return r;
 }
 
