@@ -145,7 +145,8 @@ TEST(NodelistChangesTest, ChangedFieldsAndFlagsAsTheyAreWritten) {
 TEST(NodelistChangesTest, JsonOfNewGoneAndDuplicates) {
   std::vector<std::string> b = Edited({{7, ""}});
   b.push_back(",12,Again,Berlin,Tom,49-30-559,9600,XA");
-  const NodelistChanges r = CompareNodelists(Join(Week()), Join(b));
+  const std::string old_list = Join(Week()), new_list = Join(b);  // the report's views point into them
+  const NodelistChanges r = CompareNodelists(old_list, new_list);
   EXPECT_EQ(ChangeJsonLines(r, "A", "B"),
             "{\"address\":\"2:241/0\",\"change\":\"gone\",\"line\":8,\"kind\":\"Host\",\"system\":\"Potsdam Net\"}\n"
             "{\"address\":\"2:240/12\",\"change\":\"duplicate\",\"list\":\"B\",\"line\":8,\"first_line\":7}\n"
@@ -158,9 +159,9 @@ TEST(NodelistChangesTest, TextLinesEscapedAndWithinEightyColumns) {
   std::string flags;
   for (int i = 0; i < 30; ++i) flags += ",FLAG" + std::to_string(i);
   flags += ",INA:" + std::string(120, 'h') + ",X\x1b";
-  const NodelistChanges r = CompareNodelists(
-      Join(Week()), Join(Edited({{6, ",12,Node_\x1b[2J,Berlin,Tom,49-30-559,9600,XA" + flags},
-                                 {7, ""}})));
+  const std::string old_list = Join(Week()),
+                    new_list = Join(Edited({{6, ",12,Node_\x1b[2J,Berlin,Tom,49-30-559,9600,XA" + flags}, {7, ""}}));
+  const NodelistChanges r = CompareNodelists(old_list, new_list);
   const std::string text = ChangeLines(r, "OLD", "NEW");
   std::istringstream lines(text);
   int count = 0;
