@@ -62,6 +62,17 @@ write('nodelist_lint', 'deviations',
       b';A List -- Day number 232 : 12345\r\nZone,2,Z,L,Joe_Z,-Unpublished-,300\r\n,0,N,L,S,1-2,300\r\n'
       b',1,N,L,S,1-2,x\r\n,1,N,L,S,+1,300\r\nBoss,1,N,L,Sy_Op,1-2,300\r\n,2,N,L\nPoint,1,P,L,Pe_Te,1-2,300\r\x1a')
 
+# The change report of two lists, cut at the first NUL: a week in which an
+# entry changes its kind, sysop and flags, one goes and one comes twice; a
+# zone and a region of one address.
+write('nodelist_changes', 'week',
+      b';A list\r\nZone,2,Europe,Somewhere,Zoe,-Unpublished-,300,CM\r\nHost,240,Net,Berlin,Hans,49-30-556,9600,CM,XA\r\n'
+      b',11,Eleven,Berlin,Ella,49-30-558,9600,CM,V34,U,ENC\r\n,12,Twelve,Berlin,Tom,49-30-559,9600,XA\r\n\x1a\x00'
+      b';A list\r\nZone,2,Europe,Somewhere,Zoe,-Unpublished-,300,CM\r\nHost,240,Net,Berlin,Hans,49-30-556,9600,CM,XA\r\n'
+      b'Down,11,Eleven,Berlin,Ella_Neu,49-30-558,9600,V34,UENC,IBN\r\n,13,Thirteen,Berlin,Tom,49-30-559,9600,XA\r\n'
+      b',13,Again,Berlin,Tom,49-30-559,9600\r\n\x1a')
+write('nodelist_changes', 'twice', b'Zone,21,a,b,c,d,e\nRegion,21,x,y,z,w,v,U\n,1,,,,,,\x00Zone,21,a,b,c,d,e,')
+
 # binkd's node statement: lines of the grammar, and nodelist lines whose
 # endpoints are written as node lines.
 write('binkd_nodes', 'statements',

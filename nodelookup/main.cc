@@ -1,10 +1,12 @@
 // nodelookup: looks up FidoNet addresses in the nodelist index KELMORN.DAT
 // or in any nodelist read whole, searches and exports the list, shows the
-// way netmail takes, checks the index against its nodelist, counts it, and
-// tries phone numbers on a cost table.
+// way netmail takes, checks the index against its nodelist, counts it,
+// tries phone numbers on a cost table, and tells what changed from one list
+// to the next.
 #include <cstdio>
 #include <string>
 
+#include "nodelookup/changes.h"
 #include "nodelookup/internet.h"
 #include "nodelookup/export.h"
 #include "nodelookup/lookup.h"
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
       return Finish(RunOnList(options));
     case Mode::kExport:
       return Finish(RunExport(options));
+    case Mode::kChanges:
+      return Finish(RunChanges(options));
     case Mode::kLookup:
       // An index holds no points: with pointlists the list is read whole.
       if (Searching(options) || !options.pointlists.empty() || ReadsListItself(options))

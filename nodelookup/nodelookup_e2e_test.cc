@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1181,6 +1182,95 @@ TEST_F(NodelookupRun, SearchExportAndRouteRefusals) {
   r = Lookup({"--export", "csv"});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("cannot open KELMORN.DAT"), std::string::npos) << r.err;
+}
+
+// --changes OLD NEW: the entries new, gone and changed from one list to the
+// other, as text and as JSON Lines; its refusals.
+TEST_F(NodelookupRun, ChangesOfTwoLists) {
+  const std::string head = ";A Test Nodelist -- Day number 001 : 00000\r\n";
+  const std::string a = head +
+                        "Zone,1,North_America,Ann_Arbor_MI,Zone_Coordinator,1-313-555-0100,9600,CM\r\n"
+                        "Host,120,Detroit_Net,Detroit_MI,Host_Person,1-313-555-0120,9600,CM\r\n"
+                        ",5,Fifth,Detroit_MI,Sam,1-313-555-0125,9600,XA\r\n"
+                        ",7,Seventh,Detroit_MI,Pat,1-313-555-0127,9600\r\n";
+  const std::string b = head +
+                        "Zone,1,North_America,Ann_Arbor_MI,Zone_Coordinator,1-313-555-0100,9600,CM\r\n"
+                        "Host,120,Detroit_Net,Detroit_MI,Host_Person,1-313-555-0120,9600,CM\r\n"
+                        "Hold,5,Fifth,Detroit_MI,Sam_Smith,1-313-555-0125,9600,IBN\r\n"
+                        ",9,Ninth,Detroit_MI,Nia,1-313-555-0129,9600\r\n";
+  WriteBytes(work_ / "OLD.001", a);
+  WriteBytes(work_ / "NEW.008", b);
+  RunResult r = Lookup({"--changes", "OLD.001", "NEW.008"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "OLD.001  ->  NEW.008\n"
+            "1 new, 1 gone, 1 changed\n"
+            "changed  1:120/5  kind Node->Hold, sysop, flags +IBN -XA\n"
+            "gone     1:120/7  Node    Seventh\n"
+            "new      1:120/9  Node    Ninth\n");
+  r = Lookup({"--changes", "--json", "OLD.001", "NEW.008"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"address\":\"1:120/5\",\"change\":\"changed\",\"old_line\":4,\"line\":4,\"fields\":{\"kind\":{\"old\":"
+            "\"Node\",\"new\":\"Hold\"},\"sysop\":{\"old\":\"Sam\",\"new\":\"Sam Smith\"}},\"flags_added\":[\"IBN\"],"
+            "\"flags_removed\":[\"XA\"],\"user_flags_added\":[],\"user_flags_removed\":[]}\n"
+            "{\"address\":\"1:120/7\",\"change\":\"gone\",\"line\":5,\"kind\":\"Node\",\"system\":\"Seventh\"}\n"
+            "{\"address\":\"1:120/9\",\"change\":\"new\",\"line\":5,\"kind\":\"Node\",\"system\":\"Ninth\"}\n"
+            "{\"old\":\"OLD.001\",\"new\":\"NEW.008\",\"new_entries\":1,\"gone\":1,\"changed\":1,\"duplicates\":0}\n");
+  // A list against itself: nothing.
+  r = Lookup({"--changes", "OLD.001", "OLD.001"});
+  EXPECT_EQ(r.out, "OLD.001  ->  OLD.001\n0 new, 0 gone, 0 changed\n");
+  // Names too long for the line are shown as their file names.
+  const std::string deep = std::string(70, 'd');
+  fs::create_directory(work_ / deep);
+  WriteBytes(work_ / deep / "NEW.008", b);
+  r = Lookup({"--changes", "OLD.001", deep + "/NEW.008"});
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "OLD.001  ->  NEW.008");
+  r = Lookup({"--changes", "OLD.001", "NONE.008"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err, "nodelookup: cannot open NONE.008: No such file or directory\n");
+  EXPECT_EQ(r.out, "");
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"--changes", "OLD.001"}, "option --changes takes two lists, OLD NEW"},
+      {{"--changes", "OLD.001", "NEW.008", "X"}, "option --changes takes two lists, OLD NEW"},
+      {{"--changes", "--nodelist", "OLD.001", "OLD.001", "NEW.008"},
+       "option --changes reads the two lists it is given, without --index or --nodelist"},
+      {{"--changes", "--stats", "OLD.001", "NEW.008"}, "option --stats cannot go with --changes"},
+      {{"--changes", "--long", "OLD.001", "NEW.008"}, "option --long goes with addresses, --find, --flag or --route"},
+  };
+  for (const Case& c : cases) {
+    r = Lookup(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.line;
+    EXPECT_EQ(r.err, "nodelookup: " + c.line + "\nTry 'nodelookup --help' for more information.\n");
+  }
+}
+
+// The real week: the counts a plain comparison gives
+// (formats/nodelist_changes_test.cc), every line within 80 columns, and in
+// JSON one object a change.
+TEST_F(NodelookupRun, ChangesOfTheRealWeek) {
+  fs::path old_list, new_list;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(SHARED_DATA_DIR, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename() == "nodelist.362") old_list = it->path();
+    if (it->path().filename() == "nodelist.003") new_list = it->path();
+  }
+  if (old_list.empty() || new_list.empty()) GTEST_SKIP() << "no nodelist.362 and nodelist.003 in " << SHARED_DATA_DIR;
+  RunResult r = Lookup({"--changes", old_list.string(), new_list.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<std::string> text;
+  for (std::string line; std::getline(lines, line);) text.push_back(line);
+  ASSERT_GE(text.size(), 2u + 49 + 165 + 298);
+  EXPECT_EQ(text[0], "nodelist.362  ->  nodelist.003");
+  EXPECT_EQ(text[1], "49 new, 165 gone, 298 changed");
+  for (const std::string& line : text) EXPECT_LE(Columns(line), 80u) << line;
+  r = Lookup({"--changes", "--json", old_list.string(), new_list.string()});
+  EXPECT_EQ(JsonLines(r.out).size(), 49u + 165 + 298 + 1);
 }
 
 }  // namespace

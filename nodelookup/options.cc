@@ -15,7 +15,7 @@ namespace {
 
 enum OptionId {
   kIndex, kNodelist, kVerify, kZone, kNet, kQuiet, kStats, kCost, kCountry, kWhere, kJson, kHelp, kVersion,
-  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain, kPointlist
+  kConnect, kBinkd, kUserList, kLint, kDnsRoot, kLong, kFind, kFlag, kRoute, kExport, kDomain, kPointlist, kChanges
 };
 
 const platform::Option kOptions[] = {
@@ -110,6 +110,13 @@ const platform::Option kOptions[] = {
      "--flag select) with every field and its parsed flags, to\n"
      "standard output: csv (RFC 4180, a header row) or json (one\n"
      "object a line); with --cost COSTFILE, each entry's cost"},
+    {kChanges, "--changes", "", "",
+     "OLD NEW: what changed from the list OLD to the list NEW\n"
+     "(two files, any network, no index): the entries new, gone\n"
+     "and changed by address, each with the fields that changed\n"
+     "and the flags added (+) and removed (-); a later entry of\n"
+     "an address a list already has is told, the first one\n"
+     "compared"},
     {kDomain, "--domain", "", "NAME",
      "the network's name (fidonet, fsxnet), shown behind the\n"
      "addresses (21:1/100@fsxnet), as \"domain\" in JSON and\n"
@@ -140,6 +147,7 @@ Mode ModeOf(int id) {
     case kLint: return Mode::kLint;
     case kRoute: return Mode::kRoute;
     case kExport: return Mode::kExport;
+    case kChanges: return Mode::kChanges;
     default: return Mode::kWhere;
   }
 }
@@ -333,6 +341,12 @@ void CheckCombination(Options* o, bool zone, bool net, const std::string& zone_r
     case Mode::kCost:
       if (o->operands.empty()) *error = "no phone number or address given";
       break;
+    case Mode::kChanges:
+      if (o->operands.size() != 2)
+        *error = "option --changes takes two lists, OLD NEW";
+      else if (!o->index.empty() || !o->nodelist.empty())
+        *error = "option --changes reads the two lists it is given, without --index or --nodelist";
+      break;
     case Mode::kVerify:
     case Mode::kStats:
     case Mode::kWhere:
@@ -429,11 +443,13 @@ std::string HelpText() {
        nodelookup --lint --nodelist FILE [--json]
        nodelookup --pointlist FILE [--pointlist FILE]... [--zone N] [OPTION]...
                   [ADDRESS]...
+       nodelookup --changes [--json] OLD NEW
 
 Looks up FidoNet addresses in the nodelist index KELMORN.DAT that KELMORN
 built, and shows each entry with its line from the nodelist; reads any
 nodelist of any network itself where no index was built from it; searches
-the list, shows the way netmail takes and exports the whole list.
+the list, shows the way netmail takes and exports the whole list; tells
+what changed from one list to the next.
 
 ADDRESS is one of
   ZONE:NET/NODE   one entry, for example 2:280/5555 (1:123/0 is a host)

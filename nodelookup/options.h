@@ -1,5 +1,5 @@
 // nodelookup's command line: what to do (look up addresses, check the index,
-// count it, or try phone numbers on a cost table), the files, and the form
+// count it, try phone numbers on a cost table, or compare two lists), the files, and the form
 // of the answers. The options are one table, read by platform::ParseArgs;
 // the same rows give the options block of --help.
 #ifndef NODELOOKUP_OPTIONS_H_
@@ -22,7 +22,8 @@ inline constexpr int kExitNotFound = 1;  // something not found, or wrong
 inline constexpr int kExitError = 2;     // a usage error, or files that cannot be read
 
 enum class Mode {
-  kLookup, kVerify, kStats, kCost, kWhere, kRoute, kExport, kConnect, kBinkd, kUserList, kLint, kHelp, kVersion
+  kLookup, kVerify, kStats, kCost, kWhere, kRoute, kExport, kConnect, kBinkd, kUserList, kLint, kChanges, kHelp,
+  kVersion
 };
 
 enum class ExportFormat { kCsv, kJson };
@@ -46,7 +47,7 @@ struct Options {
   std::string index;     // "" for KELMORN.DAT in the current or the nodelist directory
   std::string nodelist;  // "" for the nodelist of the index's day
   std::string cost_file;
-  std::vector<std::string> operands;  // addresses, or phone numbers and addresses for --cost
+  std::vector<std::string> operands;  // addresses, phone numbers and addresses for --cost, OLD NEW for --changes
   bool json = false;
   bool quiet = false;  // --verify: nothing on standard output, problems on standard error
   Selection selection;  // --verify

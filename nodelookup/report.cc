@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/glyphs.h"
+#include "platform/json.h"
 
 namespace nodelookup {
 
@@ -66,33 +67,7 @@ std::string Utf8(std::string_view cp437) {
 }
 
 void AppendJsonString(std::string& out, std::string_view cp437, bool blanks) {
-  out += '"';
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    // The run of printable ASCII that needs no escape, in one piece.
-    const char* run = p;
-    while (run < end && static_cast<unsigned char>(*run) >= 32 && static_cast<unsigned char>(*run) < 127 &&
-           *run != '"' && *run != '\\' && !(blanks && *run == '_'))
-      ++run;
-    out.append(p, static_cast<std::size_t>(run - p));
-    if (run == end) break;
-    const auto c = static_cast<unsigned char>(*run);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += *run;
-    } else if (c == '_') {
-      out += ' ';
-    } else if (c < 32) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out += esc;
-    } else {
-      out += platform::GlyphUtf8(c);
-    }
-    p = run + 1;
-  }
-  out += '"';
+  platform::AppendJsonString(out, cp437, blanks);
 }
 
 std::string JsonString(std::string_view cp437) {

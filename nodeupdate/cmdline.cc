@@ -14,7 +14,7 @@ constexpr std::string_view kProgram = "nodeupdate";
 // The most lists --keep may name; more is surely a mistake.
 constexpr int kMaxKeep = 366;
 
-enum OptionId { kDir, kList, kDiff, kCheck, kKeep, kQuiet, kHelp, kVersion };
+enum OptionId { kDir, kList, kDiff, kCheck, kKeep, kQuiet, kChanges, kJson, kHelp, kVersion };
 
 std::span<const platform::Option> Options() {
   static const platform::Option options[] = {
@@ -37,6 +37,12 @@ std::span<const platform::Option> Options() {
       {kQuiet, "--quiet", "", "",
        "print nothing when all is well; problems still go to\n"
        "standard error"},
+      {kChanges, "--changes", "", "",
+       "after each new list's counts of entries new, gone and\n"
+       "changed, each of them: its address and what changed (the\n"
+       "kind, system, location, sysop, phone, speed; the flags\n"
+       "added and removed)"},
+      {kJson, "--json", "", "", "--changes: the changes as JSON Lines, one object a line"},
       platform::HelpOption(kHelp),
       platform::VersionOption(kVersion),
   };
@@ -110,6 +116,12 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
       case kQuiet:
         c.quiet = true;
         break;
+      case kChanges:
+        c.changes = true;
+        break;
+      case kJson:
+        c.json = true;
+        break;
       case kDir:
         if (o.value.empty()) return Refused(platform::OptionFault(o.name, "needs a directory"));
         c.dir = o.value;
@@ -139,6 +151,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
   if (!parsed.operands.empty())
     return Refused(platform::UnexpectedArgument(parsed.operands.front()) +
                    " (the nodelist directory is given with --dir)");
+  if (c.changes && c.quiet) return Refused(platform::OptionFault("--changes", "cannot go with --quiet"));
+  if (c.json && !c.changes) return Refused(platform::OptionFault("--json", "goes with --changes"));
   // Another network's lists come without FidoNet's difference files.
   if (list_given && !diff_given && platform::UpperCase(c.naming.list) != formats::kNodelistBaseName)
     c.naming.diff.clear();
@@ -152,7 +166,8 @@ CommandLine ParseCommandLine(std::span<const char* const> args) {
 
 std::string UsageLine() {
   return "Usage: " + std::string(kProgram) +
-         " [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version";
+         " [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet | --changes [--json]] | --help | "
+         "--version";
 }
 
 std::string HelpText() {
@@ -166,7 +181,8 @@ std::string HelpText() {
          std::string(kArchiveKinds) +
          ".\n"
          "Each new list is checked against the CRC in its first line and written\n"
-         "as NODELIST.nnn, lines ended with CR LF and a Ctrl-Z at the end.\n"
+         "as NODELIST.nnn, lines ended with CR LF and a Ctrl-Z at the end; a line\n"
+         "then counts its entries new, gone and changed since the list before it.\n"
          "Another network's files are named with --list and --diff: FSXNET.nnn and\n"
          "FSXNET.Znn with --list FSXNET; name.nnn, name.znn and difference files\n"
          "name.dnn with --list name --diff name.d.\n\n"

@@ -2,7 +2,8 @@
 // the one Status.Dat names), the network's file names (--list, --diff),
 // whether to write (--check only tells), how
 // many lists to keep (--keep), whether to report only problems (--quiet),
-// or the usage text and the version instead.
+// whether to tell each change of a new list (--changes, as JSON with
+// --json), or the usage text and the version instead.
 // Anything else is refused before a file is touched. The options are one
 // table, read by platform::ParseArgs ("--dir DIR" and "--dir=DIR" alike).
 #ifndef NODEUPDATE_CMDLINE_H_
@@ -25,6 +26,8 @@ struct CommandLine {
   bool check = false;    // --check: tell what would be done, write nothing
   bool quiet = false;    // --quiet: no report lines, errors only
   int keep = 0;          // --keep N: remove all but the N newest; 0 removes nothing
+  bool changes = false;  // --changes: each entry new, gone or changed in a new list
+  bool json = false;     // --json: those changes as JSON Lines
   Naming naming;         // --list BASE, --diff BASE or BASE.L
 };
 

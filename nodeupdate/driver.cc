@@ -74,6 +74,8 @@ platform::RunEnd RunNodeupdate(int argc, char** argv) {
   o.check = cl.check;
   o.keep = cl.keep;
   o.naming = cl.naming;
+  o.changes = cl.changes;
+  o.json = cl.json;
   std::FILE* out = cl.quiet ? nullptr : stdout;
   if (cl.dir.empty()) {
     const formats::NodelistDirChoice choice = formats::ChooseNodelistDir(formats::ProgramStatusSearch());

@@ -72,6 +72,9 @@ class NodeupdateTest : public ::testing::Test {
 };
 
 constexpr char kRealLine[] = "NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n";
+// What changed in the real week, as a plain comparison of the two lists'
+// entry lines by address gives it (formats/nodelist_changes_test.cc).
+constexpr char kRealCounts[] = "NODELIST.003: 49 new, 165 gone, 298 changed\n";
 
 TEST_F(NodeupdateTest, RealDifferenceFileGivesTheRealList) {
   if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
@@ -79,7 +82,7 @@ TEST_F(NodeupdateTest, RealDifferenceFileGivesTheRealList) {
   dir_.Write("nodediff.003", diff003_);
   RunResult r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(r.out, kRealLine);
+  EXPECT_EQ(r.out, std::string(kRealLine) + kRealCounts);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(Lines(dir_.Read("NODELIST.003")), Lines(list003_));
   EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
@@ -99,7 +102,8 @@ TEST_F(NodeupdateTest, RealDifferenceFileInArchives) {
     dir_.Write("NODEDIFF.Z03", MakeArchive(format, {{"NODEDIFF.003", diff003_}}));
     RunResult r = Run({"--dir", dir_.root.string()});
     EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-    EXPECT_EQ(r.out, "NODELIST.362 + NODEDIFF.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n");
+    EXPECT_EQ(r.out, "NODELIST.362 + NODEDIFF.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n" +
+                         std::string(kRealCounts));
     EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
   }
 }
@@ -111,7 +115,7 @@ TEST_F(NodeupdateTest, ANewerWholeListInAnArchiveReplacesTheChain) {
   dir_.Write("NODELIST.Z03", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"nodelist.003", list003_}}));
   RunResult r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(r.out, "NODELIST.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n");
+  EXPECT_EQ(r.out, "NODELIST.Z03 -> NODELIST.003, 34,788 lines, CRC 02616 ok\n" + std::string(kRealCounts));
   // The LF-only copy in the archive is written as distributed.
   EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
 }
@@ -131,8 +135,10 @@ TEST_F(NodeupdateTest, ChainOfTwoWeeksAcrossTheNewYear) {
   dir_.Write("NODEDIFF.355", "of last year");
   RunResult r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(r.out, std::string(kRealLine) + "NODELIST.003 + NODEDIFF.Z10 -> NODELIST.010, 34,789 lines, CRC " +
-                       Lines(list010)[0].substr(Lines(list010)[0].size() - 5) + " ok\n");
+  // The flag added is one the entry already has.
+  EXPECT_EQ(r.out, std::string(kRealLine) + kRealCounts + "NODELIST.003 + NODEDIFF.Z10 -> NODELIST.010, 34,789 lines, CRC " +
+                       Lines(list010)[0].substr(Lines(list010)[0].size() - 5) + " ok\n" +
+                       "NODELIST.010: 1 new, 0 gone, 0 changed\n");
   EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
   EXPECT_EQ(dir_.Read("NODELIST.010"), list010);
 }
@@ -399,6 +405,86 @@ TEST_F(NodeupdateTest, TheDirectoryFromStatusDat) {
 // The CRC of a list file's body as it stands on disk, in five digits.
 std::string FileCrc(const std::string& file) { return formats::CrcText(formats::NodelistBodyCrc(file)); }
 
+// --changes tells each entry of the week that came, went or changed after
+// the counts, as text or as JSON Lines; the other lines stay as they are.
+TEST_F(NodeupdateTest, ChangesOfEachNewList) {
+  std::vector<std::string> week2 = Body(2);
+  week2[4] = "Down,7,Steady_Node,Detroit_MI,Pat,1-313-555-0127,9600,CM";  // a kind and a flag
+  week2.push_back(",9,Newcomer,Detroit_MI,Nia,1-313-555-0129,9600");
+  const std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, week2);
+  dir_.Write("NODELIST.001", l001);
+  dir_.Write("NODEDIFF.008", MakeDiff(l001, l008));
+  const std::string step = "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 7 lines, CRC " + FileCrc(l008) + " ok\n";
+  const std::string counts = "NODELIST.008: 1 new, 0 gone, 3 changed\n";
+  RunResult r = Run({"--dir", ".", "--check"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, step + counts + "nothing written (--check)\n");
+  r = Run({"--dir", ".", "--check", "--changes"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, step + counts +
+                       "changed  1:1/1    system\n"
+                       "changed  1:120/5  system\n"
+                       "changed  1:120/7  kind Node->Down, flags +CM\n"
+                       "new      1:120/9  Node    Newcomer\n"
+                       "nothing written (--check)\n");
+  r = Run({"--dir", ".", "--changes", "--json"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, step + counts +
+                       "{\"address\":\"1:1/1\",\"change\":\"changed\",\"old_line\":3,\"line\":3,\"fields\":{\"system\":"
+                       "{\"old\":\"Odd Week\",\"new\":\"Even Week\"}},\"flags_added\":[],\"flags_removed\":[],"
+                       "\"user_flags_added\":[],\"user_flags_removed\":[]}\n"
+                       "{\"address\":\"1:120/5\",\"change\":\"changed\",\"old_line\":5,\"line\":5,\"fields\":{\"system\":"
+                       "{\"old\":\"Node Of Week 1\",\"new\":\"Node Of Week 2\"}},\"flags_added\":[],\"flags_removed\":[],"
+                       "\"user_flags_added\":[],\"user_flags_removed\":[]}\n"
+                       "{\"address\":\"1:120/7\",\"change\":\"changed\",\"old_line\":6,\"line\":6,\"fields\":{\"kind\":"
+                       "{\"old\":\"Node\",\"new\":\"Down\"}},\"flags_added\":[\"CM\"],\"flags_removed\":[],"
+                       "\"user_flags_added\":[],\"user_flags_removed\":[]}\n"
+                       "{\"address\":\"1:120/9\",\"change\":\"new\",\"line\":7,\"kind\":\"Node\",\"system\":\"Newcomer\"}\n"
+                       "{\"old\":\"NODELIST.001\",\"new\":\"NODELIST.008\",\"new_entries\":1,\"gone\":0,\"changed\":3,"
+                       "\"duplicates\":0}\n");
+  EXPECT_EQ(dir_.Read("NODELIST.008"), l008);
+  // --quiet still prints nothing.
+  fs::remove(dir_ / "NODELIST.008");
+  r = Run({"--dir", ".", "--quiet"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "");
+  // A first list follows none: no counts.
+  ScratchDir first("nodeupdate_test");
+  first.Write("NODELIST.Z08", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"NODELIST.008", l008}}));
+  r = platform::testing::RunProgram({NODEUPDATE_BIN, "--dir", ".", "--changes"}, first.root);
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(r.out, "NODELIST.Z08 -> NODELIST.008, 7 lines, CRC " + FileCrc(l008) + " ok\n");
+}
+
+// The real week with --changes: a line for each change the counts name.
+TEST_F(NodeupdateTest, RealWeeksChanges) {
+  if (!RealData()) GTEST_SKIP() << "the real nodelists are not there";
+  dir_.Write("nodelist.362", list362_);
+  dir_.Write("nodediff.003", diff003_);
+  RunResult r = Run({"--dir", ".", "--check", "--changes", "--json"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u + 49 + 165 + 298 + 1 + 1);
+  EXPECT_EQ(lines[0] + "\n", kRealLine);
+  EXPECT_EQ(lines[1] + "\n", kRealCounts);
+  int count[3] = {};
+  for (std::size_t i = 2; i + 2 < lines.size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      count[k] += lines[i].find(std::string("\"change\":\"") + (k == 0 ? "new" : k == 1 ? "gone" : "changed") + "\"") !=
+                  std::string::npos;
+  EXPECT_EQ(count[0], 49);
+  EXPECT_EQ(count[1], 165);
+  EXPECT_EQ(count[2], 298);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "{\"old\":\"NODELIST.362\",\"new\":\"NODELIST.003\",\"new_entries\":49,\"gone\":165,\"changed\":298,"
+            "\"duplicates\":0}");
+  r = Run({"--dir", ".", "--changes"});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  for (const std::string& line : Lines(r.out)) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(dir_.Read("NODELIST.003"), Distributed003());
+}
+
 // fsxNet: FSXNET.nnn lists, the whole list zipped as FSXNET.Znn, no
 // difference files; beside FidoNet's files, each run takes its own alone.
 TEST_F(NodeupdateTest, FsxnetsZipGivesItsRealList) {
@@ -413,7 +499,9 @@ TEST_F(NodeupdateTest, FsxnetsZipGivesItsRealList) {
   dir_.Write("NODEDIFF.008", MakeDiff(f1, f8));
   RunResult r = Run({"--dir", ".", "--list", "FSXNET"});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(r.out, "FSXNET.Z33 -> FSXNET.233, 428 lines, CRC 02100 ok\n");
+  // Its zone and its first region share the address 21:21/0.
+  EXPECT_EQ(r.out, "FSXNET.Z33 -> FSXNET.233, 428 lines, CRC 02100 ok\n"
+                   "FSXNET.233: 0 new, 2 gone, 2 changed; 1 duplicate address\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir_.Read("FSXNET.233"), l233);
   EXPECT_EQ(Names(), (std::vector<std::string>{"FSXNET.226", "FSXNET.233", "FSXNET.Z33", "NODEDIFF.008",
@@ -427,10 +515,11 @@ TEST_F(NodeupdateTest, FsxnetsZipGivesItsRealList) {
   r = Run({"--dir", ".", "--list", "nodelist", "--check"});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(r.out, "nodelist.001 + NODEDIFF.008 -> nodelist.008, 6 lines, CRC " + FileCrc(f8) +
-                       " ok\nnothing written (--check)\n");
+                       " ok\nnodelist.008: 0 new, 0 gone, 2 changed\nnothing written (--check)\n");
   r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
-  EXPECT_EQ(r.out, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " + FileCrc(f8) + " ok\n");
+  EXPECT_EQ(r.out, "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " + FileCrc(f8) +
+                       " ok\nNODELIST.008: 0 new, 0 gone, 2 changed\n");
   EXPECT_EQ(dir_.Read("NODELIST.008"), f8);
   // A zip of fsxNet's list holding a FidoNet name is refused.
   fs::remove(dir_ / "FSXNET.233");
@@ -457,6 +546,7 @@ TEST_F(NodeupdateTest, LetteredDifferenceFilesOfALowerCaseNetwork) {
   const std::string l362 = list(362, 1), l003 = list(3, 2), l010 = list(10, 3), l017 = list(17, 4),
                     l024 = list(24, 5);
   const std::string step = ", 6 lines, CRC ";
+  const std::string week = ": 0 new, 0 gone, 2 changed\n";  // Body() changes two nodes a week
   std::string damaged003 = l003;  // its CRC no longer matches
   damaged003[damaged003.find("Steady")] = 's';
   struct Case {
@@ -469,8 +559,8 @@ TEST_F(NodeupdateTest, LetteredDifferenceFilesOfALowerCaseNetwork) {
       {"a chain of two weeks across the new year",
        {{"othernet.362", l362}, {"othernet.d03", MakeDiff(l362, l003)}, {"othernet.d10", MakeDiff(l003, l010)}},
        kExitCurrent,
-       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\n" +
-           "othernet.003 + OTHERNET.D10 -> othernet.010" + step + FileCrc(l010) + " ok\n",
+       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\nothernet.003" + week +
+           "othernet.003 + OTHERNET.D10 -> othernet.010" + step + FileCrc(l010) + " ok\nothernet.010" + week,
        "",
        {{"othernet.003", l003}, {"othernet.010", l010}}},
       {"a zipped whole list replaces the chain, a later difference file follows",
@@ -479,14 +569,14 @@ TEST_F(NodeupdateTest, LetteredDifferenceFilesOfALowerCaseNetwork) {
         {"othernet.z17", MakeArchive(ARCHIVE_FORMAT_ZIP, {{"othernet.017", l017}})},
         {"othernet.d24", MakeDiff(l017, l024)}},
        kExitCurrent,
-       "OTHERNET.Z17 -> othernet.017" + step + FileCrc(l017) + " ok\n" + "othernet.017 + OTHERNET.D24 -> othernet.024" +
-           step + FileCrc(l024) + " ok\n",
+       "OTHERNET.Z17 -> othernet.017" + step + FileCrc(l017) + " ok\nothernet.017" + week +
+           "othernet.017 + OTHERNET.D24 -> othernet.024" + step + FileCrc(l024) + " ok\nothernet.024" + week,
        "",
        {{"othernet.017", l017}, {"othernet.024", l024}}},
       {"upper-case names match too",
        {{"OTHERNET.362", l362}, {"OTHERNET.D03", MakeDiff(l362, l003)}},
        kExitCurrent,
-       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\n",
+       "othernet.362 + OTHERNET.D03 -> othernet.003" + step + FileCrc(l003) + " ok\nothernet.003" + week,
        "",
        {{"othernet.003", l003}}},
       {"a difference file whose new list is of another day than its name's",
@@ -542,7 +632,7 @@ TEST_F(NodeupdateTest, KeepWithAnotherBase) {
   RunResult r = Run({"--dir", ".", "--list", "othernet", "--diff", "othernet.d", "--keep", "1"});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
   EXPECT_EQ(r.out, "othernet.362 + OTHERNET.D03 -> othernet.003, 6 lines, CRC " + FileCrc(l003) +
-                       " ok\nremoved othernet.355\nremoved othernet.362\nremoved othernet.d62\nremoved othernet.z55\n");
+                       " ok\nothernet.003: 0 new, 0 gone, 2 changed\nremoved othernet.355\nremoved othernet.362\nremoved othernet.d62\nremoved othernet.z55\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.355", "NODELIST.350", "othernet.003", "othernet.d03"}));
   EXPECT_EQ(dir_.Read("othernet.003"), l003);
 }
@@ -572,7 +662,8 @@ TEST_F(NodeupdateTest, LargeCopyRunsComeInOrder) {
     EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
     const std::string written = dir_.Read("NODELIST.107");
     EXPECT_EQ(written, l107);
-    EXPECT_EQ(r.out, "NODELIST.100 + NODEDIFF.107 -> NODELIST.107, 5,002 lines, CRC " + FileCrc(written) + " ok\n");
+    EXPECT_EQ(r.out, "NODELIST.100 + NODEDIFF.107 -> NODELIST.107, 5,002 lines, CRC " + FileCrc(written) +
+                         " ok\nNODELIST.107: 0 new, 0 gone, 0 changed\n");
   }
 }
 
@@ -788,9 +879,9 @@ TEST_F(NodeupdateTest, CommandLine) {
   EXPECT_EQ(r.out, std::string("nodeupdate ") + platform::kVersion + "\n");
   r = Run({"--help"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet | --changes [--json]] | --help | --version\n", 0), 0u);
   EXPECT_NE(r.out.find("  12  a gap in the chain"), std::string::npos);
-  const std::string usage = "\nUsage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet] | --help | --version\n";
+  const std::string usage = "\nUsage: nodeupdate [--dir DIR] [--list BASE] [--diff BASE] [--check] [--keep N] [--quiet | --changes [--json]] | --help | --version\n";
   struct Case {
     std::vector<std::string> args;
     std::string refusal;
@@ -802,6 +893,9 @@ TEST_F(NodeupdateTest, CommandLine) {
       {{"--dir="}, "nodeupdate: option --dir needs a directory"},
       {{"--dir=.", "--dir", "."}, "nodeupdate: option --dir given twice"},
       {{"--check=1"}, "nodeupdate: option --check takes no value"},
+      {{"--changes", "--quiet"}, "nodeupdate: option --changes cannot go with --quiet"},
+      {{"--json"}, "nodeupdate: option --json goes with --changes"},
+      {{"--quiet", "--json"}, "nodeupdate: option --json goes with --changes"},
       {{"--frob"}, "nodeupdate: unknown option \"--frob\""},
       {{"extra"}, "nodeupdate: unexpected argument \"extra\" (the nodelist directory is given with --dir)"},
       {{"--", "--check"}, "nodeupdate: unexpected argument \"--check\" (the nodelist directory is given with --dir)"},
@@ -939,7 +1033,8 @@ TEST_F(NodeupdateTest, AnInterruptedRunLeavesTheOldListAndNoTemporary) {
                        " (a run without --check removes it)\n"
                        "left by a run that was stopped: .NODEUPDATE.LCK (a run without --check removes it)\n"
                        "NODELIST.001 + NODEDIFF.008 -> NODELIST.008, 6 lines, CRC " +
-                       Lines(l008)[0].substr(Lines(l008)[0].size() - 5) + " ok\nnothing written (--check)\n");
+                       Lines(l008)[0].substr(Lines(l008)[0].size() - 5) +
+                       " ok\nNODELIST.008: 0 new, 0 gone, 2 changed\nnothing written (--check)\n");
   EXPECT_EQ(dir_.Names(), left);
   r = Run({"--dir", "."});
   EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "formats/locate.h"
+#include "formats/nodelist_changes.h"
 #include "formats/nodelist_crc.h"
 #include "nodeupdate/archive.h"
 #include "nodeupdate/exitcodes.h"
@@ -253,6 +254,36 @@ platform::RunEnd CheckNewest(Chain& chain, std::FILE* err) {
   return kExitCrcFails;
 }
 
+// The chain's newest list as one text for the change report, read into
+// *spare where it is not loaded; false, and no message, when it cannot be
+// read (the report is then left out: the update does not need the list).
+bool ReportedListText(Chain& chain, HeldText* spare, std::string_view* text) {
+  if (chain.loaded) return ChainText(chain, nullptr, text).code == kExitCurrent;  // only joined
+  std::string why;
+  if (ReadInput(chain.path, kMaxFileBytes, spare, &why) || !why.empty()) return false;
+  *text = spare->text;
+  return true;
+}
+
+// "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
+// chain's newest one, and with --changes each change. Nothing for a list
+// that follows none, or one whose list before it cannot be read.
+void ReportChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const Pieces& list,
+                   const std::string& result, std::FILE* out) {
+  if (out == nullptr || chain.day == 0) return;
+  HeldText spare;
+  if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return;
+  const std::string joined = list.size() == 1 ? std::string() : Join(list);
+  const std::string_view new_text = list.size() == 1 ? list[0] : std::string_view(joined);
+  const formats::NodelistChanges changes = formats::CompareNodelists(old_text, new_text);
+  Line(out, result + ": " + formats::ChangeCounts(changes));
+  if (!o.changes) return;
+  const std::string text = o.json ? formats::ChangeJsonLines(changes, chain.name, result)
+                                  : formats::ChangeLines(changes, chain.name, result);
+  std::fputs(text.c_str(), out);
+  std::fflush(out);
+}
+
 // One step: the source read, applied or taken whole, checked, written.
 platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& chain, std::FILE* out, std::FILE* err) {
   const std::string label = platform::UpperCase(src.name);
@@ -262,6 +293,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   std::string step = label;
   Pieces list;
   std::size_t lines = 0;
+  std::string_view old_list;  // the chain's list, where the step read it
   if (src.is_list) {
     list = {text};
     lines = CountLines(text);
@@ -270,7 +302,6 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
       ErrorLine(err, "there is no nodelist for " + label + " to apply to");
       return kExitNoNodelist;
     }
-    std::string_view old_list;
     if (platform::RunEnd end = ChainText(chain, err, &old_list); end.code != kExitCurrent) return end;
     DiffResult r = ApplyNodediff(old_list, text);
     if (r.fault == DiffFault::kFirstLine) {
@@ -323,6 +354,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     }
   }
   Line(out, StepLine(step, result, check) + " ok");
+  ReportChanges(o, chain, old_list, list, result, out);
   chain.days.push_back(src.day);
   chain.day = src.day;
   chain.name = result;

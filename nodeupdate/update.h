@@ -2,7 +2,9 @@
 // locator's choice) is the start; a newer whole list in an archive replaces
 // it, and then every newer difference file, raw or archived, is applied in
 // day order, each result checked against its CRC and written as the next
-// NODELIST.nnn. Each step is reported as a plain line; the first failure
+// NODELIST.nnn. Each step is reported as a plain line, and the new list's
+// entries that came, went and changed since the list before it are counted
+// in a line of their own (formats/nodelist_changes.h); the first failure
 // ends the chain and leaves the last good list the newest. The steps are
 // chosen so that each list written becomes the one the locator chooses.
 #ifndef NODEUPDATE_UPDATE_H_
@@ -66,6 +68,8 @@ struct UpdateOptions {
   Naming naming;       // the network's file names
   bool check = false;  // write and remove nothing
   int keep = 0;        // 0: remove nothing
+  bool changes = false;  // each change of a new list, after its counts
+  bool json = false;     // the changes as JSON Lines
 };
 
 // Runs the update; report lines go to out, errors to err. Gives the exit
