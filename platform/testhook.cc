@@ -25,9 +25,17 @@ void TestStopPoint(const char* point) {
   go_on.sa_handler = [](int) {};
   sigemptyset(&go_on.sa_mask);
   sigaction(SIGCONT, &go_on, &old);
+  // Every signal is blocked from before the line is written until the wait
+  // starts, so that one sent as soon as the line is read still ends the
+  // wait early rather than being handled before it begins.
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   std::string line = std::string(kTestStopVariable) + " " + point + "\n";
   WriteAll(STDERR_FILENO, line);
-  poll(nullptr, 0, kHoldMs);  // returns early when a signal is handled
+  const timespec hold{kHoldMs / 1000, 0};
+  ppoll(nullptr, 0, &hold, &before);  // returns early when a signal is handled
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGCONT, &old, nullptr);
 }
 
