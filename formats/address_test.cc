@@ -1,8 +1,8 @@
-#include "nodelookup/address.h"
+#include "formats/address.h"
 
 #include <gtest/gtest.h>
 
-namespace nodelookup {
+namespace formats {
 namespace {
 
 TEST(AddressTest, TheThreeForms) {
@@ -38,4 +38,4 @@ TEST(AddressTest, TheThreeForms) {
 }
 
 }  // namespace
-}  // namespace nodelookup
+}  // namespace formats

@@ -1,6 +1,6 @@
-#include "nodelookup/address.h"
+#include "formats/address.h"
 
-namespace nodelookup {
+namespace formats {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string FormatAddress(const Address& a) {
   return NodeAddress(a.zone, a.net, a.node);
 }
 
-}  // namespace nodelookup
+}  // namespace formats
