@@ -635,7 +635,7 @@ void DrawEntry(Canvas& c, const View& v) {
 }
 
 constexpr const char* kHelpLines[] = {
-    "\x01\x18 \x19\x01           move through the rows (an entry: scroll)",
+    "\x01\x18 \x19\x01           move (in an entry: scroll)",
     "\x01PgUp PgDn\x01     a page up or down",
     "\x01Home End\x01      the first or the last row",
     "\x01" "Enter\x01         open the zone, net or entry chosen",

@@ -3,7 +3,8 @@
 # nodelist.362, g to 2:5020/1 and its entry checked field by field against
 # the list's own line; a sysop of fsxNet's FSXNET.233 found with / and
 # opened; a resize redraws (centred on a larger terminal); q ends with 0 and
-# Ctrl-C with the signal, each giving the shell's screen and cursor back; a
+# Ctrl-C with the signal, each giving the shell's screen and cursor back;
+# NO_COLOR draws without colours; a
 # terminal too small and no terminal at all end before the screen is taken.
 # Exit code 77 means skipped (no tmux, or neither list).
 set -u
@@ -102,6 +103,14 @@ grep -qF "@fsxnet" <<<"$(shown Address)" || fail "the domain behind the address:
 t send-keys -t nb q
 step_end || exit 1
 grep -q "^EXIT=0$" <<<"$(pane_text)" || fail "exit code after q on FSXNET.233"
+
+# --- NO_COLOR: normal, bold and reverse only ------------------------------------
+step mono "NO_COLOR=1 '$program' --nodelist '$fsx'; echo EXIT=\$?" || exit 1
+wait_for "Zones of FSXNET.233" || exit 1
+grep -qE $'\e\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7])m' <<<"$(pane_colors)" && fail "colours with NO_COLOR: $(pane_colors | sed -n 6p | cat -v)"
+grep -qF $'\e[7m' <<<"$(pane_colors)" || fail "no reverse row with NO_COLOR: $(pane_colors | sed -n 7p | cat -v)"
+t send-keys -t nb q
+step_end || exit 1
 
 # --- Ctrl-C gives the terminal back ---------------------------------------------
 step intr "echo BEFORE-THE-SIGNAL; sh -c \"trap : INT; '$program' --nodelist '$fsx'; echo EXIT=\\\$?\"" || exit 1
