@@ -15,10 +15,11 @@ enum OptionId { kNodelist, kIndex, kCost, kCountry, kDomain, kHelp, kVersion };
 const platform::Option kOptions[] = {
     {kNodelist, "--nodelist", "", "FILE",
      "the nodelist to browse, of any network (default: the\n"
-     "NODELIST.nnn of the index's day, else the newest NODELIST.nnn,\n"
-     "in the nodelist directory that Status.Dat names; Status.Dat is\n"
-     "looked for in the current directory, beside the program and\n"
-     "along PATH; without it the current directory)"},
+     "NODELIST.nnn of the index's day, else the newest\n"
+     "NODELIST.nnn, in the nodelist directory that Status.Dat\n"
+     "names; Status.Dat is looked for in the current directory,\n"
+     "beside the program and along PATH; without it the current\n"
+     "directory)"},
     {kIndex, "--index", "", "FILE",
      "the index whose day names the nodelist (default KELMORN.DAT\n"
      "in the current directory, else in the nodelist directory)"},
@@ -27,7 +28,7 @@ const platform::Option kOptions[] = {
      "entry view the cost-table entry that gave it"},
     {kCountry, "--country", "", "CC",
      "--cost: the board's own country calling code (default 1)"},
-    {kDomain, "--domain", "", "NAME", "the network's name, shown behind the addresses (21:1/100@fsxnet)"},
+    {kDomain, "--domain", "", "NAME", "the network's name, shown behind the addresses\n(21:1/100@fsxnet)"},
     platform::HelpOption(kHelp),
     platform::VersionOption(kVersion),
 };

@@ -38,18 +38,6 @@ void Browse(Browser& b, platform::Display& d) {
 }  // namespace
 
 int RunBrowser(const Options& options) {
-  if (!platform::ProfileThisTerminal().usable) {
-    Say("standard output is no terminal: nodebrowse shows the nodelist on a screen of 80 x 25 (nodelookup "
-        "answers in lines)");
-    return kExitNoTerminal;
-  }
-  int cols = 0, rows = 0;
-  if (platform::TerminalSize(STDOUT_FILENO, &cols, &rows) &&
-      (cols < platform::kScreenCols || rows < platform::kScreenRows)) {
-    Say("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + "; nodebrowse needs at least " +
-        std::to_string(platform::kScreenCols) + " x " + std::to_string(platform::kScreenRows));
-    return kExitError;
-  }
   const formats::ListChoice choice = formats::ChooseList(options.nodelist, options.index);
   if (!choice.note.empty()) Say(choice.note);
   if (!choice.error.empty()) {
@@ -71,6 +59,18 @@ int RunBrowser(const Options& options) {
       Say(platform::FailureWhat(f));
       return kExitError;
     }
+  }
+  if (!platform::ProfileThisTerminal().usable) {
+    Say("standard output is no terminal: nodebrowse shows the nodelist on a screen of 80 x 25 (nodelookup "
+        "answers in lines)");
+    return kExitNoTerminal;
+  }
+  int cols = 0, rows = 0;
+  if (platform::TerminalSize(STDOUT_FILENO, &cols, &rows) &&
+      (cols < platform::kScreenCols || rows < platform::kScreenRows)) {
+    Say("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + "; nodebrowse needs at least " +
+        std::to_string(platform::kScreenCols) + " x " + std::to_string(platform::kScreenRows));
+    return kExitError;
   }
   Browser b = OpenBrowser(list, cost.get(), options.cost, options.domain);
   platform::Display d;

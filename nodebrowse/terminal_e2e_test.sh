@@ -5,7 +5,8 @@
 # opened; a resize redraws (centred on a larger terminal); q ends with 0 and
 # Ctrl-C with the signal, each giving the shell's screen and cursor back;
 # NO_COLOR draws without colours; a
-# terminal too small and no terminal at all end before the screen is taken.
+# terminal too small, a missing list and no terminal at all end before the
+# screen is taken.
 # Exit code 77 means skipped (no tmux, or neither list).
 set -u
 
@@ -133,6 +134,10 @@ grep -qF "nodebrowse: the terminal is 79 x 25; nodebrowse needs at least 80 x 25
   fail "no message for a terminal too small: $after"
 grep -q "^EXIT=1$" <<<"$after" || fail "exit code for a terminal too small: $(grep EXIT= <<<"$after")"
 t resize-window -t nb -x 80 -y 25
+step missing "'$program' --nodelist no/such.list; echo EXIT=\$?" || exit 1
+step_end || exit 1
+grep -qF 'nodebrowse: cannot read no/such.list' <<<"$(pane_text)" || fail "no message for a missing list: $(pane_text)"
+grep -q "^EXIT=1$" <<<"$(pane_text)" || fail "exit code for a missing list: $(pane_text | grep EXIT=)"
 step none "'$program' --nodelist '$fsx' >out.txt 2>err.txt; echo EXIT=\$?" || exit 1
 step_end || exit 1
 grep -q "^EXIT=2$" <<<"$(pane_text)" || fail "exit code without a terminal: $(pane_text | grep EXIT=)"
