@@ -326,7 +326,6 @@ void HandleGoToKey(Browser& b, Key key) {
 }
 
 void HandleSearchKey(Browser& b, Key key) {
-  View& v = b.views.back();
   switch (key.kind) {
     case KeyKind::kEsc: Back(b); return;
     case KeyKind::kEnter: OpenChosen(b); return;
@@ -340,7 +339,6 @@ void HandleSearchKey(Browser& b, Key key) {
       return;
     default:
       if (IsMovement(key.kind)) Move(b, key.kind);
-      (void)v;
       return;
   }
 }
