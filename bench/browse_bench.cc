@@ -15,6 +15,7 @@
 
 #include "nodebrowse/browse_list.h"
 #include "nodebrowse/browser.h"
+#include "nodebrowse/search.h"
 #include "platform/render.h"
 
 namespace {
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   // A last node of the list, for g.
   const formats::NodelistEntry& last = list.entries.back();
   const std::string far = "g" + nodebrowse::EntryAddress(last);
+  // The last entry's system name: its one match lies at the list's end.
+  const std::string rare = "/" + nodebrowse::Shown(last.system).substr(0, 30) + "\x1b";
   const std::vector<Step> steps = {
       {"Down (zones)", {}, Of(KeyKind::kDown)},
       {"Enter (a zone)", {}, Of(KeyKind::kEnter)},
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
       {"/ Backspace", Typed("/sysop"), Of(KeyKind::kBackspace)},
       {"/ End of matches", Typed("/sysop"), Of(KeyKind::kEnd)},
       {"n (next match)", Typed("/sysop\r"), Char('n')},
+      {"n (a match at the end)", Typed(rare), Char('n')},
+      {"n (no match anywhere)", Typed("/zzzzqx\x1b"), Char('n')},
   };
   std::printf("%-26s %10s %10s\n", "key", "median ms", "max ms");
   for (const Step& s : steps) {
@@ -115,5 +120,30 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     std::printf("%-26s %10.3f %10.3f\n", s.name, times[times.size() / 2], times.back());
   }
+  // The longest n can take: a search of the whole list at once (a text
+  // found nowhere, its first letter rare and common).
+  for (const char* text : {"zzzzqx", "bbs_9999_1", "e"}) {
+    nodebrowse::Search whole;
+    nodebrowse::SetQuery(whole, text);
+    const Clock::time_point start = Clock::now();
+    nodebrowse::SearchAll(list, whole);
+    std::printf("whole list searched, %-12s %7.3f ms  (%zu matches)\n", ("\"" + std::string(text) + "\"").c_str(),
+                Ms(Clock::now() - start), whole.matches.size());
+  }
+  // What the search does between keys: one bounded step (a key that comes
+  // meanwhile waits for it at most).
+  std::vector<double> idle;
+  nodebrowse::Browser run = nodebrowse::OpenBrowser(list, nullptr, "", "");
+  for (const Key& k : Typed("/e")) nodebrowse::HandleKey(run, k);
+  while (nodebrowse::SearchPending(run)) {
+    const Clock::time_point start = Clock::now();
+    nodebrowse::SearchIdleStep(run);
+    nodebrowse::DrawBrowser(run, screen);
+    idle.push_back(Ms(Clock::now() - start));
+  }
+  std::sort(idle.begin(), idle.end());
+  if (!idle.empty())
+    std::printf("%-26s %10.3f %10.3f  (%zu steps, %zu matches of \"e\")\n", "search step between keys",
+                idle[idle.size() / 2], idle.back(), idle.size(), run.search.matches.size());
   return 0;
 }
