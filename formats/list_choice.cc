@@ -49,7 +49,7 @@ ListChoice ChooseList(const std::string& nodelist, const std::string& index) {
     return choice;
   }
   if (platform::Failure f = FindNewestNodelist(kNodelistBaseName, dir.dir, &choice.path)) {
-    choice.error = platform::FailureWhat(f);
+    choice.error = platform::FailureWhat(f) + (f.reason.empty() ? "" : ": " + f.reason);
     return choice;
   }
   if (choice.path.empty())

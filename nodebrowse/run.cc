@@ -56,7 +56,7 @@ int RunBrowser(const Options& options) {
     cost = std::make_unique<formats::CostTable>();
     cost->country = options.country;
     if (platform::Failure f = formats::ReadCostFile(options.cost, *cost)) {
-      Say(platform::FailureWhat(f));
+      Say(platform::FailureWhat(f) + (f.reason.empty() ? "" : ": " + f.reason));
       return kExitError;
     }
   }
