@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "kelmorn/window.h"
+#include "platform/window.h"
 #include "platform/cells.h"
 #include "platform/glyphs.h"
 #include "platform/render.h"
@@ -210,7 +210,7 @@ void CheckShows(const Terminal& t, const ScreenModel& next, const platform::Rend
 
 struct Session {
   ScreenModel model;
-  kelmorn::WindowStack stack;
+  platform::WindowStack stack;
   // The cells before each open window was opened, and the cursor and text
   // attribute before the first.
   std::vector<std::array<Cell, platform::kScreenCells>> before;
@@ -237,16 +237,16 @@ void OpenWindow(Session& s, Reader& in) {
   if (s.stack.windows.size() == kMaxOpenWindows) return;
   if (s.stack.windows.empty()) s.before_first = s.model;
   s.before.push_back(s.model.cells);
-  kelmorn::OpenFramedWindow(s.model, s.stack, x1, y1, x2, y2, top, bottom);
+  platform::OpenFramedWindow(s.model, s.stack, x1, y1, x2, y2, top, bottom);
   FUZZ_CHECK(!s.model.cursor_visible);
 }
 
 void CloseWindow(Session& s) {
   if (s.stack.windows.empty()) {
-    kelmorn::CloseFramedWindow(s.model, s.stack);
+    platform::CloseFramedWindow(s.model, s.stack);
     return;
   }
-  kelmorn::CloseFramedWindow(s.model, s.stack);
+  platform::CloseFramedWindow(s.model, s.stack);
   if (!s.tainted) FUZZ_CHECK(s.model.cells == s.before.back());
   s.before.pop_back();
   if (s.stack.windows.empty()) {
@@ -300,18 +300,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 2: {
         uint8_t row = in.Byte(), col = in.Byte(), attr = in.Byte();
-        kelmorn::WriteWindowText(s.model, s.stack, in.Text(kMaxText), row, col, attr);
+        platform::WriteWindowText(s.model, s.stack, in.Text(kMaxText), row, col, attr);
         break;
       }
       case 3: {
         uint8_t row = in.Byte(), col = in.Byte();
-        kelmorn::WriteWindowChars(s.model, s.stack, in.Text(kMaxText), row, col);
+        platform::WriteWindowChars(s.model, s.stack, in.Text(kMaxText), row, col);
         break;
       }
       case 4: {
         uint8_t row = in.Byte(), col = in.Byte(), where = in.Byte();
-        kelmorn::WriteSwitchText(s.model, s.stack, in.Text(kMaxText), row, col,
-                                 where & 1 ? kelmorn::Placement::kOnScreen : kelmorn::Placement::kInWindow);
+        platform::WriteSwitchText(s.model, s.stack, in.Text(kMaxText), row, col,
+                                 where & 1 ? platform::Placement::kOnScreen : platform::Placement::kInWindow);
         s.tainted = true;
         break;
       }
@@ -326,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Render(s, in);
         break;
       case 7:
-        s.stack.colors = (in.Byte() & 1) ? kelmorn::kMonoWindowColors : kelmorn::kWindowColors;
+        s.stack.colors = (in.Byte() & 1) ? platform::kMonoWindowColors : platform::kWindowColors;
         break;
     }
   }

@@ -12,7 +12,6 @@ namespace {
 
 using platform::Cell;
 
-constexpr uint8_t kTitleAttr = 0x1F;
 constexpr uint8_t kBarAttr = 0x04;
 constexpr uint8_t kBarChar = 219;
 constexpr int kBarCells = 50;
@@ -106,13 +105,7 @@ void CloseScreen(Screen& s) {
 }
 
 void OpenTitleBar(Screen& s, const std::string& title, const std::string& version, const std::string& notice) {
-  OpenWindow(s, 2, 2, 78, 2);
-  std::string line = title;
-  if (!version.empty()) line += " v" + version;
-  std::size_t width = notice.size() < 77 ? 77 - notice.size() : 0;
-  if (line.size() < width) line.append(width - line.size(), ' ');
-  line += notice;
-  WriteWindowText(s.display.model, s.stack, line, 1, 1, kTitleAttr);
+  platform::OpenTitleWindow(s.display.model, s.stack, title, version, notice);
   platform::RefreshDisplay(s.display);
 }
 

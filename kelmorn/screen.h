@@ -23,11 +23,20 @@
 #include <string>
 
 #include "kelmorn/progress.h"
-#include "kelmorn/window.h"
+#include "platform/window.h"
 #include "platform/cells.h"
 #include "platform/display.h"
 
 namespace kelmorn {
+
+// KELMORN's windows are the platform's framed windows.
+using platform::FramedWindow;
+using platform::kMonoWindowColors;
+using platform::kTextColors;
+using platform::kWindowColors;
+using platform::Placement;
+using platform::WindowColors;
+using platform::WindowStack;
 
 struct Screen {
   platform::Display display;  // its model holds what the screen shows
@@ -94,8 +103,7 @@ void ProgressValues(int64_t count, int64_t total, int32_t* count32, int32_t* tot
 // Reads keys until Enter (code 13); the end of input counts as Enter.
 void WaitForEnter(Screen& s);
 
-// The maker's notice at the right end of the title bar.
-inline constexpr const char* kTitleNotice = "(c) Ambrel Software";
+using platform::kTitleNotice;
 
 // The longest error-box message shown whole; a longer one is shortened in
 // the middle with "..." so the box fits the screen.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kelmorn/picture_test_support.h"
-#include "kelmorn/window.h"
+#include "platform/picture_test_support.h"
+#include "platform/window.h"
 
 namespace kelmorn {
 namespace {
@@ -18,9 +18,9 @@ namespace {
 using platform::Cell;
 using platform::CellAt;
 using platform::ScreenModel;
-using testing::AttrPicture;
-using testing::CharPicture;
-using testing::kWholeScreen;
+using platform::testing::AttrPicture;
+using platform::testing::CharPicture;
+using platform::testing::kWholeScreen;
 
 // A screen whose cells all differ, as a user's screen would.
 ScreenModel UserScreen() {

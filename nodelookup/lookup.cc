@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/list_choice.h"
 #include "formats/locate.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/report.h"
@@ -39,24 +40,6 @@ EntryView View(const Entry& e) {
 }
 
 }  // namespace
-
-std::string PathOnDisk(const std::string& path) {
-  std::string real;
-  return platform::ResolvePath(path, platform::EntryKind::kRegularFile, &real) ? real : path;
-}
-
-std::string DefaultIndexPath(const std::string& nodelist_dir) {
-  const std::string here = PathOnDisk(formats::kIndexFileName);
-  if (platform::FileExists(here)) return here;
-  const std::string there = PathOnDisk(platform::JoinDir(nodelist_dir, formats::kIndexFileName));
-  if (platform::FileExists(there)) return there;
-  return formats::kIndexFileName;
-}
-
-std::string DayNodelistPath(const std::string& nodelist_dir, int day) {
-  return PathOnDisk(platform::JoinDir(
-      nodelist_dir, std::string(formats::kNodelistBaseName) + "." + formats::DayExtension(day)));
-}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/index_reader.h"
+#include "formats/list_choice.h"
 #include "nodelookup/address.h"
 #include "nodelookup/entry.h"
 #include "nodelookup/options.h"
@@ -38,16 +39,10 @@ struct Session {
 platform::RunEnd OpenSession(const Options& options, Session* s, std::string* error, std::string* warning);
 void CloseSession(Session& s);
 
-// The index without --index: KELMORN.DAT in the current directory, else in
-// the nodelist directory; "KELMORN.DAT" when neither holds one.
-std::string DefaultIndexPath(const std::string& nodelist_dir);
-
-// The NODELIST.nnn of a day (nnn in three digits) in the nodelist
-// directory, as found there.
-std::string DayNodelistPath(const std::string& nodelist_dir, int day);
-
-// path as found on disk in any letter case, or as given when it is not.
-std::string PathOnDisk(const std::string& path);
+// Where the index and the nodelist are looked for: formats/list_choice.h.
+using formats::DayNodelistPath;
+using formats::DefaultIndexPath;
+using formats::PathOnDisk;
 
 // --where: the Status.Dat, the nodelist directory, the index and the
 // nodelist that would be used.

@@ -7,6 +7,7 @@
 #include "formats/index_reader.h"
 #include "formats/kelmorn_dat.h"
 #include "formats/locate.h"
+#include "formats/route.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/lookup.h"
 #include "platform/cmdline.h"
@@ -227,45 +228,23 @@ int RunRoute(const Options& options, const WholeList& list) {
     std::fprintf(stderr, "%s: %s: not in %s\n", kProgramName, FormatAddress(a).c_str(), ListName(list).c_str());
     return kExitNotFound;
   }
-  struct Step {
-    const char* role;
-    const formats::NodelistEntry* e;
-  };
-  const uint8_t z = entry->ordinal;
+  using Step = formats::RouteStep;
   // A point's mail goes through its boss, and on as the boss's would.
   const formats::NodelistEntry* boss = nullptr;
   if (entry->point != 0)
     for (const formats::NodelistEntry& e : kept)
       if (boss == nullptr && e.point == 0 && InPattern(boss_address, e)) boss = &e;
-  const formats::NodelistEntry* node = boss != nullptr ? boss : entry;
-  const bool node_level = formats::IsNodeLevel(node->type);
-  const Step steps[] = {
-      {"entry", entry},
-      {"boss", boss},
-      {"hub", node_level && node->hub != 0 ? FindEntry(kept, z, node->net, node->hub, formats::kHubEntry) : nullptr},
-      {"host", FindEntry(kept, z, node->net, 0, formats::kHostEntry)},
-      {"region", FindEntry(kept, z, node->region, 0, formats::kRegionEntry)},
-      {"zone", FindEntry(kept, z, node->zone, 0, formats::kZoneEntry)},
-  };
-  std::vector<Step> way;
-  for (const Step& s : steps) {
-    bool seen = s.e == nullptr;
-    for (const Step& w : way) seen = seen || w.e == s.e;
-    if (!seen) way.push_back(s);
-  }
+  const std::vector<Step> way = formats::NetmailRoute(
+      *entry, boss, [&](uint8_t z, uint16_t net, uint16_t node, uint8_t type) { return FindEntry(kept, z, net, node, type); });
   // What the entry's kind says of the way (FTS-5000).
-  const std::string name = FormatAddress(a);
-  if (entry->type == formats::kDownEntry)
-    std::fprintf(stderr, "%s: %s is Down: no mail reaches it\n", kProgramName, name.c_str());
-  else if (entry->type == formats::kPvtEntry || entry->type == formats::kHoldEntry)
-    std::fprintf(stderr, "%s: %s is %s: its mail goes through its %s\n", kProgramName, name.c_str(),
-                 KindName(entry->type).c_str(), way.size() > 1 ? way[1].role : "coordinator");
+  if (const std::string note = formats::RouteNote(*entry, way); !note.empty())
+    std::fprintf(stderr, "%s: %s %s\n", kProgramName, FormatAddress(a).c_str(), note.c_str());
   const Shape shape{options.long_form, options.domain};
   if (options.json) {
     std::string out;
     for (const Step& s : way) {
       std::string object;
-      AppendEntryJson(object, ViewOf(*s.e), options.domain);
+      AppendEntryJson(object, ViewOf(*s.entry), options.domain);
       out += "{\"role\":\"" + std::string(s.role) + "\"," + object.substr(1) + "\n";
     }
     Write(out);
@@ -274,7 +253,7 @@ int RunRoute(const Options& options, const WholeList& list) {
   std::vector<Row> rows;
   for (const Step& s : way) {
     Row row = {{s.role}};
-    Row shown = EntryRow(ViewOf(*s.e), shape);
+    Row shown = EntryRow(ViewOf(*s.entry), shape);
     row.insert(row.end(), shown.begin(), shown.end());
     rows.push_back(std::move(row));
   }

@@ -54,6 +54,7 @@ void StartDisplay(Display& d) {
       d.options.glyphs = profile.glyphs;
       d.options.cols = kScreenCols;
       d.options.rows = 24;
+      d.options.centre = out.centre;
       d.owns_terminal = TakeTerminal(STDIN_FILENO, STDOUT_FILENO, profile.alternate_screen);
       UpdateTerminalSize(d);
       d.monochrome = profile.color == ColorMode::kMono;

@@ -36,6 +36,8 @@ struct DisplayOutput {
   int fd = -1;              // for kFd
   RenderOptions options;    // for kFd
   bool monochrome = false;  // for kFd
+  // For kThisTerminal: the model drawn in the middle of a larger terminal.
+  bool centre = false;
   int in_fd = STDIN_FILENO;    // the keys
   int err_fd = STDERR_FILENO;  // the plain lines
   // When set, called instead of every timed wait, with its milliseconds.

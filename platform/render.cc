@@ -75,6 +75,8 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
   int cols = options.cols < kScreenCols ? options.cols : kScreenCols;
   int rows = options.rows < kScreenRows ? options.rows : kScreenRows;
   auto cursor_fits = [&](const ScreenModel& m) { return m.cursor_col <= cols && m.cursor_row <= rows; };
+  const int dx = options.centre && options.cols > kScreenCols ? (options.cols - kScreenCols) / 2 : 0;
+  const int dy = options.centre && options.rows > kScreenRows ? (options.rows - kScreenRows) / 2 : 0;
   // A cursor outside the visible part was hidden when that frame was drawn.
   bool cursor_was_visible = shown == nullptr || (shown->cursor_visible && cursor_fits(*shown));
   bool cursor_hidden_now = false;
@@ -101,7 +103,7 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
       if (shown != nullptr && CellAt(*shown, col, row) == cell) continue;
       hide_cursor();
       drew = true;
-      if (at_col != col || at_row != row) AppendCursorTo(out, col, row);
+      if (at_col != col || at_row != row) AppendCursorTo(out, col + dx, row + dy);
       int key = LookKey(cell.attr, options.color);
       if (key != look) {
         out += AttributeSgr(cell.attr, options.color);
@@ -124,7 +126,7 @@ void RenderFrame(const ScreenModel* shown, const ScreenModel& next, const Render
     bool still_there = !drew && shown != nullptr && cursor_was_visible &&
                        shown->cursor_col == next.cursor_col && shown->cursor_row == next.cursor_row;
     bool at_target = at_col == next.cursor_col && at_row == next.cursor_row;
-    if (!still_there && !at_target) AppendCursorTo(out, next.cursor_col, next.cursor_row);
+    if (!still_there && !at_target) AppendCursorTo(out, next.cursor_col + dx, next.cursor_row + dy);
     if (cursor_hidden_now || !cursor_was_visible) out += "\x1b[?25h";
   } else if (!cursor_hidden_now && cursor_was_visible) {
     out += "\x1b[?25l";

@@ -28,6 +28,9 @@ struct RenderOptions {
   // The terminal's size; only the part of the 80 x 25 model that fits shows.
   int cols = kScreenCols;
   int rows = kScreenRows;
+  // On a terminal larger than 80 x 25, the model drawn in its middle
+  // rather than at its top left.
+  bool centre = false;
 };
 
 // Appends to out what turns a terminal showing `shown` into one showing

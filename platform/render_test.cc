@@ -66,6 +66,26 @@ TEST(RenderFrame, SendsOnlyTheChangedCells) {
             "\x1b[25;1H\x1b[0;93;44m\xe2\x95\x90");
 }
 
+TEST(RenderFrame, CentredOnALargerTerminal) {
+  ScreenModel shown;
+  shown.cursor_visible = false;
+  ScreenModel next = shown;
+  PutCell(next, 1, 1, Cell{'A', 0x1E});
+  PutCell(next, 80, 25, Cell{'B', 0x1E});
+  SetCursor(next, 3, 2, kNormalCursorShape, true);
+  RenderOptions options;
+  options.cols = 101;  // 21 columns and 7 rows to spare: 10 left, 3 above
+  options.rows = 32;
+  options.centre = true;
+  EXPECT_EQ(Render(&shown, next, options), "\x1b[4;11H\x1b[0;93;44mA\x1b[28;90HB\x1b[5;13H\x1b[?25h");
+  // Not asked for, or no room to spare: at the top left.
+  options.centre = false;
+  EXPECT_EQ(Render(&shown, next, options), "\x1b[1;1H\x1b[0;93;44mA\x1b[25;80HB\x1b[2;3H\x1b[?25h");
+  options = RenderOptions{};
+  options.centre = true;
+  EXPECT_EQ(Render(&shown, next, options), "\x1b[1;1H\x1b[0;93;44mA\x1b[25;80HB\x1b[2;3H\x1b[?25h");
+}
+
 TEST(RenderFrame, CursorIsHiddenWhileDrawingAndPlacedAfterwards) {
   ScreenModel shown;  // cursor visible at 1,1
   ScreenModel next = shown;

@@ -1,8 +1,8 @@
-#include "nodelookup/address.h"
+#include "formats/address.h"
 
 #include <gtest/gtest.h>
 
-namespace nodelookup {
+namespace formats {
 namespace {
 
 TEST(AddressTest, TheForms) {
@@ -45,4 +45,4 @@ TEST(AddressTest, TheForms) {
 }
 
 }  // namespace
-}  // namespace nodelookup
+}  // namespace formats

@@ -10,8 +10,8 @@
 // in their own glyphs (the lines both share, each changed row as expected
 // and as found with ^ under the cells that differ, the legend lines gone
 // and added), then the picture found as source text.
-#ifndef KELMORN_PICTURE_TEST_SUPPORT_H_
-#define KELMORN_PICTURE_TEST_SUPPORT_H_
+#ifndef PLATFORM_PICTURE_TEST_SUPPORT_H_
+#define PLATFORM_PICTURE_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 #include "platform/cells.h"
 #include "platform/glyphs.h"
 
-namespace kelmorn::testing {
+namespace platform::testing {
 
 // Columns col1 to col2 of rows row1 to row2, screen coordinates.
 struct Area {
@@ -40,7 +40,8 @@ struct AttrMark {
   const char* what;
 };
 
-// The letters of the attributes KELMORN draws in, and of the blank model.
+// The letters of the attributes the full-screen programs draw in, and of
+// the blank model.
 inline constexpr AttrMark kScreenLegend[] = {
     {'t', 0x1E, "yellow on blue: window text, switch byte 1"},
     {'f', 0x13, "cyan on blue: frame"},
@@ -189,9 +190,9 @@ inline ::testing::AssertionResult SamePicture(const char* found_expr, const char
   return ::testing::AssertionFailure() << out;
 }
 
-}  // namespace kelmorn::testing
+}  // namespace platform::testing
 
 // Compares a picture found with the one expected; see SamePicture.
-#define EXPECT_PICTURE(found, want) EXPECT_PRED_FORMAT2(::kelmorn::testing::SamePicture, found, want)
+#define EXPECT_PICTURE(found, want) EXPECT_PRED_FORMAT2(::platform::testing::SamePicture, found, want)
 
-#endif  // KELMORN_PICTURE_TEST_SUPPORT_H_
+#endif  // PLATFORM_PICTURE_TEST_SUPPORT_H_

@@ -1,4 +1,4 @@
-#include "kelmorn/window.h"
+#include "platform/window.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "kelmorn/picture_test_support.h"
+#include "platform/picture_test_support.h"
 
-namespace kelmorn {
+namespace platform {
 namespace {
 
-using platform::Cell;
-using platform::CellAt;
-using platform::ScreenModel;
+using ::platform::Cell;
+using ::platform::CellAt;
+using ::platform::ScreenModel;
 using testing::AttrPicture;
 using testing::CharPicture;
 
@@ -504,4 +504,4 @@ TEST(Pictures, ShowEveryCellAndTellWhereTheyDiffer) {
 }
 
 }  // namespace
-}  // namespace kelmorn
+}  // namespace platform

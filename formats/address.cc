@@ -1,6 +1,6 @@
-#include "nodelookup/address.h"
+#include "formats/address.h"
 
-namespace nodelookup {
+namespace formats {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string FormatAddress(const Address& a) {
   return NodeAddress(a.zone, a.net, a.node) + (a.point != 0 ? "." + std::to_string(a.point) : "");
 }
 
-}  // namespace nodelookup
+}  // namespace formats

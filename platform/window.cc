@@ -1,6 +1,6 @@
-#include "kelmorn/window.h"
+#include "platform/window.h"
 
-namespace kelmorn {
+namespace platform {
 
 namespace {
 
@@ -168,4 +168,19 @@ void WriteSwitchText(ScreenModel& screen, const WindowStack& stack, std::string_
   }
 }
 
-}  // namespace kelmorn
+std::string TitleLine(const std::string& title, const std::string& version, const std::string& notice) {
+  std::string line = title;
+  if (!version.empty()) line += " v" + version;
+  std::size_t width = notice.size() < 77 ? 77 - notice.size() : 0;
+  if (line.size() < width) line.append(width - line.size(), ' ');
+  line += notice;
+  return line;
+}
+
+void OpenTitleWindow(ScreenModel& screen, WindowStack& stack, const std::string& title,
+                     const std::string& version, const std::string& notice) {
+  OpenFramedWindow(screen, stack, kTitleX1, kTitleY, kTitleX2, kTitleY, "", "");
+  WriteWindowText(screen, stack, TitleLine(title, version, notice), 1, 1, kTitleAttr);
+}
+
+}  // namespace platform
