@@ -1,4 +1,4 @@
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "platform/cmdline.h"
 #include "platform/text.h"
 
-namespace nodeupdate {
+namespace formats {
 namespace {
 
 // True when every line of text ends with CR LF and no CR or LF stands alone.
@@ -237,4 +237,4 @@ int NewListDay(std::string_view diff) {
   return 0;
 }
 
-}  // namespace nodeupdate
+}  // namespace formats
