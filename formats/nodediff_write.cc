@@ -1,0 +1,365 @@
+#include "formats/nodediff_write.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "formats/nodelist_crc.h"
+
+namespace formats {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kMany = UINT32_MAX - 1;
+
+// The most edits the O(ND) search looks for between two anchors, and the
+// most steps it takes there; beyond either the stretch is dropped and added.
+constexpr std::size_t kMaxEdits = 2000;
+constexpr std::size_t kMaxSteps = std::size_t{40} << 20;
+
+// Fewer lines than this to a thread are not worth starting it.
+constexpr std::size_t kLinesPerThread = 64 * 1024;
+
+// A list's lines: where each starts (one more for the end) and its hash.
+struct LineTable {
+  std::string_view text;
+  std::vector<std::size_t> start;
+  std::vector<uint64_t> hash;
+  std::size_t size() const { return hash.size(); }
+  std::string_view Line(std::size_t i) const { return text.substr(start[i], start[i + 1] - start[i]); }
+};
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+// A line's hash, its CR LF included.
+uint64_t HashLine(const char* p, std::size_t n) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ (n * 0xff51afd7ed558ccdULL);
+  while (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  return Mix(h ^ w);
+}
+
+// The lines that start in [begin, end) of text, begin being a line's start.
+void SplitRange(std::string_view text, std::size_t begin, std::size_t end, std::vector<std::size_t>* start,
+                std::vector<uint64_t>* hash) {
+  const char* base = text.data();
+  const char* stop = base + text.size();
+  std::size_t pos = begin;
+  while (pos < end) {
+    const char* p = base + pos;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+    const std::size_t next = lf == nullptr ? text.size() : static_cast<std::size_t>(lf - base) + 1;
+    start->push_back(pos);
+    hash->push_back(HashLine(p, next - pos));
+    pos = next;
+  }
+}
+
+// The first line start at or after pos.
+std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
+  if (pos == 0 || pos >= text.size()) return std::min(pos, text.size());
+  std::size_t lf = text.find('\n', pos - 1);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+// The lines of text, hashed in up to threads parts at once.
+LineTable SplitLines(std::string_view text, int threads) {
+  LineTable t;
+  t.text = text;
+  const std::size_t parts =
+      std::clamp<std::size_t>(text.size() / (kLinesPerThread * 64), 1, static_cast<std::size_t>(std::max(threads, 1)));
+  std::vector<std::size_t> cut(parts + 1);
+  for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
+  if (parts == 1) {
+    SplitRange(text, 0, text.size(), &t.start, &t.hash);
+  } else {
+    std::vector<std::vector<std::size_t>> starts(parts);
+    std::vector<std::vector<uint64_t>> hashes(parts);
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p < parts; ++p)
+      workers.emplace_back([&, p] { SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]); });
+    for (std::thread& w : workers) w.join();
+    std::size_t n = 0;
+    for (const auto& h : hashes) n += h.size();
+    t.start.reserve(n + 1);
+    t.hash.reserve(n);
+    for (std::size_t p = 0; p < parts; ++p) {
+      t.start.insert(t.start.end(), starts[p].begin(), starts[p].end());
+      t.hash.insert(t.hash.end(), hashes[p].begin(), hashes[p].end());
+    }
+  }
+  t.start.push_back(text.size());
+  return t;
+}
+
+// One slot of the table of hashes: the old and the new line of that hash,
+// kMany when it stands more than once in its list.
+struct Slot {
+  uint64_t hash;
+  uint32_t old_line;
+  uint32_t new_line;
+};
+
+// For the old lines whose hash falls in part (of parts, a power of two):
+// the new line of the same hash where the hash stands once in each list.
+void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int shift, std::vector<uint32_t>* partner) {
+  std::size_t room = 16;
+  const std::size_t expected = (a.size() >> shift) + (a.size() >> (shift + 3)) + 16;
+  while (room < 2 * expected) room *= 2;
+  const std::size_t mask = room - 1;
+  std::vector<Slot> table(room, Slot{0, kNone, kNone});
+  auto in_part = [&](uint64_t h) { return shift == 0 || (h >> (64 - shift)) == part; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const uint64_t h = a.hash[i];
+    if (!in_part(h)) continue;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      Slot& slot = table[s];
+      if (slot.old_line == kNone) {
+        slot = Slot{h, static_cast<uint32_t>(i), kNone};
+        break;
+      }
+      if (slot.hash == h) {
+        slot.old_line = kMany;
+        break;
+      }
+    }
+  }
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    const uint64_t h = b.hash[j];
+    if (!in_part(h)) continue;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      Slot& slot = table[s];
+      if (slot.old_line == kNone) break;
+      if (slot.hash == h) {
+        slot.new_line = slot.new_line == kNone ? static_cast<uint32_t>(j) : kMany;
+        break;
+      }
+    }
+  }
+  for (const Slot& slot : table)
+    if (slot.old_line < kMany && slot.new_line < kMany) (*partner)[slot.old_line] = slot.new_line;
+}
+
+// For each old line: the new line it anchors to, or kNone.
+std::vector<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
+  std::vector<uint32_t> partner(a.size(), kNone);
+  int shift = 0;
+  while ((1 << (shift + 1)) <= threads && (a.size() >> (shift + 1)) >= kLinesPerThread && shift < 4) ++shift;
+  if (shift == 0) {
+    PairUnique(a, b, 0, 0, &partner);
+    return partner;
+  }
+  std::vector<std::thread> workers;
+  for (std::size_t p = 0; p < (std::size_t{1} << shift); ++p)
+    workers.emplace_back([&, p] { PairUnique(a, b, p, shift, &partner); });
+  for (std::thread& w : workers) w.join();
+  return partner;
+}
+
+struct Anchor {
+  uint32_t old_line, new_line;
+};
+
+// The longest run of anchors in the order of both lists (patience sorting).
+std::vector<Anchor> OrderedAnchors(const std::vector<uint32_t>& partner) {
+  std::vector<Anchor> all;
+  for (std::size_t i = 0; i < partner.size(); ++i)
+    if (partner[i] != kNone) all.push_back({static_cast<uint32_t>(i), partner[i]});
+  std::vector<uint32_t> tails;  // index into all of the smallest end of each length
+  std::vector<uint32_t> before(all.size(), kNone);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const uint32_t j = all[i].new_line;
+    std::size_t len;
+    if (tails.empty() || all[tails.back()].new_line < j) {
+      len = tails.size();
+      tails.push_back(0);
+    } else {
+      len = static_cast<std::size_t>(
+          std::lower_bound(tails.begin(), tails.end(), j, [&](uint32_t t, uint32_t v) { return all[t].new_line < v; }) -
+          tails.begin());
+    }
+    tails[len] = static_cast<uint32_t>(i);
+    before[i] = len == 0 ? kNone : tails[len - 1];
+  }
+  std::vector<Anchor> chain(tails.size());
+  uint32_t at = tails.empty() ? kNone : tails.back();
+  for (std::size_t n = chain.size(); n > 0; --n) {
+    chain[n - 1] = all[at];
+    at = before[at];
+  }
+  return chain;
+}
+
+// The commands as they are found, runs of a kind joined, written with their
+// counts split at kMaxDiffCount.
+struct Writer {
+  const LineTable& a;
+  const LineTable& b;
+  MadeDiff& out;
+  std::size_t copy = 0, drop = 0, add = 0, add_from = 0;
+
+  void Command(char op, std::size_t n) {
+    char line[16];
+    while (n > 0) {
+      const std::size_t part = std::min(n, kMaxDiffCount);
+      const int len = std::snprintf(line, sizeof line, "%c%zu\r\n", op, part);
+      out.text.append(line, static_cast<std::size_t>(len));
+      ++out.commands;
+      if (op == 'A') {
+        out.text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
+        add_from += part;
+      }
+      n -= part;
+    }
+  }
+  void FlushCopy() {
+    Command('C', copy);
+    out.copied += copy;
+    copy = 0;
+  }
+  void FlushChange() {
+    Command('D', drop);
+    Command('A', add);
+    out.dropped += drop;
+    out.added += add;
+    drop = add = 0;
+  }
+  // Old lines from i and new lines from j that the hashes call equal:
+  // copied where the bytes agree, dropped and added where they do not.
+  void Copy(std::size_t i, std::size_t j, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (a.Line(i + k) == b.Line(j + k)) {
+        if (drop + add > 0) FlushChange();
+        ++copy;
+      } else {
+        Drop(1);
+        Add(j + k, 1);
+      }
+    }
+  }
+  void Drop(std::size_t n) {
+    if (n == 0) return;
+    if (copy > 0) FlushCopy();
+    drop += n;
+  }
+  void Add(std::size_t j, std::size_t n) {
+    if (n == 0) return;
+    if (copy > 0) FlushCopy();
+    if (add == 0) add_from = j;
+    add += n;
+  }
+  void Finish() {
+    if (copy > 0) FlushCopy();
+    FlushChange();
+  }
+};
+
+// The O(ND) search over old lines [a0, a1) and new lines [b0, b1), none of
+// them empty: the edits handed to w, or false (and nothing handed) when
+// more than kMaxEdits edits or kMaxSteps steps would be needed.
+bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineTable& b, std::size_t b0,
+                 std::size_t b1, Writer& w) {
+  const long n = static_cast<long>(a1 - a0), m = static_cast<long>(b1 - b0);
+  const uint64_t* x_hash = a.hash.data() + a0;
+  const uint64_t* y_hash = b.hash.data() + b0;
+  const long max_d = std::min<long>(n + m, static_cast<long>(kMaxEdits));
+  const long off = max_d + 1;
+  std::vector<long> v(static_cast<std::size_t>(2 * max_d + 3), 0);
+  std::vector<std::vector<long>> trace;  // v over k = -d..d after each round d
+  std::size_t steps = 0;
+  long found = -1;
+  for (long d = 0; d <= max_d && found < 0; ++d) {
+    for (long k = -d; k <= d; k += 2) {
+      long x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1] : v[off + k - 1] + 1;
+      long y = x - k;
+      const long from = x;
+      while (x < n && y < m && x_hash[x] == y_hash[y]) ++x, ++y;
+      steps += static_cast<std::size_t>(x - from) + 1;
+      v[off + k] = x;
+      if (x >= n && y >= m) found = d;
+    }
+    trace.emplace_back(v.begin() + (off - d), v.begin() + (off + d + 1));
+    if (steps > kMaxSteps) return false;
+  }
+  if (found < 0) return false;
+  // Back from the end: each round's edit and the run of equal lines after it.
+  struct Step {
+    char op;  // 'D', 'A' or 0 (none, before round 1)
+    long at;  // the old line dropped or the new line added
+    long snake_x, snake_y, snake_len;
+  };
+  std::vector<Step> path;
+  long x = n, y = m;
+  for (long d = found; d > 0; --d) {
+    const std::vector<long>& prev = trace[static_cast<std::size_t>(d - 1)];
+    auto pv = [&](long k) { return prev[static_cast<std::size_t>(k + d - 1)]; };
+    const long k = x - y;
+    const bool down = k == -d || (k != d && pv(k - 1) < pv(k + 1));
+    const long prev_k = down ? k + 1 : k - 1;
+    const long px = pv(prev_k), py = px - prev_k;
+    const long sx = down ? px : px + 1;
+    path.push_back({down ? 'A' : 'D', down ? py : px, sx, sx - k, x - sx});
+    x = px;
+    y = py;
+  }
+  path.push_back({0, 0, 0, 0, x});
+  std::reverse(path.begin(), path.end());
+  for (const Step& s : path) {
+    if (s.op == 'D') w.Drop(1);
+    if (s.op == 'A') w.Add(b0 + static_cast<std::size_t>(s.at), 1);
+    w.Copy(a0 + static_cast<std::size_t>(s.snake_x), b0 + static_cast<std::size_t>(s.snake_y),
+           static_cast<std::size_t>(s.snake_len));
+  }
+  return true;
+}
+
+}  // namespace
+
+MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int threads) {
+  MadeDiff out;
+  out.text.append(FirstLine(old_list));
+  out.text += "\r\n";
+  const LineTable a = SplitLines(old_list, threads), b = SplitLines(new_list, threads);
+  const std::vector<Anchor> anchors = OrderedAnchors(UniquePartners(a, b, threads));
+  Writer w{a, b, out};
+  std::size_t i = 0, j = 0;
+  for (std::size_t k = 0; k <= anchors.size(); ++k) {
+    const std::size_t ai = k < anchors.size() ? anchors[k].old_line : a.size();
+    const std::size_t bj = k < anchors.size() ? anchors[k].new_line : b.size();
+    std::size_t head = 0;
+    while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
+    w.Copy(i, j, head);
+    i += head;
+    j += head;
+    std::size_t tail = 0;
+    while (ai - tail > i && bj - tail > j && a.hash[ai - tail - 1] == b.hash[bj - tail - 1]) ++tail;
+    if (ai - tail == i || bj - tail == j || !SearchEdits(a, i, ai - tail, b, j, bj - tail, w)) {
+      w.Drop(ai - tail - i);
+      w.Add(j, bj - tail - j);
+    }
+    w.Copy(ai - tail, bj - tail, tail);
+    if (k < anchors.size()) w.Copy(ai, bj, 1);
+    i = ai + (k < anchors.size() ? 1 : 0);
+    j = bj + (k < anchors.size() ? 1 : 0);
+  }
+  w.Finish();
+  return out;
+}
+
+}  // namespace formats
