@@ -25,6 +25,8 @@ using Pieces = std::vector<std::string_view>;
 // in the in-memory form: raw itself up to a Ctrl-Z when it is already in
 // that form, otherwise a copy made in *storage.
 std::string_view NormalizeLines(std::string_view raw, std::string* storage);
+// The same, the text looked over by up to threads threads at once.
+std::string_view NormalizeLines(std::string_view raw, std::string* storage, int threads);
 
 // The number of lines of a text in the in-memory form.
 std::size_t CountLines(std::string_view text);

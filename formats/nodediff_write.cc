@@ -78,33 +78,44 @@ std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
-// The lines of text, hashed in up to threads parts at once.
+// The lines of text, hashed in up to threads parts at once: each part's
+// lines found and hashed on its own, then put in place together.
 LineTable SplitLines(std::string_view text, int threads) {
   LineTable t;
   t.text = text;
   const std::size_t parts =
       std::clamp<std::size_t>(text.size() / (kLinesPerThread * 64), 1, static_cast<std::size_t>(std::max(threads, 1)));
-  std::vector<std::size_t> cut(parts + 1);
-  for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
   if (parts == 1) {
     SplitRange(text, 0, text.size(), &t.start, &t.hash);
-  } else {
-    std::vector<std::vector<std::size_t>> starts(parts);
-    std::vector<std::vector<uint64_t>> hashes(parts);
-    std::vector<std::thread> workers;
-    for (std::size_t p = 0; p < parts; ++p)
-      workers.emplace_back([&, p] { SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]); });
-    for (std::thread& w : workers) w.join();
-    std::size_t n = 0;
-    for (const auto& h : hashes) n += h.size();
-    t.start.reserve(n + 1);
-    t.hash.reserve(n);
-    for (std::size_t p = 0; p < parts; ++p) {
-      t.start.insert(t.start.end(), starts[p].begin(), starts[p].end());
-      t.hash.insert(t.hash.end(), hashes[p].begin(), hashes[p].end());
-    }
+    t.start.push_back(text.size());
+    return t;
   }
-  t.start.push_back(text.size());
+  std::vector<std::size_t> cut(parts + 1);
+  for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
+  std::vector<std::vector<std::size_t>> starts(parts);
+  std::vector<std::vector<uint64_t>> hashes(parts);
+  std::vector<std::thread> workers;
+  for (std::size_t p = 0; p < parts; ++p)
+    workers.emplace_back([&, p] {
+      starts[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+      hashes[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+      SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]);
+    });
+  for (std::thread& w : workers) w.join();
+  std::vector<std::size_t> first(parts + 1, 0);
+  for (std::size_t p = 0; p < parts; ++p) first[p + 1] = first[p] + hashes[p].size();
+  t.start.resize(first[parts] + 1);
+  t.hash.resize(first[parts]);
+  workers.clear();
+  for (std::size_t p = 0; p < parts; ++p)
+    workers.emplace_back([&, p] {
+      std::copy(starts[p].begin(), starts[p].end(), t.start.begin() + static_cast<long>(first[p]));
+      std::copy(hashes[p].begin(), hashes[p].end(), t.hash.begin() + static_cast<long>(first[p]));
+      starts[p] = {};
+      hashes[p] = {};
+    });
+  for (std::thread& w : workers) w.join();
+  t.start[first[parts]] = text.size();
   return t;
 }
 
@@ -179,6 +190,7 @@ struct Anchor {
 // The longest run of anchors in the order of both lists (patience sorting).
 std::vector<Anchor> OrderedAnchors(const std::vector<uint32_t>& partner) {
   std::vector<Anchor> all;
+  all.reserve(static_cast<std::size_t>(std::count_if(partner.begin(), partner.end(), [](uint32_t p) { return p != kNone; })));
   for (std::size_t i = 0; i < partner.size(); ++i)
     if (partner[i] != kNone) all.push_back({static_cast<uint32_t>(i), partner[i]});
   std::vector<uint32_t> tails;  // index into all of the smallest end of each length
@@ -215,11 +227,14 @@ struct Writer {
   std::size_t copy = 0, drop = 0, add = 0, add_from = 0;
 
   void Command(char op, std::size_t n) {
-    char line[16];
     while (n > 0) {
       const std::size_t part = std::min(n, kMaxDiffCount);
-      const int len = std::snprintf(line, sizeof line, "%c%zu\r\n", op, part);
-      out.text.append(line, static_cast<std::size_t>(len));
+      char digits[8];
+      std::size_t len = 0;
+      for (std::size_t v = part; v > 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+      out.text += op;
+      while (len > 0) out.text += digits[--len];
+      out.text += "\r\n";
       ++out.commands;
       if (op == 'A') {
         out.text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
@@ -243,6 +258,14 @@ struct Writer {
   // Old lines from i and new lines from j that the hashes call equal:
   // copied where the bytes agree, dropped and added where they do not.
   void Copy(std::size_t i, std::size_t j, std::size_t n) {
+    if (n == 0) return;
+    // The same bytes over the whole run are the same lines, each ended by
+    // the same line feed.
+    if (a.text.substr(a.start[i], a.start[i + n] - a.start[i]) == b.text.substr(b.start[j], b.start[j + n] - b.start[j])) {
+      if (drop + add > 0) FlushChange();
+      copy += n;
+      return;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       if (a.Line(i + k) == b.Line(j + k)) {
         if (drop + add > 0) FlushChange();
@@ -335,13 +358,22 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
   MadeDiff out;
   out.text.append(FirstLine(old_list));
   out.text += "\r\n";
-  const LineTable a = SplitLines(old_list, threads), b = SplitLines(new_list, threads);
+  // The two lists split at once, each on half the threads.
+  LineTable a, b;
+  const int half = std::max(1, threads / 2);
+  std::thread old_split([&] { a = SplitLines(old_list, half); });
+  b = SplitLines(new_list, std::max(1, threads - half));
+  old_split.join();
   const std::vector<Anchor> anchors = OrderedAnchors(UniquePartners(a, b, threads));
   Writer w{a, b, out};
   std::size_t i = 0, j = 0;
-  for (std::size_t k = 0; k <= anchors.size(); ++k) {
+  for (std::size_t k = 0; k <= anchors.size();) {
+    // The next run of anchors on neighbouring lines of both lists.
     const std::size_t ai = k < anchors.size() ? anchors[k].old_line : a.size();
     const std::size_t bj = k < anchors.size() ? anchors[k].new_line : b.size();
+    std::size_t run = k < anchors.size() ? 1 : 0;
+    while (k + run < anchors.size() && anchors[k + run].old_line == ai + run && anchors[k + run].new_line == bj + run)
+      ++run;
     std::size_t head = 0;
     while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
     w.Copy(i, j, head);
@@ -353,10 +385,10 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
       w.Drop(ai - tail - i);
       w.Add(j, bj - tail - j);
     }
-    w.Copy(ai - tail, bj - tail, tail);
-    if (k < anchors.size()) w.Copy(ai, bj, 1);
-    i = ai + (k < anchors.size() ? 1 : 0);
-    j = bj + (k < anchors.size() ? 1 : 0);
+    w.Copy(ai - tail, bj - tail, tail + run);
+    i = ai + run;
+    j = bj + run;
+    k += run == 0 ? 1 : run;
   }
   w.Finish();
   return out;
