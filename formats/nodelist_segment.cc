@@ -189,11 +189,7 @@ Segment ReadSegment(std::string_view segment) {
     s.fault = "its CRC is " + CrcText(Crc16Update(0, s.body)) + ", its first line says " + CrcText(*crc);
     return s;
   }
-  std::optional<BranchAddress> named = HeaderAddress(header);
-  if (!named) {
-    s.fault = "its first line names no branch (such as Net 2:240)";
-    return s;
-  }
+  const std::optional<BranchAddress> named = HeaderAddress(header);
   bool first = true;
   WalkList(s.body, [&](const WalkedLine& w, const NodelistWalk& walk) {
     if (first) {
@@ -203,17 +199,21 @@ Segment ReadSegment(std::string_view segment) {
         return false;
       }
       BranchAddress& a = s.address;
+      if (w.type == kZoneEntry) {  // a zone's line names it whole
+        a.tier = Tier::kZone;
+        a.zone = walk.zone_number;
+        return true;
+      }
+      if (!named || named->tier == Tier::kZone) {
+        s.fault = "its first line names no branch (such as Net 2:240)";
+        return false;
+      }
       a = *named;
       a.region_or_net = false;
-      a.tier = w.type == kZoneEntry ? Tier::kZone
-               : w.type == kRegionEntry ? Tier::kRegion
-               : w.type == kHostEntry  ? Tier::kNet
-                                       : Tier::kHub;
-      const uint16_t number = w.type == kZoneEntry ? walk.zone_number : w.type == kHubEntry ? walk.hub : walk.net;
-      const uint16_t want = a.tier == Tier::kZone ? a.zone : a.tier == Tier::kHub ? a.node : a.net;
-      if (number != want || (a.tier == Tier::kHub && named->tier != Tier::kHub) ||
-          (a.tier != Tier::kHub && named->tier == Tier::kHub) ||
-          (a.tier == Tier::kZone) != (named->tier == Tier::kZone)) {
+      a.tier = w.type == kRegionEntry ? Tier::kRegion : w.type == kHostEntry ? Tier::kNet : Tier::kHub;
+      const uint16_t number = w.type == kHubEntry ? walk.hub : walk.net;
+      const uint16_t want = a.tier == Tier::kHub ? a.node : a.net;
+      if (number != want || (a.tier == Tier::kHub) != (named->tier == Tier::kHub)) {
         s.fault = "its first entry is not the one of " + BranchName(*named);
         return false;
       }
