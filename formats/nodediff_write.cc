@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,11 +24,23 @@ constexpr std::size_t kMaxSteps = std::size_t{40} << 20;
 // Fewer lines than this to a thread are not worth starting it.
 constexpr std::size_t kLinesPerThread = 64 * 1024;
 
+// An array left unset when made, so that its pages are first touched by
+// the threads that fill it.
+template <typename T>
+struct Array {
+  std::unique_ptr<T[]> data;
+  std::size_t n = 0;
+  explicit Array(std::size_t size = 0) : data(new T[size]), n(size) {}
+  T& operator[](std::size_t i) { return data[i]; }
+  const T& operator[](std::size_t i) const { return data[i]; }
+  std::size_t size() const { return n; }
+};
+
 // A list's lines: where each starts (one more for the end) and its hash.
 struct LineTable {
   std::string_view text;
-  std::vector<std::size_t> start;
-  std::vector<uint64_t> hash;
+  Array<std::size_t> start;
+  Array<uint64_t> hash;
   std::size_t size() const { return hash.size(); }
   std::string_view Line(std::size_t i) const { return text.substr(start[i], start[i + 1] - start[i]); }
 };
@@ -85,36 +98,33 @@ LineTable SplitLines(std::string_view text, int threads) {
   t.text = text;
   const std::size_t parts =
       std::clamp<std::size_t>(text.size() / (kLinesPerThread * 64), 1, static_cast<std::size_t>(std::max(threads, 1)));
-  if (parts == 1) {
-    SplitRange(text, 0, text.size(), &t.start, &t.hash);
-    t.start.push_back(text.size());
-    return t;
-  }
   std::vector<std::size_t> cut(parts + 1);
   for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
   std::vector<std::vector<std::size_t>> starts(parts);
   std::vector<std::vector<uint64_t>> hashes(parts);
-  std::vector<std::thread> workers;
-  for (std::size_t p = 0; p < parts; ++p)
-    workers.emplace_back([&, p] {
-      starts[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
-      hashes[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
-      SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]);
-    });
-  for (std::thread& w : workers) w.join();
+  auto split = [&](std::size_t p) {
+    starts[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+    hashes[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+    SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]);
+  };
   std::vector<std::size_t> first(parts + 1, 0);
+  auto place = [&](std::size_t p) {
+    std::copy(starts[p].begin(), starts[p].end(), &t.start[first[p]]);
+    std::copy(hashes[p].begin(), hashes[p].end(), &t.hash[first[p]]);
+    starts[p] = {};
+    hashes[p] = {};
+  };
+  auto on_threads = [parts](auto&& job) {
+    if (parts == 1) return job(std::size_t{0});
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
+    for (std::thread& w : workers) w.join();
+  };
+  on_threads(split);
   for (std::size_t p = 0; p < parts; ++p) first[p + 1] = first[p] + hashes[p].size();
-  t.start.resize(first[parts] + 1);
-  t.hash.resize(first[parts]);
-  workers.clear();
-  for (std::size_t p = 0; p < parts; ++p)
-    workers.emplace_back([&, p] {
-      std::copy(starts[p].begin(), starts[p].end(), t.start.begin() + static_cast<long>(first[p]));
-      std::copy(hashes[p].begin(), hashes[p].end(), t.hash.begin() + static_cast<long>(first[p]));
-      starts[p] = {};
-      hashes[p] = {};
-    });
-  for (std::thread& w : workers) w.join();
+  t.start = Array<std::size_t>(first[parts] + 1);
+  t.hash = Array<uint64_t>(first[parts]);
+  on_threads(place);
   t.start[first[parts]] = text.size();
   return t;
 }
@@ -129,7 +139,7 @@ struct Slot {
 
 // For the old lines whose hash falls in part (of parts, a power of two):
 // the new line of the same hash where the hash stands once in each list.
-void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int shift, std::vector<uint32_t>* partner) {
+void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int shift, Array<uint32_t>* partner) {
   std::size_t room = 16;
   const std::size_t expected = (a.size() >> shift) + (a.size() >> (shift + 3)) + 16;
   while (room < 2 * expected) room *= 2;
@@ -167,55 +177,52 @@ void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int sh
     if (slot.old_line < kMany && slot.new_line < kMany) (*partner)[slot.old_line] = slot.new_line;
 }
 
-// For each old line: the new line it anchors to, or kNone.
-std::vector<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
-  std::vector<uint32_t> partner(a.size(), kNone);
+// The mark of a pair in the chain that anchors the script.
+constexpr uint32_t kChosen = uint32_t{1} << 31;
+bool Chosen(uint32_t partner) { return partner != kNone && (partner & kChosen) != 0; }
+
+// For each old line: the new line it pairs with, or kNone.
+Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
+  Array<uint32_t> partner(a.size());
   int shift = 0;
   while ((1 << (shift + 1)) <= threads && (a.size() >> (shift + 1)) >= kLinesPerThread && shift < 4) ++shift;
-  if (shift == 0) {
-    PairUnique(a, b, 0, 0, &partner);
-    return partner;
-  }
-  std::vector<std::thread> workers;
-  for (std::size_t p = 0; p < (std::size_t{1} << shift); ++p)
-    workers.emplace_back([&, p] { PairUnique(a, b, p, shift, &partner); });
-  for (std::thread& w : workers) w.join();
+  const std::size_t parts = std::size_t{1} << shift;
+  auto on_threads = [parts](auto&& job) {
+    if (parts == 1) return job(std::size_t{0});
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
+    for (std::thread& w : workers) w.join();
+  };
+  on_threads([&](std::size_t p) {
+    std::fill(&partner[0] + a.size() * p / parts, &partner[0] + a.size() * (p + 1) / parts, kNone);
+  });
+  // New line numbers must leave kChosen free (never so with lists of a
+  // gigabyte and less): beyond, nothing anchors.
+  if (b.size() < kChosen) on_threads([&](std::size_t p) { PairUnique(a, b, p, shift, &partner); });
   return partner;
 }
 
-struct Anchor {
-  uint32_t old_line, new_line;
-};
-
-// The longest run of anchors in the order of both lists (patience sorting).
-std::vector<Anchor> OrderedAnchors(const std::vector<uint32_t>& partner) {
-  std::vector<Anchor> all;
-  all.reserve(static_cast<std::size_t>(std::count_if(partner.begin(), partner.end(), [](uint32_t p) { return p != kNone; })));
-  for (std::size_t i = 0; i < partner.size(); ++i)
-    if (partner[i] != kNone) all.push_back({static_cast<uint32_t>(i), partner[i]});
-  std::vector<uint32_t> tails;  // index into all of the smallest end of each length
-  std::vector<uint32_t> before(all.size(), kNone);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const uint32_t j = all[i].new_line;
+// Marks with kChosen the longest chain of pairs in the order of both lists
+// (patience sorting).
+void ChooseAnchors(Array<uint32_t>& partner) {
+  std::vector<uint32_t> tails;  // the old line of the smallest end of each length
+  Array<uint32_t> before(partner.size());
+  for (std::size_t i = 0; i < partner.size(); ++i) {
+    const uint32_t j = partner[i];
+    if (j == kNone) continue;
     std::size_t len;
-    if (tails.empty() || all[tails.back()].new_line < j) {
+    if (tails.empty() || partner[tails.back()] < j) {
       len = tails.size();
       tails.push_back(0);
     } else {
       len = static_cast<std::size_t>(
-          std::lower_bound(tails.begin(), tails.end(), j, [&](uint32_t t, uint32_t v) { return all[t].new_line < v; }) -
+          std::lower_bound(tails.begin(), tails.end(), j, [&](uint32_t t, uint32_t v) { return partner[t] < v; }) -
           tails.begin());
     }
     tails[len] = static_cast<uint32_t>(i);
     before[i] = len == 0 ? kNone : tails[len - 1];
   }
-  std::vector<Anchor> chain(tails.size());
-  uint32_t at = tails.empty() ? kNone : tails.back();
-  for (std::size_t n = chain.size(); n > 0; --n) {
-    chain[n - 1] = all[at];
-    at = before[at];
-  }
-  return chain;
+  for (uint32_t at = tails.empty() ? kNone : tails.back(); at != kNone; at = before[at]) partner[at] |= kChosen;
 }
 
 // The commands as they are found, runs of a kind joined, written with their
@@ -299,8 +306,8 @@ struct Writer {
 bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineTable& b, std::size_t b0,
                  std::size_t b1, Writer& w) {
   const long n = static_cast<long>(a1 - a0), m = static_cast<long>(b1 - b0);
-  const uint64_t* x_hash = a.hash.data() + a0;
-  const uint64_t* y_hash = b.hash.data() + b0;
+  const uint64_t* x_hash = &a.hash[a0];
+  const uint64_t* y_hash = &b.hash[b0];
   const long max_d = std::min<long>(n + m, static_cast<long>(kMaxEdits));
   const long off = max_d + 1;
   std::vector<long> v(static_cast<std::size_t>(2 * max_d + 3), 0);
@@ -364,16 +371,20 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
   std::thread old_split([&] { a = SplitLines(old_list, half); });
   b = SplitLines(new_list, std::max(1, threads - half));
   old_split.join();
-  const std::vector<Anchor> anchors = OrderedAnchors(UniquePartners(a, b, threads));
+  Array<uint32_t> partner = UniquePartners(a, b, threads);
+  ChooseAnchors(partner);
+  out.text.reserve(new_list.size() / 4 + 64);
   Writer w{a, b, out};
   std::size_t i = 0, j = 0;
-  for (std::size_t k = 0; k <= anchors.size();) {
+  std::size_t next = 0;  // the old line where the next anchor is looked for
+  while (true) {
     // The next run of anchors on neighbouring lines of both lists.
-    const std::size_t ai = k < anchors.size() ? anchors[k].old_line : a.size();
-    const std::size_t bj = k < anchors.size() ? anchors[k].new_line : b.size();
-    std::size_t run = k < anchors.size() ? 1 : 0;
-    while (k + run < anchors.size() && anchors[k + run].old_line == ai + run && anchors[k + run].new_line == bj + run)
-      ++run;
+    while (next < a.size() && !Chosen(partner[next])) ++next;
+    const bool end = next == a.size();
+    const std::size_t ai = end ? a.size() : next;
+    const std::size_t bj = end ? b.size() : partner[next] & ~kChosen;
+    std::size_t run = end ? 0 : 1;
+    while (ai + run < a.size() && partner[ai + run] == ((bj + run) | kChosen)) ++run;
     std::size_t head = 0;
     while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
     w.Copy(i, j, head);
@@ -386,9 +397,10 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
       w.Add(j, bj - tail - j);
     }
     w.Copy(ai - tail, bj - tail, tail + run);
+    if (end) break;
     i = ai + run;
     j = bj + run;
-    k += run == 0 ? 1 : run;
+    next = i;
   }
   w.Finish();
   return out;
