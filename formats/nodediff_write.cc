@@ -308,6 +308,27 @@ bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineT
   const long n = static_cast<long>(a1 - a0), m = static_cast<long>(b1 - b0);
   const uint64_t* x_hash = &a.hash[a0];
   const uint64_t* y_hash = &b.hash[b0];
+  // One line on a side (a line changed, the most common stretch): copied
+  // where the other side has it, the rest dropped or added.
+  if (n == 1 || m == 1) {
+    const uint64_t* side = n == 1 ? y_hash : x_hash;
+    const long len = n == 1 ? m : n;
+    const long at = static_cast<long>(std::find(side, side + len, n == 1 ? x_hash[0] : y_hash[0]) - side);
+    const std::size_t p = static_cast<std::size_t>(at), rest = static_cast<std::size_t>(len - at - (at < len ? 1 : 0));
+    if (at == len) {
+      w.Drop(static_cast<std::size_t>(n));
+      w.Add(b0, static_cast<std::size_t>(m));
+    } else if (n == 1) {
+      w.Add(b0, p);
+      w.Copy(a0, b0 + p, 1);
+      w.Add(b0 + p + 1, rest);
+    } else {
+      w.Drop(p);
+      w.Copy(a0 + p, b0, 1);
+      w.Drop(rest);
+    }
+    return true;
+  }
   const long max_d = std::min<long>(n + m, static_cast<long>(kMaxEdits));
   const long off = max_d + 1;
   std::vector<long> v(static_cast<std::size_t>(2 * max_d + 3), 0);
