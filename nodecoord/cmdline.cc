@@ -11,8 +11,8 @@ enum OptionId { kDiff, kSegment, kMerge, kOutput, kQuiet, kHelp, kVersion };
 std::span<const platform::Option> Options() {
   static const platform::Option options[] = {
       {kDiff, "--diff", "", "",
-       "write the difference file from the list OLD to the list NEW\n"
-       "(operands OLD NEW)"},
+       "write the difference file from the list OLD to the list\n"
+       "NEW (operands OLD NEW)"},
       {kSegment, "--segment", "", "ADDRESS",
        "write the branch of LIST that ADDRESS coordinates as a\n"
        "segment: a zone (2:), a region or net (2:24, 2:240/0 for\n"
@@ -106,7 +106,8 @@ std::string HelpText() {
          "beside NEW for NEW = NODELIST.nnn, BASE.Dnn for another network's\n"
          "BASE.nnn). --segment writes the branch of LIST from the entry of ADDRESS\n"
          "to the next of the same or a higher tier, with a header line and CRC of\n"
-         "its own (by default ZONEz, REGIONr, NETn or HUBn-f .nnn beside LIST).\n"
+         "its own (by default ZONEz.nnn, REGIONr.nnn, NETn.nnn or HUBn-f.nnn\n"
+         "beside LIST).\n"
          "--merge replaces the same branch of LIST by the segment and recomputes\n"
          "the list's CRC (by default LIST itself is replaced). Lists are read with\n"
          "any line ends and written with CR LF; every file is written whole.\n\n"
