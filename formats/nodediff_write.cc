@@ -1,6 +1,7 @@
 #include "formats/nodediff_write.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,35 +53,54 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-// A line's hash, its CR LF included.
-uint64_t HashLine(const char* p, std::size_t n) {
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ (n * 0xff51afd7ed558ccdULL);
-  while (n >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
-    h ^= h >> 29;
-    p += 8;
-    n -= 8;
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  return Mix(h ^ w);
+constexpr uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
+
+// Adds eight bytes to a line's running hash.
+uint64_t Step(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+  return h ^ (h >> 29);
 }
 
-// The lines that start in [begin, end) of text, begin being a line's start.
+// The lines that start in [begin, end) of text, begin being a line's start:
+// where each starts and the hash of its bytes, its CR LF included. The line
+// ends are found in the same eight bytes at a time that are hashed.
 void SplitRange(std::string_view text, std::size_t begin, std::size_t end, std::vector<std::size_t>* start,
                 std::vector<uint64_t>* hash) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL, kLf = kOnes * '\n';
   const char* base = text.data();
   const char* stop = base + text.size();
-  std::size_t pos = begin;
-  while (pos < end) {
-    const char* p = base + pos;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
-    const std::size_t next = lf == nullptr ? text.size() : static_cast<std::size_t>(lf - base) + 1;
-    start->push_back(pos);
-    hash->push_back(HashLine(p, next - pos));
-    pos = next;
+  const char* p = base + begin;
+  const char* limit = base + end;
+  while (p < limit) {
+    const char* line = p;
+    uint64_t h = kSeed;
+    while (true) {
+      uint64_t w = 0;
+      if (std::endian::native == std::endian::little && stop - p >= 8) {
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ kLf;
+        const uint64_t found = (x - kOnes) & ~x & kHigh;  // the lowest set bit is the first LF
+        if (found == 0) {
+          h = Step(h, w);
+          p += 8;
+          continue;
+        }
+        const int bytes = __builtin_ctzll(found) / 8 + 1;
+        if (bytes < 8) w &= (uint64_t{1} << (8 * bytes)) - 1;
+        h = Step(h, w);
+        p += bytes;
+        break;
+      }
+      const std::size_t left = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, 8));
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', left));
+      const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - p) + 1 : left;
+      std::memcpy(&w, p, take);
+      h = Step(h, w);
+      p += take;
+      if (lf != nullptr || p == stop) break;
+    }
+    start->push_back(static_cast<std::size_t>(line - base));
+    hash->push_back(Mix(h ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL)));
   }
 }
 

@@ -141,6 +141,30 @@ TEST(MakeNodediffTest, GeneratedPairsRoundTrip) {
   }
 }
 
+// Lists large enough to be hashed and paired in parts on several threads
+// (and looked over for their line ends so): the same script as on one.
+TEST(MakeNodediffTest, LargeListsOnThreads) {
+  std::vector<std::string> old_lines = Numbered("Node", 0, 300000), new_lines;
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    if (i % 40 == 11) continue;
+    new_lines.push_back(i % 20 == 3 ? old_lines[i] + ",CM" : old_lines[i]);
+    if (i % 997 == 5) new_lines.push_back(";S comment");
+  }
+  std::string old_lf;
+  for (const std::string& l : old_lines) old_lf += l + "\n";
+  const std::string old_list = CrLf(old_lines), new_list = CrLf(new_lines);
+  std::string storage, parallel_storage;
+  const std::string distributed = old_list + "\x1a";
+  const std::string_view as_is = NormalizeLines(distributed, &parallel_storage, 4);
+  EXPECT_EQ(as_is.data(), distributed.data());  // taken as it is, no copy
+  EXPECT_EQ(as_is.size(), old_list.size());
+  EXPECT_TRUE(NormalizeLines(old_lf, &parallel_storage, 4) == NormalizeLines(old_lf, &storage));
+  const MadeDiff one = MakeNodediff(old_list, new_list, 1);
+  const MadeDiff four = RoundTrip(old_list, new_list, 4);
+  EXPECT_TRUE(one.text == four.text);
+  EXPECT_EQ(four.dropped, 22500u);
+}
+
 // The real weekly lists: the round trip, and a file no larger than 105 %
 // of the difference file published for the same week.
 TEST(MakeNodediffTest, RealPairs) {
