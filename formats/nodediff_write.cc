@@ -20,7 +20,7 @@ constexpr uint32_t kMany = UINT32_MAX - 1;
 // The most edits the O(ND) search looks for between two anchors, and the
 // most steps it takes there; beyond either the stretch is dropped and added.
 constexpr std::size_t kMaxEdits = 2000;
-constexpr std::size_t kMaxSteps = std::size_t{40} << 20;
+constexpr std::size_t kMaxSteps = 40000000;
 
 // Fewer lines than this to a thread are not worth starting it.
 constexpr std::size_t kLinesPerThread = 64 * 1024;
