@@ -15,7 +15,7 @@
 #include "formats/nodelist_crc.h"
 #include "fuzz/fuzz_support.h"
 #include "nodeupdate/listfile.h"
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -23,12 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t nul = input.find('\0');
   std::string old_storage, diff_storage;
-  const std::string_view old_list = nodeupdate::NormalizeLines(input.substr(0, nul), &old_storage);
-  const std::string_view diff = nodeupdate::NormalizeLines(
+  const std::string_view old_list = formats::NormalizeLines(input.substr(0, nul), &old_storage);
+  const std::string_view diff = formats::NormalizeLines(
       nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1), &diff_storage);
-  nodeupdate::DiffResult r = nodeupdate::ApplyNodediff(old_list, diff);
-  if (r.fault != nodeupdate::DiffFault::kNone) return 0;
-  const std::string result = nodeupdate::Join(r.list);
+  formats::DiffResult r = formats::ApplyNodediff(old_list, diff);
+  if (r.fault != formats::DiffFault::kNone) return 0;
+  const std::string result = formats::Join(r.list);
 
   std::string handed;
   nodeupdate::WritePieces(r.list, buffer, [&](std::string_view bytes) {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char header[64];
   std::snprintf(header, sizeof header, ";Fuzz list -- Day number 107 : %05u\r\n",
                 static_cast<unsigned>(formats::Crc16Update(0, result)));
-  nodeupdate::Pieces pieces = {header};
+  formats::Pieces pieces = {header};
   pieces.insert(pieces.end(), r.list.begin(), r.list.end());
   const std::string expected = header + result + "\x1a";
   const std::string path = fuzz::ScratchDir() + "/NODELIST.107";

@@ -13,11 +13,11 @@
 
 #include "formats/nodelist_crc.h"
 #include "fuzz/fuzz_support.h"
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 
 namespace {
 
-using nodeupdate::DiffFault;
+using formats::DiffFault;
 
 // The lines of a text in the in-memory form, each with its CR LF.
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -45,7 +45,7 @@ bool ModelCommand(std::string_view line, char* op, std::size_t* count) {
 }
 
 struct Model {
-  DiffFault fault = DiffFault::kNone;
+  formats::DiffFault fault = formats::DiffFault::kNone;
   std::size_t line = 0;
   std::string list;
   std::size_t lines = 0;
@@ -55,7 +55,7 @@ Model ApplyModel(std::string_view old_list, std::string_view diff) {
   const std::vector<std::string_view> a = SplitLines(old_list), d = SplitLines(diff);
   Model m;
   if (d.empty() || WithoutEnd(d[0]) != formats::FirstLine(old_list)) {
-    m.fault = DiffFault::kFirstLine;
+    m.fault = formats::DiffFault::kFirstLine;
     m.line = 1;
     return m;
   }
@@ -64,20 +64,20 @@ Model ApplyModel(std::string_view old_list, std::string_view diff) {
   for (; i < d.size(); ++i) {
     char op = 0;
     std::size_t count = 0;
-    if (!ModelCommand(WithoutEnd(d[i]), &op, &count)) return {DiffFault::kBadCommand, i + 1, "", 0};
+    if (!ModelCommand(WithoutEnd(d[i]), &op, &count)) return {formats::DiffFault::kBadCommand, i + 1, "", 0};
     if (op == 'A') {
-      if (count > d.size() - i - 1) return {DiffFault::kPastDiffEnd, i + 1, "", 0};
+      if (count > d.size() - i - 1) return {formats::DiffFault::kPastDiffEnd, i + 1, "", 0};
       for (std::size_t k = 1; k <= count; ++k) m.list += d[i + k];
       m.lines += count;
       i += count;
       continue;
     }
-    if (count > a.size() - at) return {DiffFault::kPastOldEnd, i + 1, "", 0};
+    if (count > a.size() - at) return {formats::DiffFault::kPastOldEnd, i + 1, "", 0};
     for (std::size_t k = 0; op == 'C' && k < count; ++k) m.list += a[at + k];
     if (op == 'C') m.lines += count;
     at += count;
   }
-  if (at != a.size()) return {DiffFault::kOldLeftOver, i, "", 0};
+  if (at != a.size()) return {formats::DiffFault::kOldLeftOver, i, "", 0};
   return m;
 }
 
@@ -102,17 +102,17 @@ std::string MakeDiff(std::string_view a_text, std::string_view b_text) {
 }
 
 void CheckApplied(std::string_view old_list, std::string_view diff) {
-  nodeupdate::DiffResult r = nodeupdate::ApplyNodediff(old_list, diff);
+  formats::DiffResult r = formats::ApplyNodediff(old_list, diff);
   Model m = ApplyModel(old_list, diff);
   FUZZ_CHECK(r.fault == m.fault);
-  FUZZ_CHECK(r.fault == DiffFault::kNone || r.diff_line == m.line);
-  FUZZ_CHECK((r.fault == DiffFault::kNone) == nodeupdate::DescribeFault(r).empty());
-  if (r.fault != DiffFault::kNone) return;
-  const std::string joined = nodeupdate::Join(r.list);
+  FUZZ_CHECK(r.fault == formats::DiffFault::kNone || r.diff_line == m.line);
+  FUZZ_CHECK((r.fault == formats::DiffFault::kNone) == formats::DescribeFault(r).empty());
+  if (r.fault != formats::DiffFault::kNone) return;
+  const std::string joined = formats::Join(r.list);
   FUZZ_CHECK(joined == m.list);
-  FUZZ_CHECK(r.lines == m.lines && nodeupdate::CountLines(joined) == r.lines);
-  nodeupdate::ListCheck pieces = nodeupdate::CheckList(r.list, r.lines);
-  nodeupdate::ListCheck whole = nodeupdate::CheckList({joined}, r.lines);
+  FUZZ_CHECK(r.lines == m.lines && formats::CountLines(joined) == r.lines);
+  formats::ListCheck pieces = formats::CheckList(r.list, r.lines);
+  formats::ListCheck whole = formats::CheckList({joined}, r.lines);
   FUZZ_CHECK(pieces.crc == whole.crc && pieces.header_crc == whole.header_crc);
   if (!joined.empty()) FUZZ_CHECK(whole.crc == formats::NodelistBodyCrc(joined));
 }
@@ -123,26 +123,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t nul = input.find('\0');
   std::string old_storage, diff_storage;
-  const std::string_view old_list = nodeupdate::NormalizeLines(input.substr(0, nul), &old_storage);
-  const std::string_view diff = nodeupdate::NormalizeLines(
+  const std::string_view old_list = formats::NormalizeLines(input.substr(0, nul), &old_storage);
+  const std::string_view diff = formats::NormalizeLines(
       nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1), &diff_storage);
   for (std::string_view text : {old_list, diff}) {
     std::string again;
-    FUZZ_CHECK(nodeupdate::NormalizeLines(text, &again).data() == text.data());
+    FUZZ_CHECK(formats::NormalizeLines(text, &again).data() == text.data());
     FUZZ_CHECK(text.empty() || text.substr(text.size() - 2) == "\r\n");
     FUZZ_CHECK(text.find('\x1a') == std::string_view::npos);
   }
-  const int day = nodeupdate::HeaderDay(formats::FirstLine(diff));
+  const int day = formats::HeaderDay(formats::FirstLine(diff));
   FUZZ_CHECK(day >= 0 && day <= 366);
   CheckApplied(old_list, diff);
   // The second text taken as the new list.
   const std::string made = MakeDiff(old_list, diff);
-  nodeupdate::DiffResult r = nodeupdate::ApplyNodediff(old_list, made);
-  FUZZ_CHECK(r.fault == DiffFault::kNone);
-  FUZZ_CHECK(nodeupdate::Join(r.list) == diff);
+  formats::DiffResult r = formats::ApplyNodediff(old_list, made);
+  FUZZ_CHECK(r.fault == formats::DiffFault::kNone);
+  FUZZ_CHECK(formats::Join(r.list) == diff);
   // The day of the list it makes, read from its first commands alone.
-  FUZZ_CHECK(nodeupdate::NewListDay(made) == (diff.empty() ? 0 : nodeupdate::HeaderDay(formats::FirstLine(diff))));
-  const int new_day = nodeupdate::NewListDay(diff);
+  FUZZ_CHECK(formats::NewListDay(made) == (diff.empty() ? 0 : formats::HeaderDay(formats::FirstLine(diff))));
+  const int new_day = formats::NewListDay(diff);
   FUZZ_CHECK(new_day >= 0 && new_day <= 366);
   return 0;
 }

@@ -61,7 +61,7 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
   return platform::Ok();
 }
 
-void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write) {
+void WritePieces(const formats::Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write) {
   std::string gathered;
   gathered.reserve(buffer);
   auto flush = [&] {
@@ -106,7 +106,7 @@ struct StreamCheck {
       bytes.remove_prefix(lf + 1);
     }
     crc = formats::Crc16Update(crc, bytes);
-    lines += CountLines(bytes);
+    lines += formats::CountLines(bytes);
   }
   void Add(std::string_view bytes) {
     if (bytes.empty()) return;
@@ -126,7 +126,7 @@ struct StreamCheck {
     w.check.crc = crc;
     w.check.first_line = formats::FirstLine(first_line);
     w.check.header_crc = formats::HeaderCrc(w.check.first_line);
-    w.check.header_day = HeaderDay(w.check.first_line);
+    w.check.header_day = formats::HeaderDay(w.check.first_line);
     return w;
   }
 };
@@ -150,7 +150,7 @@ platform::Failure ReadBack(platform::DosFile& file, WrittenList* written) {
 
 }  // namespace
 
-platform::Failure WriteList(const std::string& path, const Pieces& pieces, int day, WrittenList* written) {
+platform::Failure WriteList(const std::string& path, const formats::Pieces& pieces, int day, WrittenList* written) {
   *written = WrittenList{};
   platform::ReplacingFile out;
   if (platform::Failure f = platform::CreateReplacing(path, &out)) {
@@ -161,7 +161,7 @@ platform::Failure WriteList(const std::string& path, const Pieces& pieces, int d
       f.reason = "it is a directory";
     return f;
   }
-  Pieces all = pieces;
+  formats::Pieces all = pieces;
   const char ctrl_z[] = {platform::kCtrlZ};
   all.push_back(std::string_view(ctrl_z, 1));
   // A file written through (a device, a FIFO) cannot be read back: the

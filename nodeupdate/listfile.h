@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 #include "platform/failure.h"
 #include "platform/wholefile.h"
 
@@ -49,11 +49,11 @@ inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 // Hands the pieces to write as writes of at most buffer bytes gathered from
 // small pieces, or one large piece alone, so that the bytes arrive in the
 // pieces' order whatever their sizes.
-void WritePieces(const Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write);
+void WritePieces(const formats::Pieces& pieces, std::size_t buffer, const std::function<void(std::string_view)>& write);
 
 // A new list's file as it was read back before it was renamed into place.
 struct WrittenList {
-  ListCheck check;  // of its bytes, the Ctrl-Z at the end left out
+  formats::ListCheck check;  // of its bytes, the Ctrl-Z at the end left out
   bool ends_with_ctrl_z = false;
   bool in_place = false;  // it was good and is renamed into place
   // A good list: its CRC matches its first line, which names day.
@@ -66,7 +66,7 @@ struct WrittenList {
 // is a good list of day; otherwise the temporary goes and the old file
 // stays. A failed file operation is the failure given back, and leaves the
 // old file as it was. *written: the list as written and read back.
-platform::Failure WriteList(const std::string& path, const Pieces& pieces, int day, WrittenList* written);
+platform::Failure WriteList(const std::string& path, const formats::Pieces& pieces, int day, WrittenList* written);
 
 }  // namespace nodeupdate
 

@@ -21,13 +21,13 @@ std::vector<std::string> PiecesOfSizes(const std::vector<std::size_t>& sizes) {
   return pieces;
 }
 
-Pieces Views(const std::vector<std::string>& pieces) { return Pieces(pieces.begin(), pieces.end()); }
+formats::Pieces Views(const std::vector<std::string>& pieces) { return formats::Pieces(pieces.begin(), pieces.end()); }
 
 // Every run of three piece sizes from 0 to just over the buffer: the bytes
 // come in order, and no write is larger than the buffer unless it is one
 // piece alone.
 // The list as WriteList wrote it; a failed file operation fails the test.
-WrittenList Written(const std::string& path, const Pieces& pieces, int day) {
+WrittenList Written(const std::string& path, const formats::Pieces& pieces, int day) {
   WrittenList w;
   EXPECT_FALSE(WriteList(path, pieces, day, &w));
   return w;
@@ -47,7 +47,7 @@ TEST(WritePieces, BytesComeInOrderForEverySizeAroundTheLimits) {
           EXPECT_TRUE(bytes.size() <= kBuffer || bytes.size() == a || bytes.size() == b || bytes.size() == c);
           written.append(bytes);
         });
-        ASSERT_EQ(written, Join(Views(pieces))) << a << " " << b << " " << c;
+        ASSERT_EQ(written, formats::Join(Views(pieces))) << a << " " << b << " " << c;
       }
 }
 
@@ -98,7 +98,7 @@ TEST(WriteList, PiecesAroundTheBufferLimitsGiveTheListInOrder) {
     EXPECT_TRUE(w.in_place);
     EXPECT_EQ(dir.Read("NODELIST.107"), t.file) << sizes[1];
     EXPECT_EQ(w.check.crc, formats::NodelistBodyCrc(t.file));
-    EXPECT_EQ(w.check.lines, CountLines(t.file.substr(0, t.file.size() - 1)));
+    EXPECT_EQ(w.check.lines, formats::CountLines(t.file.substr(0, t.file.size() - 1)));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"NODELIST.107"});
   }
 }

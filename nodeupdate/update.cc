@@ -12,7 +12,7 @@
 #include "nodeupdate/archive.h"
 #include "nodeupdate/exitcodes.h"
 #include "nodeupdate/listfile.h"
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 #include "platform/dosfile.h"
 #include "platform/dosfind.h"
 #include "platform/fatal.h"
@@ -29,7 +29,7 @@ struct Chain {
   int day = 0;                       // the newest list's day; 0 when there is none
   std::string name;                  // its name in reports ("NODELIST.362")
   std::string path;                  // where it is read from while not loaded
-  Pieces list;                       // its lines, once loaded
+  formats::Pieces list;                       // its lines, once loaded
   bool loaded = false;
   std::vector<std::unique_ptr<HeldText>> held;  // what the pieces point into
   std::vector<formats::DayFile> written;        // the lists this run wrote
@@ -176,7 +176,7 @@ platform::RunEnd ChainText(Chain& chain, std::FILE* err, std::string_view* text)
       ErrorLine(err, chain.name + " cannot be read: " + why);
       return kExitCrcFails;
     }
-    held->text = NormalizeLines(held->text, &held->made);
+    held->text = formats::NormalizeLines(held->text, &held->made);
     chain.list = {held->text};
     chain.held.clear();
     chain.held.push_back(std::move(held));
@@ -184,7 +184,7 @@ platform::RunEnd ChainText(Chain& chain, std::FILE* err, std::string_view* text)
   }
   if (chain.list.size() != 1) {
     auto held = std::make_unique<HeldText>();
-    held->made = Join(chain.list);
+    held->made = formats::Join(chain.list);
     held->text = held->made;
     chain.list = {held->text};
     chain.held.clear();
@@ -221,7 +221,7 @@ platform::RunEnd ReadSource(const UpdateOptions& o, const Source& src, HeldText*
     }
   }
   std::string normalized;
-  held->text = NormalizeLines(held->text, &normalized);
+  held->text = formats::NormalizeLines(held->text, &normalized);
   if (held->text.data() == normalized.data()) {
     held->made = std::move(normalized);
     held->text = held->made;
@@ -230,14 +230,14 @@ platform::RunEnd ReadSource(const UpdateOptions& o, const Source& src, HeldText*
 }
 
 // "NODELIST.362 + NODEDIFF.003 -> NODELIST.003, 34,788 lines, CRC 02616".
-std::string StepLine(const std::string& step, const std::string& result, const ListCheck& check) {
+std::string StepLine(const std::string& step, const std::string& result, const formats::ListCheck& check) {
   return step + " -> " + result + ", " + GroupedNumber(static_cast<long long>(check.lines)) + " lines, CRC " +
          formats::CrcText(check.crc);
 }
 
 // Why a list read back is not good.
 std::string WrittenFault(const WrittenList& w, int day) {
-  if (!w.check.Ok()) return DescribeCheckFault(w.check);
+  if (!w.check.Ok()) return formats::DescribeCheckFault(w.check);
   if (w.check.header_day != day) return "its first line names another day";
   return "it does not end with a Ctrl-Z";
 }
@@ -246,11 +246,11 @@ std::string WrittenFault(const WrittenList& w, int day) {
 platform::RunEnd CheckNewest(Chain& chain, std::FILE* err) {
   std::string_view text;
   if (platform::RunEnd end = ChainText(chain, err, &text); end.code != kExitCurrent) return end;
-  ListCheck check = CheckList({text}, CountLines(text));
+  formats::ListCheck check = formats::CheckList({text}, formats::CountLines(text));
   if (check.Ok()) return kExitCurrent;
   ErrorLine(err, chain.name + " is damaged: " +
                      (check.header_crc ? "its CRC is " + formats::CrcText(check.crc) + ", " : std::string()) +
-                     DescribeCheckFault(check));
+                     formats::DescribeCheckFault(check));
   return kExitCrcFails;
 }
 
@@ -268,12 +268,12 @@ bool ReportedListText(Chain& chain, HeldText* spare, std::string_view* text) {
 // "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
 // chain's newest one, and with --changes each change. Nothing for a list
 // that follows none, or one whose list before it cannot be read.
-void ReportChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const Pieces& list,
+void ReportChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const formats::Pieces& list,
                    const std::string& result, std::FILE* out) {
   if (out == nullptr || chain.day == 0) return;
   HeldText spare;
   if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return;
-  const std::string joined = list.size() == 1 ? std::string() : Join(list);
+  const std::string joined = list.size() == 1 ? std::string() : formats::Join(list);
   const std::string_view new_text = list.size() == 1 ? list[0] : std::string_view(joined);
   const formats::NodelistChanges changes = formats::CompareNodelists(old_text, new_text);
   Line(out, result + ": " + formats::ChangeCounts(changes));
@@ -291,21 +291,21 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   if (platform::RunEnd end = ReadSource(o, src, held.get(), err); end.code != kExitCurrent) return end;
   const std::string_view text = held->text;
   std::string step = label;
-  Pieces list;
+  formats::Pieces list;
   std::size_t lines = 0;
   std::string_view old_list;  // the chain's list, where the step read it
   if (src.is_list) {
     list = {text};
-    lines = CountLines(text);
+    lines = formats::CountLines(text);
   } else {
     if (chain.day == 0) {
       ErrorLine(err, "there is no nodelist for " + label + " to apply to");
       return kExitNoNodelist;
     }
     if (platform::RunEnd end = ChainText(chain, err, &old_list); end.code != kExitCurrent) return end;
-    DiffResult r = ApplyNodediff(old_list, text);
-    if (r.fault == DiffFault::kFirstLine) {
-      int for_day = HeaderDay(formats::FirstLine(text));
+    formats::DiffResult r = formats::ApplyNodediff(old_list, text);
+    if (r.fault == formats::DiffFault::kFirstLine) {
+      int for_day = formats::HeaderDay(formats::FirstLine(text));
       // A file for the list of its own day or a later one: no list that
       // could still come closes that.
       if (for_day != 0 && for_day != chain.day && (for_day == src.day || NewerThan(for_day, src.day))) {
@@ -319,8 +319,8 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
         return kExitGap;
       }
     }
-    if (r.fault != DiffFault::kNone) {
-      ErrorLine(err, label + " does not fit " + chain.name + ": " + DescribeFault(r));
+    if (r.fault != formats::DiffFault::kNone) {
+      ErrorLine(err, label + " does not fit " + chain.name + ": " + formats::DescribeFault(r));
       return kExitDoesNotFit;
     }
     list = std::move(r.list);
@@ -329,9 +329,9 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   }
   const std::string result = ListName(chain.base, src.day);
   const std::string refused = "; " + result + " is not written";
-  ListCheck check = CheckList(list, lines);
+  formats::ListCheck check = formats::CheckList(list, lines);
   if (!check.Ok()) {
-    ErrorLine(err, StepLine(step, result, check) + " fails: " + DescribeCheckFault(check) + refused);
+    ErrorLine(err, StepLine(step, result, check) + " fails: " + formats::DescribeCheckFault(check) + refused);
     return kExitCrcFails;
   }
   if (check.header_day != src.day) {
@@ -451,7 +451,7 @@ platform::Failure LetteredDay(const std::string& dir, Source* src) {
   if (platform::Failure f = ReadInput(platform::JoinDir(dir, src->name), kMaxFileBytes, &held, &src->error)) return f;
   if (!src->error.empty()) return platform::Ok();
   std::string normalized;
-  const int day = NewListDay(NormalizeLines(held.text, &normalized));
+  const int day = formats::NewListDay(formats::NormalizeLines(held.text, &normalized));
   if (day == 0)
     src->error = "its first command adds no first line of a new list";
   else if (day % 100 != src->digits)

@@ -1,13 +1,15 @@
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "formats/nodelist_crc.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
 
-namespace nodeupdate {
+namespace formats {
 namespace {
 
 // True when every line of text ends with CR LF and no CR or LF stands alone.
@@ -19,6 +21,26 @@ bool IsNormalized(std::string_view text) {
     if (lf == nullptr || lf == p) return false;
     if (std::memchr(p, '\r', static_cast<std::size_t>(lf - p)) != lf - 1) return false;
     p = lf + 1;
+  }
+  return true;
+}
+
+// True when in [begin, end) of text every LF follows a CR and every CR
+// stands before an LF: the parts of a text looked at one by one agree with
+// IsNormalized of the whole.
+bool IsNormalizedPart(std::string_view text, std::size_t begin, std::size_t end) {
+  const char* base = text.data();
+  for (char c : {'\n', '\r'}) {
+    const char* p = base + begin;
+    const char* stop = base + end;
+    while (p < stop) {
+      const char* at = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(stop - p)));
+      if (at == nullptr) break;
+      const std::size_t pos = static_cast<std::size_t>(at - base);
+      if (c == '\n' ? pos == 0 || base[pos - 1] != '\r' : pos + 1 >= text.size() || base[pos + 1] != '\n')
+        return false;
+      p = at + 1;
+    }
   }
   return true;
 }
@@ -80,6 +102,23 @@ std::string_view NormalizeLines(std::string_view raw, std::string* storage) {
     if (pos < raw.size() && raw[pos] == '\n') ++pos;
   }
   return out;
+}
+
+std::string_view NormalizeLines(std::string_view raw, std::string* storage, int threads) {
+  // Fewer bytes than this to a thread are not worth starting it.
+  constexpr std::size_t kBytesPerThread = std::size_t{4} << 20;
+  const std::size_t parts =
+      std::clamp<std::size_t>(raw.size() / kBytesPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
+  if (parts == 1) return NormalizeLines(raw, storage);
+  const std::string_view text = raw.substr(0, raw.find(platform::kCtrlZ));
+  std::vector<char> good(parts, 0);
+  std::vector<std::thread> workers;
+  for (std::size_t p = 0; p < parts; ++p)
+    workers.emplace_back(
+        [&, p] { good[p] = IsNormalizedPart(text, text.size() * p / parts, text.size() * (p + 1) / parts); });
+  for (std::thread& w : workers) w.join();
+  if (text.ends_with('\n') && std::all_of(good.begin(), good.end(), [](char g) { return g != 0; })) return text;
+  return NormalizeLines(raw, storage);
 }
 
 std::size_t CountLines(std::string_view text) {
@@ -237,4 +276,4 @@ int NewListDay(std::string_view diff) {
   return 0;
 }
 
-}  // namespace nodeupdate
+}  // namespace formats

@@ -6,8 +6,8 @@
 // its own: "Ann" adds the nn lines that follow it, "Cnn" copies the next nn
 // lines of the old list, "Dnn" passes over the next nn lines of the old list.
 // The old list must be used up exactly when the commands end.
-#ifndef NODEUPDATE_NODEDIFF_H_
-#define NODEUPDATE_NODEDIFF_H_
+#ifndef FORMATS_NODEDIFF_H_
+#define FORMATS_NODEDIFF_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nodeupdate {
+namespace formats {
 
 // A list as pieces of other texts, in order, each of whole lines.
 using Pieces = std::vector<std::string_view>;
@@ -25,6 +25,8 @@ using Pieces = std::vector<std::string_view>;
 // in the in-memory form: raw itself up to a Ctrl-Z when it is already in
 // that form, otherwise a copy made in *storage.
 std::string_view NormalizeLines(std::string_view raw, std::string* storage);
+// The same, the text looked over by up to threads threads at once.
+std::string_view NormalizeLines(std::string_view raw, std::string* storage, int threads);
 
 // The number of lines of a text in the in-memory form.
 std::size_t CountLines(std::string_view text);
@@ -87,6 +89,6 @@ int NewListDay(std::string_view diff);
 // it passes. What is quoted of the line is escaped.
 std::string DescribeCheckFault(const ListCheck& check);
 
-}  // namespace nodeupdate
+}  // namespace formats
 
-#endif  // NODEUPDATE_NODEDIFF_H_
+#endif  // FORMATS_NODEDIFF_H_

@@ -1,13 +1,13 @@
-#include "nodeupdate/nodediff.h"
+#include "formats/nodediff.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "nodeupdate/test_lists.h"
+#include "formats/test_lists.h"
 
-namespace nodeupdate {
+namespace formats {
 namespace {
 
 using testing::CrLf;
@@ -168,4 +168,4 @@ TEST(ApplyNodediffTest, RealDifferenceFileGivesTheRealList) {
 }
 
 }  // namespace
-}  // namespace nodeupdate
+}  // namespace formats

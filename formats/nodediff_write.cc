@@ -1,0 +1,450 @@
+#include "formats/nodediff_write.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "formats/nodelist_crc.h"
+
+namespace formats {
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kMany = UINT32_MAX - 1;
+
+// The most edits the O(ND) search looks for between two anchors, and the
+// most steps it takes there; beyond either the stretch is dropped and added.
+constexpr std::size_t kMaxEdits = 2000;
+constexpr std::size_t kMaxSteps = 40000000;
+
+// Fewer lines than this to a thread are not worth starting it.
+constexpr std::size_t kLinesPerThread = 64 * 1024;
+
+// An array left unset when made, so that its pages are first touched by
+// the threads that fill it.
+template <typename T>
+struct Array {
+  std::unique_ptr<T[]> data;
+  std::size_t n = 0;
+  explicit Array(std::size_t size = 0) : data(new T[size]), n(size) {}
+  T& operator[](std::size_t i) { return data[i]; }
+  const T& operator[](std::size_t i) const { return data[i]; }
+  std::size_t size() const { return n; }
+};
+
+// A list's lines: where each starts (one more for the end) and its hash.
+struct LineTable {
+  std::string_view text;
+  Array<std::size_t> start;
+  Array<uint64_t> hash;
+  std::size_t size() const { return hash.size(); }
+  std::string_view Line(std::size_t i) const { return text.substr(start[i], start[i + 1] - start[i]); }
+};
+
+uint64_t Mix(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+constexpr uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
+
+// Adds eight bytes to a line's running hash.
+uint64_t Step(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0x9e3779b97f4a7c15ULL;
+  return h ^ (h >> 29);
+}
+
+// The lines that start in [begin, end) of text, begin being a line's start:
+// where each starts and the hash of its bytes, its CR LF included. The line
+// ends are found in the same eight bytes at a time that are hashed.
+void SplitRange(std::string_view text, std::size_t begin, std::size_t end, std::vector<std::size_t>* start,
+                std::vector<uint64_t>* hash) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL, kLf = kOnes * '\n';
+  const char* base = text.data();
+  const char* stop = base + text.size();
+  const char* p = base + begin;
+  const char* limit = base + end;
+  while (p < limit) {
+    const char* line = p;
+    uint64_t h = kSeed;
+    while (true) {
+      uint64_t w = 0;
+      if (std::endian::native == std::endian::little && stop - p >= 8) {
+        std::memcpy(&w, p, 8);
+        const uint64_t x = w ^ kLf;
+        const uint64_t found = (x - kOnes) & ~x & kHigh;  // the lowest set bit is the first LF
+        if (found == 0) {
+          h = Step(h, w);
+          p += 8;
+          continue;
+        }
+        const int bytes = __builtin_ctzll(found) / 8 + 1;
+        if (bytes < 8) w &= (uint64_t{1} << (8 * bytes)) - 1;
+        h = Step(h, w);
+        p += bytes;
+        break;
+      }
+      const std::size_t left = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, 8));
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', left));
+      const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - p) + 1 : left;
+      std::memcpy(&w, p, take);
+      h = Step(h, w);
+      p += take;
+      if (lf != nullptr || p == stop) break;
+    }
+    start->push_back(static_cast<std::size_t>(line - base));
+    hash->push_back(Mix(h ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL)));
+  }
+}
+
+// The first line start at or after pos.
+std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
+  if (pos == 0 || pos >= text.size()) return std::min(pos, text.size());
+  std::size_t lf = text.find('\n', pos - 1);
+  return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+// The lines of text, hashed in up to threads parts at once: each part's
+// lines found and hashed on its own, then put in place together.
+LineTable SplitLines(std::string_view text, int threads) {
+  LineTable t;
+  t.text = text;
+  const std::size_t parts =
+      std::clamp<std::size_t>(text.size() / (kLinesPerThread * 64), 1, static_cast<std::size_t>(std::max(threads, 1)));
+  std::vector<std::size_t> cut(parts + 1);
+  for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
+  std::vector<std::vector<std::size_t>> starts(parts);
+  std::vector<std::vector<uint64_t>> hashes(parts);
+  auto split = [&](std::size_t p) {
+    starts[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+    hashes[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
+    SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]);
+  };
+  std::vector<std::size_t> first(parts + 1, 0);
+  auto place = [&](std::size_t p) {
+    std::copy(starts[p].begin(), starts[p].end(), &t.start[first[p]]);
+    std::copy(hashes[p].begin(), hashes[p].end(), &t.hash[first[p]]);
+    starts[p] = {};
+    hashes[p] = {};
+  };
+  auto on_threads = [parts](auto&& job) {
+    if (parts == 1) return job(std::size_t{0});
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
+    for (std::thread& w : workers) w.join();
+  };
+  on_threads(split);
+  for (std::size_t p = 0; p < parts; ++p) first[p + 1] = first[p] + hashes[p].size();
+  t.start = Array<std::size_t>(first[parts] + 1);
+  t.hash = Array<uint64_t>(first[parts]);
+  on_threads(place);
+  t.start[first[parts]] = text.size();
+  return t;
+}
+
+// One slot of the table of hashes: the old and the new line of that hash,
+// kMany when it stands more than once in its list.
+struct Slot {
+  uint64_t hash;
+  uint32_t old_line;
+  uint32_t new_line;
+};
+
+// For the old lines whose hash falls in part (of parts, a power of two):
+// the new line of the same hash where the hash stands once in each list.
+void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int shift, Array<uint32_t>* partner) {
+  std::size_t room = 16;
+  const std::size_t expected = (a.size() >> shift) + (a.size() >> (shift + 3)) + 16;
+  while (room < 2 * expected) room *= 2;
+  const std::size_t mask = room - 1;
+  std::vector<Slot> table(room, Slot{0, kNone, kNone});
+  auto in_part = [&](uint64_t h) { return shift == 0 || (h >> (64 - shift)) == part; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const uint64_t h = a.hash[i];
+    if (!in_part(h)) continue;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      Slot& slot = table[s];
+      if (slot.old_line == kNone) {
+        slot = Slot{h, static_cast<uint32_t>(i), kNone};
+        break;
+      }
+      if (slot.hash == h) {
+        slot.old_line = kMany;
+        break;
+      }
+    }
+  }
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    const uint64_t h = b.hash[j];
+    if (!in_part(h)) continue;
+    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
+      Slot& slot = table[s];
+      if (slot.old_line == kNone) break;
+      if (slot.hash == h) {
+        slot.new_line = slot.new_line == kNone ? static_cast<uint32_t>(j) : kMany;
+        break;
+      }
+    }
+  }
+  for (const Slot& slot : table)
+    if (slot.old_line < kMany && slot.new_line < kMany) (*partner)[slot.old_line] = slot.new_line;
+}
+
+// The mark of a pair in the chain that anchors the script.
+constexpr uint32_t kChosen = uint32_t{1} << 31;
+bool Chosen(uint32_t partner) { return partner != kNone && (partner & kChosen) != 0; }
+
+// For each old line: the new line it pairs with, or kNone.
+Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
+  Array<uint32_t> partner(a.size());
+  int shift = 0;
+  while ((1 << (shift + 1)) <= threads && (a.size() >> (shift + 1)) >= kLinesPerThread && shift < 4) ++shift;
+  const std::size_t parts = std::size_t{1} << shift;
+  auto on_threads = [parts](auto&& job) {
+    if (parts == 1) return job(std::size_t{0});
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
+    for (std::thread& w : workers) w.join();
+  };
+  on_threads([&](std::size_t p) {
+    std::fill(&partner[0] + a.size() * p / parts, &partner[0] + a.size() * (p + 1) / parts, kNone);
+  });
+  // New line numbers must leave kChosen free (never so with lists of a
+  // gigabyte and less): beyond, nothing anchors.
+  if (b.size() < kChosen) on_threads([&](std::size_t p) { PairUnique(a, b, p, shift, &partner); });
+  return partner;
+}
+
+// Marks with kChosen the longest chain of pairs in the order of both lists
+// (patience sorting).
+void ChooseAnchors(Array<uint32_t>& partner) {
+  std::vector<uint32_t> tails;  // the old line of the smallest end of each length
+  Array<uint32_t> before(partner.size());
+  for (std::size_t i = 0; i < partner.size(); ++i) {
+    const uint32_t j = partner[i];
+    if (j == kNone) continue;
+    std::size_t len;
+    if (tails.empty() || partner[tails.back()] < j) {
+      len = tails.size();
+      tails.push_back(0);
+    } else {
+      len = static_cast<std::size_t>(
+          std::lower_bound(tails.begin(), tails.end(), j, [&](uint32_t t, uint32_t v) { return partner[t] < v; }) -
+          tails.begin());
+    }
+    tails[len] = static_cast<uint32_t>(i);
+    before[i] = len == 0 ? kNone : tails[len - 1];
+  }
+  for (uint32_t at = tails.empty() ? kNone : tails.back(); at != kNone; at = before[at]) partner[at] |= kChosen;
+}
+
+// The commands as they are found, runs of a kind joined, written with their
+// counts split at kMaxDiffCount.
+struct Writer {
+  const LineTable& a;
+  const LineTable& b;
+  MadeDiff& out;
+  std::size_t copy = 0, drop = 0, add = 0, add_from = 0;
+
+  void Command(char op, std::size_t n) {
+    while (n > 0) {
+      const std::size_t part = std::min(n, kMaxDiffCount);
+      char digits[8];
+      std::size_t len = 0;
+      for (std::size_t v = part; v > 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+      out.text += op;
+      while (len > 0) out.text += digits[--len];
+      out.text += "\r\n";
+      ++out.commands;
+      if (op == 'A') {
+        out.text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
+        add_from += part;
+      }
+      n -= part;
+    }
+  }
+  void FlushCopy() {
+    Command('C', copy);
+    out.copied += copy;
+    copy = 0;
+  }
+  void FlushChange() {
+    Command('D', drop);
+    Command('A', add);
+    out.dropped += drop;
+    out.added += add;
+    drop = add = 0;
+  }
+  // Old lines from i and new lines from j that the hashes call equal:
+  // copied where the bytes agree, dropped and added where they do not.
+  void Copy(std::size_t i, std::size_t j, std::size_t n) {
+    if (n == 0) return;
+    // The same bytes over the whole run are the same lines, each ended by
+    // the same line feed.
+    if (a.text.substr(a.start[i], a.start[i + n] - a.start[i]) == b.text.substr(b.start[j], b.start[j + n] - b.start[j])) {
+      if (drop + add > 0) FlushChange();
+      copy += n;
+      return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (a.Line(i + k) == b.Line(j + k)) {
+        if (drop + add > 0) FlushChange();
+        ++copy;
+      } else {
+        Drop(1);
+        Add(j + k, 1);
+      }
+    }
+  }
+  void Drop(std::size_t n) {
+    if (n == 0) return;
+    if (copy > 0) FlushCopy();
+    drop += n;
+  }
+  void Add(std::size_t j, std::size_t n) {
+    if (n == 0) return;
+    if (copy > 0) FlushCopy();
+    if (add == 0) add_from = j;
+    add += n;
+  }
+  void Finish() {
+    if (copy > 0) FlushCopy();
+    FlushChange();
+  }
+};
+
+// The O(ND) search over old lines [a0, a1) and new lines [b0, b1), none of
+// them empty: the edits handed to w, or false (and nothing handed) when
+// more than kMaxEdits edits or kMaxSteps steps would be needed.
+bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineTable& b, std::size_t b0,
+                 std::size_t b1, Writer& w) {
+  const long n = static_cast<long>(a1 - a0), m = static_cast<long>(b1 - b0);
+  const uint64_t* x_hash = &a.hash[a0];
+  const uint64_t* y_hash = &b.hash[b0];
+  // One line on a side (a line changed, the most common stretch): copied
+  // where the other side has it, the rest dropped or added.
+  if (n == 1 || m == 1) {
+    const uint64_t* side = n == 1 ? y_hash : x_hash;
+    const long len = n == 1 ? m : n;
+    const long at = static_cast<long>(std::find(side, side + len, n == 1 ? x_hash[0] : y_hash[0]) - side);
+    const std::size_t p = static_cast<std::size_t>(at), rest = static_cast<std::size_t>(len - at - (at < len ? 1 : 0));
+    if (at == len) {
+      w.Drop(static_cast<std::size_t>(n));
+      w.Add(b0, static_cast<std::size_t>(m));
+    } else if (n == 1) {
+      w.Add(b0, p);
+      w.Copy(a0, b0 + p, 1);
+      w.Add(b0 + p + 1, rest);
+    } else {
+      w.Drop(p);
+      w.Copy(a0 + p, b0, 1);
+      w.Drop(rest);
+    }
+    return true;
+  }
+  const long max_d = std::min<long>(n + m, static_cast<long>(kMaxEdits));
+  const long off = max_d + 1;
+  std::vector<long> v(static_cast<std::size_t>(2 * max_d + 3), 0);
+  std::vector<std::vector<long>> trace;  // v over k = -d..d after each round d
+  std::size_t steps = 0;
+  long found = -1;
+  for (long d = 0; d <= max_d && found < 0; ++d) {
+    for (long k = -d; k <= d; k += 2) {
+      long x = (k == -d || (k != d && v[off + k - 1] < v[off + k + 1])) ? v[off + k + 1] : v[off + k - 1] + 1;
+      long y = x - k;
+      const long from = x;
+      while (x < n && y < m && x_hash[x] == y_hash[y]) ++x, ++y;
+      steps += static_cast<std::size_t>(x - from) + 1;
+      v[off + k] = x;
+      if (x >= n && y >= m) found = d;
+    }
+    trace.emplace_back(v.begin() + (off - d), v.begin() + (off + d + 1));
+    if (steps > kMaxSteps) return false;
+  }
+  if (found < 0) return false;
+  // Back from the end: each round's edit and the run of equal lines after it.
+  struct Step {
+    char op;  // 'D', 'A' or 0 (none, before round 1)
+    long at;  // the old line dropped or the new line added
+    long snake_x, snake_y, snake_len;
+  };
+  std::vector<Step> path;
+  long x = n, y = m;
+  for (long d = found; d > 0; --d) {
+    const std::vector<long>& prev = trace[static_cast<std::size_t>(d - 1)];
+    auto pv = [&](long k) { return prev[static_cast<std::size_t>(k + d - 1)]; };
+    const long k = x - y;
+    const bool down = k == -d || (k != d && pv(k - 1) < pv(k + 1));
+    const long prev_k = down ? k + 1 : k - 1;
+    const long px = pv(prev_k), py = px - prev_k;
+    const long sx = down ? px : px + 1;
+    path.push_back({down ? 'A' : 'D', down ? py : px, sx, sx - k, x - sx});
+    x = px;
+    y = py;
+  }
+  path.push_back({0, 0, 0, 0, x});
+  std::reverse(path.begin(), path.end());
+  for (const Step& s : path) {
+    if (s.op == 'D') w.Drop(1);
+    if (s.op == 'A') w.Add(b0 + static_cast<std::size_t>(s.at), 1);
+    w.Copy(a0 + static_cast<std::size_t>(s.snake_x), b0 + static_cast<std::size_t>(s.snake_y),
+           static_cast<std::size_t>(s.snake_len));
+  }
+  return true;
+}
+
+}  // namespace
+
+MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int threads) {
+  MadeDiff out;
+  out.text.append(FirstLine(old_list));
+  out.text += "\r\n";
+  // The two lists split at once, each on half the threads.
+  LineTable a, b;
+  const int half = std::max(1, threads / 2);
+  std::thread old_split([&] { a = SplitLines(old_list, half); });
+  b = SplitLines(new_list, std::max(1, threads - half));
+  old_split.join();
+  Array<uint32_t> partner = UniquePartners(a, b, threads);
+  ChooseAnchors(partner);
+  out.text.reserve(new_list.size() / 4 + 64);
+  Writer w{a, b, out};
+  std::size_t i = 0, j = 0;
+  std::size_t next = 0;  // the old line where the next anchor is looked for
+  while (true) {
+    // The next run of anchors on neighbouring lines of both lists.
+    while (next < a.size() && !Chosen(partner[next])) ++next;
+    const bool end = next == a.size();
+    const std::size_t ai = end ? a.size() : next;
+    const std::size_t bj = end ? b.size() : partner[next] & ~kChosen;
+    std::size_t run = end ? 0 : 1;
+    while (ai + run < a.size() && partner[ai + run] == ((bj + run) | kChosen)) ++run;
+    std::size_t head = 0;
+    while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
+    w.Copy(i, j, head);
+    i += head;
+    j += head;
+    std::size_t tail = 0;
+    while (ai - tail > i && bj - tail > j && a.hash[ai - tail - 1] == b.hash[bj - tail - 1]) ++tail;
+    if (ai - tail == i || bj - tail == j || !SearchEdits(a, i, ai - tail, b, j, bj - tail, w)) {
+      w.Drop(ai - tail - i);
+      w.Add(j, bj - tail - j);
+    }
+    w.Copy(ai - tail, bj - tail, tail + run);
+    if (end) break;
+    i = ai + run;
+    j = bj + run;
+    next = i;
+  }
+  w.Finish();
+  return out;
+}
+
+}  // namespace formats
