@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace formats {
 namespace {
 
@@ -31,11 +35,8 @@ const char* FindByte(const char* p, const char* end, char c) {
   return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
 }
 
-}  // namespace
-
-uint16_t Crc16Update(uint16_t crc, std::string_view bytes) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
+// Eight bytes at a time through the tables.
+uint16_t SlicedCrc(uint16_t crc, const unsigned char* p, std::size_t n) {
   for (; n >= kSlices; n -= kSlices, p += kSlices) {
     crc = static_cast<uint16_t>(kTables[7][p[0] ^ (crc >> 8)] ^ kTables[6][p[1] ^ (crc & 0xFF)] ^
                                 kTables[5][p[2]] ^ kTables[4][p[3]] ^ kTables[3][p[4]] ^ kTables[2][p[5]] ^
@@ -43,6 +44,81 @@ uint16_t Crc16Update(uint16_t crc, std::string_view bytes) {
   }
   for (; n > 0; --n, ++p) crc = static_cast<uint16_t>((crc << 8) ^ kTables[0][((crc >> 8) ^ *p) & 0xFF]);
   return crc;
+}
+
+#if defined(__x86_64__)
+
+// x^n modulo the polynomial, as the 16 bits of the remainder.
+constexpr uint64_t XPowerMod(int n) {
+  uint32_t r = 1;
+  for (int i = 0; i < n; ++i) r = (r & 0x8000) ? ((r << 1) ^ 0x1021) & 0xFFFF : r << 1;
+  return r;
+}
+
+#define FOLD_TARGET __attribute__((target("pclmul,ssse3")))
+
+// 16 bytes as a polynomial: the first byte's top bit the highest power.
+FOLD_TARGET inline __m128i LoadBlock(const unsigned char* at) {
+  const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), swap);
+}
+
+// x carried forward by k bits, k given by its multipliers: its high half
+// times x^(k+64), its low half times x^k, both modulo the polynomial.
+FOLD_TARGET inline __m128i Fold(__m128i x, __m128i k) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+// Long runs: the bytes taken as a polynomial 16 bytes at a time, four
+// blocks side by side, each carried forward past the bytes that follow it;
+// the CRC of what is left (128 bits congruent to the whole run) is that of
+// its 16 bytes. The CRC so far enters as the run's first two bytes. Needs
+// n >= 64.
+FOLD_TARGET uint16_t FoldedCrc(uint16_t crc, const unsigned char* p, std::size_t n) {
+  const __m128i by512 = _mm_set_epi64x(XPowerMod(512 + 64), XPowerMod(512));
+  const __m128i by128 = _mm_set_epi64x(XPowerMod(128 + 64), XPowerMod(128));
+  __m128i x0 = _mm_xor_si128(LoadBlock(p), _mm_set_epi64x(static_cast<int64_t>(uint64_t{crc} << 48), 0));
+  __m128i x1 = LoadBlock(p + 16), x2 = LoadBlock(p + 32), x3 = LoadBlock(p + 48);
+  p += 64;
+  n -= 64;
+  for (; n >= 64; n -= 64, p += 64) {
+    x0 = _mm_xor_si128(Fold(x0, by512), LoadBlock(p));
+    x1 = _mm_xor_si128(Fold(x1, by512), LoadBlock(p + 16));
+    x2 = _mm_xor_si128(Fold(x2, by512), LoadBlock(p + 32));
+    x3 = _mm_xor_si128(Fold(x3, by512), LoadBlock(p + 48));
+  }
+  __m128i x = _mm_xor_si128(Fold(x0, by128), x1);
+  x = _mm_xor_si128(Fold(x, by128), x2);
+  x = _mm_xor_si128(Fold(x, by128), x3);
+  for (; n >= 16; n -= 16, p += 16) x = _mm_xor_si128(Fold(x, by128), LoadBlock(p));
+  unsigned char rest[16];
+  const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), _mm_shuffle_epi8(x, swap));
+  return SlicedCrc(SlicedCrc(0, rest, 16), p, n);
+}
+
+#undef FOLD_TARGET
+
+// The processor's features are looked at once, on the first long run.
+bool HasCarrylessProduct() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  }();
+  return has;
+}
+
+#endif
+
+}  // namespace
+
+uint16_t Crc16Update(uint16_t crc, std::string_view bytes) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+#if defined(__x86_64__)
+  // Below a few hundred bytes the tables are as fast.
+  if (bytes.size() >= 256 && HasCarrylessProduct()) return FoldedCrc(crc, p, bytes.size());
+#endif
+  return SlicedCrc(crc, p, bytes.size());
 }
 
 std::string CrcText(uint16_t crc) {
