@@ -12,6 +12,32 @@
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
+namespace {
+
+// As platform::ReadWholeFile, a file of kMapFromBytes or more mapped into
+// in->mapped instead where it can be.
+platform::WholeFileResult ReadOrMap(const std::string& path, std::size_t limit, HeldText* in) {
+  platform::Unmap(in->mapped.map);
+  platform::DosFile f;
+  errno = 0;
+  if (platform::Failure open = platform::OpenForRead(path, &f)) {
+    const int err = errno;
+    open.reason = platform::OpenFailureText(path, err);
+    return {platform::WholeFileFault::kOpen, err, std::move(open)};
+  }
+  int64_t size = 0;
+  if (!platform::FileSize(f, &size) && static_cast<uint64_t>(size) >= kMapFromBytes &&
+      static_cast<uint64_t>(size) <= limit && platform::MapReadOnly(f, static_cast<std::size_t>(size), &in->mapped.map)) {
+    in->read = platform::WholeFile{};
+    return {};  // a close that fails loses nothing of a file only read
+  }
+  platform::WholeFileResult r = platform::ReadOpenFile(f, limit, &in->read);
+  if (r.fault != platform::WholeFileFault::kNone) return r;
+  if (platform::Failure closed = platform::CloseFile(f)) return {platform::WholeFileFault::kClose, errno, std::move(closed)};
+  return r;
+}
+
+}  // namespace
 
 platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why) {
   why->clear();
@@ -39,7 +65,7 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
     }
     return failure;
   }
-  switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
+  switch (platform::WholeFileResult r = ReadOrMap(real, limit, in); r.fault) {
     case platform::WholeFileFault::kOpen:
       // Only a file gone or refused is told as one that cannot be read.
       if (r.failure.code != platform::kFileNotFound && r.failure.code != platform::kPathNotFound &&
@@ -57,7 +83,9 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
     case platform::WholeFileFault::kClose:  // all was read: nothing lost
       break;
   }
-  in->text = in->read.bytes();
+  const platform::MappedFile& map = in->mapped.map;
+  in->text = map.data != nullptr ? std::string_view(reinterpret_cast<const char*>(map.data), map.size)
+                                 : in->read.bytes();
   return platform::Ok();
 }
 

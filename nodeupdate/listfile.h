@@ -14,6 +14,7 @@
 
 #include "nodeupdate/nodediff.h"
 #include "platform/failure.h"
+#include "platform/dosfile.h"
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
@@ -29,15 +30,30 @@ inline constexpr char kLockFileName[] = ".NODEUPDATE.LCK";
 // The test stop point between a new list's last byte and its rename.
 inline constexpr char kStopBeforeRename[] = "nodeupdate-rename";
 
+// A large input's bytes mapped, unmapped when it goes. The file must not
+// shrink while it is mapped.
+struct MappedInput {
+  platform::MappedFile map;
+  MappedInput() = default;
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+  ~MappedInput() { platform::Unmap(map); }
+};
+
 // A text held in memory: a file's bytes as read, or bytes unpacked or
 // made, and the part of them that is the text.
 struct HeldText {
   platform::WholeFile read;  // a file's bytes
+  MappedInput mapped;        // or a large file's, mapped
   std::string made;          // unpacked or normalized bytes
   std::string_view text;
 };
 
-// Reads the file at path whole into in->read, in->text viewing it. *why is
+// Inputs of at least this size are mapped rather than read.
+inline constexpr std::size_t kMapFromBytes = std::size_t{1} << 20;
+
+// Reads the file at path whole into in->read (or maps it into in->mapped
+// from kMapFromBytes on, where it can be), in->text viewing it. *why is
 // "" or why it cannot be read (absent, not a regular file, refused, larger
 // than limit); a disk error in the look, the open or the read is a failure.
 platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why);
