@@ -1,5 +1,6 @@
 #include "nodeupdate/listfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -159,20 +160,22 @@ struct StreamCheck {
   }
 };
 
-// The file read back from its start, this much at a time, and checked.
-constexpr std::size_t kReadBackBytes = std::size_t{64} << 10;
+// The bytes just written are read back this much at a time, and checked,
+// while the page cache and the processor's caches still hold them.
+constexpr std::size_t kReadBackBytes = std::size_t{256} << 10;
 
-platform::Failure ReadBack(platform::DosFile& file, WrittenList* written) {
-  if (platform::Failure f = platform::SeekFile(file, 0)) return f;
-  StreamCheck check;
-  std::string buffer(kReadBackBytes, '\0');
-  for (;;) {
-    std::size_t n = 0;
-    if (platform::Failure f = platform::ReadFile(file, buffer.data(), buffer.size(), &n)) return f;
-    if (n == 0) break;
-    check.Add(std::string_view(buffer.data(), n));
+// Reads back the n bytes of the file from pos on into check.
+platform::Failure ReadBack(const platform::DosFile& file, int64_t pos, std::size_t n, std::string& buffer,
+                           StreamCheck* check) {
+  while (n > 0) {
+    const std::size_t want = std::min(n, buffer.size());
+    const int64_t got = platform::ReadAt(file, pos, buffer.data(), want);
+    if (got < 0) return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot read", file.path);
+    if (got == 0) return platform::Ok();  // shorter than written: the check tells it
+    check->Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    pos += got;
+    n -= static_cast<std::size_t>(got);
   }
-  *written = check.Finish();
   return platform::Ok();
 }
 
@@ -192,20 +195,29 @@ platform::Failure WriteList(const std::string& path, const Pieces& pieces, int d
   Pieces all = pieces;
   const char ctrl_z[] = {platform::kCtrlZ};
   all.push_back(std::string_view(ctrl_z, 1));
-  // A file written through (a device, a FIFO) cannot be read back: the
-  // bytes as they were handed to the writes are checked instead.
-  StreamCheck handed;
+  // Each write is read back and checked at once. A file written through
+  // (a device, a FIFO) cannot be read back: the bytes as they were handed
+  // to the writes are checked instead.
+  StreamCheck check;
+  std::string buffer(out.through ? 0 : kReadBackBytes, '\0');
+  int64_t at = 0;
   platform::Failure failure;
   WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
     if (failure) return;  // what follows a failed write is dropped
     failure = platform::WriteFile(out.file, bytes.data(), bytes.size());
-    if (out.through) handed.Add(bytes);
+    if (failure) return;
+    if (out.through) {
+      check.Add(bytes);
+      return;
+    }
+    failure = ReadBack(out.file, at, bytes.size(), buffer, &check);
+    at += static_cast<int64_t>(bytes.size());
   });
   if (failure) return failure;
-  if (out.through)
-    *written = handed.Finish();
-  else if (platform::Failure f = ReadBack(out.file, written))
-    return f;
+  // Nothing past what was written.
+  if (!out.through)
+    if (platform::Failure f = ReadBack(out.file, at, 1, buffer, &check)) return f;
+  *written = check.Finish();
   if (!written->Good(day)) {
     platform::AbandonReplacing(out);
     return platform::Ok();
