@@ -97,6 +97,57 @@ FOLD_TARGET uint16_t FoldedCrc(uint16_t crc, const unsigned char* p, std::size_t
   return SlicedCrc(SlicedCrc(0, rest, 16), p, n);
 }
 
+#define WIDE_FOLD_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,ssse3")))
+
+// The same high and low halves in each of four blocks.
+WIDE_FOLD_TARGET inline __m512i PerBlock(uint64_t high, uint64_t low) {
+  const auto h = static_cast<int64_t>(high), l = static_cast<int64_t>(low);
+  return _mm512_set_epi64(h, l, h, l, h, l, h, l);
+}
+
+// Four blocks of 16 bytes, each as LoadBlock takes it.
+WIDE_FOLD_TARGET inline __m512i LoadBlocks(const unsigned char* at) {
+  const __m512i swap = PerBlock(0x0001020304050607, 0x08090A0B0C0D0E0F);
+  return _mm512_shuffle_epi8(_mm512_loadu_si512(at), swap);
+}
+
+WIDE_FOLD_TARGET inline __m512i FoldBlocks(__m512i x, __m512i k) {
+  return _mm512_xor_si512(_mm512_clmulepi64_epi128(x, k, 0x11), _mm512_clmulepi64_epi128(x, k, 0x00));
+}
+
+// FoldedCrc 256 bytes a step: four registers of four blocks each, every
+// block carried forward by 2048 bits; then the registers folded into one,
+// its four blocks into one, and the rest as FoldedCrc ends. Needs n >= 256.
+WIDE_FOLD_TARGET uint16_t WideFoldedCrc(uint16_t crc, const unsigned char* p, std::size_t n) {
+  const __m512i by2048 = PerBlock(XPowerMod(2048 + 64), XPowerMod(2048));
+  const __m512i by512 = PerBlock(XPowerMod(512 + 64), XPowerMod(512));
+  const __m512i first = _mm512_set_epi64(0, 0, 0, 0, 0, 0, static_cast<int64_t>(uint64_t{crc} << 48), 0);
+  __m512i x0 = _mm512_xor_si512(LoadBlocks(p), first);
+  __m512i x1 = LoadBlocks(p + 64), x2 = LoadBlocks(p + 128), x3 = LoadBlocks(p + 192);
+  p += 256;
+  n -= 256;
+  for (; n >= 256; n -= 256, p += 256) {
+    x0 = _mm512_xor_si512(FoldBlocks(x0, by2048), LoadBlocks(p));
+    x1 = _mm512_xor_si512(FoldBlocks(x1, by2048), LoadBlocks(p + 64));
+    x2 = _mm512_xor_si512(FoldBlocks(x2, by2048), LoadBlocks(p + 128));
+    x3 = _mm512_xor_si512(FoldBlocks(x3, by2048), LoadBlocks(p + 192));
+  }
+  __m512i x = _mm512_xor_si512(FoldBlocks(x0, by512), x1);
+  x = _mm512_xor_si512(FoldBlocks(x, by512), x2);
+  x = _mm512_xor_si512(FoldBlocks(x, by512), x3);
+  const __m128i by128 = _mm_set_epi64x(XPowerMod(128 + 64), XPowerMod(128));
+  alignas(64) __m128i blocks[4];
+  _mm512_store_si512(blocks, x);
+  __m128i r = blocks[0];
+  for (int k = 1; k < 4; ++k) r = _mm_xor_si128(Fold(r, by128), blocks[k]);
+  for (; n >= 16; n -= 16, p += 16) r = _mm_xor_si128(Fold(r, by128), LoadBlock(p));
+  unsigned char rest[16];
+  const __m128i swap = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(rest), _mm_shuffle_epi8(r, swap));
+  return SlicedCrc(SlicedCrc(0, rest, 16), p, n);
+}
+
+#undef WIDE_FOLD_TARGET
 #undef FOLD_TARGET
 
 // The processor's features are looked at once, on the first long run.
@@ -104,6 +155,15 @@ bool HasCarrylessProduct() {
   static const bool has = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+  }();
+  return has;
+}
+
+bool HasWideCarrylessProduct() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return HasCarrylessProduct() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("vpclmulqdq");
   }();
   return has;
 }
@@ -116,6 +176,7 @@ uint16_t Crc16Update(uint16_t crc, std::string_view bytes) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
 #if defined(__x86_64__)
   // Below a few hundred bytes the tables are as fast.
+  if (bytes.size() >= 1024 && HasWideCarrylessProduct()) return WideFoldedCrc(crc, p, bytes.size());
   if (bytes.size() >= 256 && HasCarrylessProduct()) return FoldedCrc(crc, p, bytes.size());
 #endif
   return SlicedCrc(crc, p, bytes.size());

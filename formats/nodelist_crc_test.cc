@@ -34,9 +34,10 @@ TEST(NodelistCrcTest, AnySplitGivesTheSameCrc) {
   }
 }
 
-// Long runs are folded 64 bytes at a time and then 16, the rest through the
-// tables: every length around those steps, at every alignment and from any
-// CRC so far, gives the CRC of the polynomial taken bit by bit.
+// Long runs are folded 64 or 256 bytes at a time (from 256 and 1,024 bytes
+// on) and then 16, the rest through the tables: every length around those
+// steps, at any alignment and from any CRC so far, gives the CRC of the
+// polynomial taken bit by bit.
 TEST(NodelistCrcTest, LongRunsGiveTheBitwiseCrc) {
   auto bitwise = [](uint16_t crc, std::string_view bytes) {
     for (unsigned char c : bytes) {
@@ -54,7 +55,8 @@ TEST(NodelistCrcTest, LongRunsGiveTheBitwiseCrc) {
   }
   std::vector<std::size_t> lengths;
   for (std::size_t len = 0; len <= 700; ++len) lengths.push_back(len);
-  for (std::size_t len = 701; len < 5990; len += 61) lengths.push_back(len);
+  for (std::size_t len = 960; len <= 1350; ++len) lengths.push_back(len);
+  for (std::size_t len = 1351; len < 5990; len += 61) lengths.push_back(len);
   for (std::size_t len : lengths)
     for (std::size_t at : {0, 1, 7, 13})
       for (uint16_t start : {0x0000, 0xFFFF, 0x1D0F}) {
