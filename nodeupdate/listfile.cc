@@ -26,15 +26,18 @@ platform::WholeFileResult ReadOrMap(const std::string& path, std::size_t limit, 
     open.reason = platform::OpenFailureText(path, err);
     return {platform::WholeFileFault::kOpen, err, std::move(open)};
   }
-  int64_t size = 0;
-  if (!platform::FileSize(f, &size) && static_cast<uint64_t>(size) >= kMapFromBytes &&
-      static_cast<uint64_t>(size) <= limit && platform::MapReadOnly(f, static_cast<std::size_t>(size), &in->mapped.map)) {
+  int64_t measured = 0;
+  const bool known = !platform::FileSize(f, &measured);
+  const auto size = static_cast<uint64_t>(measured);
+  if (known && size >= kMapFromBytes && size <= limit &&
+      platform::MapReadOnly(f, static_cast<std::size_t>(size), &in->mapped.map)) {
     in->read = platform::WholeFile{};
     return {};  // a close that fails loses nothing of a file only read
   }
   platform::WholeFileResult r = platform::ReadOpenFile(f, limit, &in->read);
   if (r.fault != platform::WholeFileFault::kNone) return r;
-  if (platform::Failure closed = platform::CloseFile(f)) return {platform::WholeFileFault::kClose, errno, std::move(closed)};
+  if (platform::Failure closed = platform::CloseFile(f))
+    return {platform::WholeFileFault::kClose, errno, std::move(closed)};
   return r;
 }
 
@@ -159,10 +162,6 @@ struct StreamCheck {
     return w;
   }
 };
-
-// The bytes just written are read back this much at a time, and checked,
-// while the page cache and the processor's caches still hold them.
-constexpr std::size_t kReadBackBytes = std::size_t{256} << 10;
 
 // Reads back the n bytes of the file from pos on into check.
 platform::Failure ReadBack(const platform::DosFile& file, int64_t pos, std::size_t n, std::string& buffer,

@@ -62,6 +62,10 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
 // ones are written alone.
 inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 
+// Each write of a new list is read back at once, this much at a time, and
+// checked, while the page cache and the processor's caches still hold it.
+inline constexpr std::size_t kReadBackBytes = std::size_t{256} << 10;
+
 // Hands the pieces to write as writes of at most buffer bytes gathered from
 // small pieces, or one large piece alone, so that the bytes arrive in the
 // pieces' order whatever their sizes.
