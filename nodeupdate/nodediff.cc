@@ -44,8 +44,9 @@ DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
 }  // namespace
 
 std::string_view NormalizeLines(std::string_view raw, std::string* storage) {
-  raw = raw.substr(0, raw.find(platform::kCtrlZ));
-  if (platform::EveryLineEndsCrLf(raw)) return raw;
+  bool every_crlf = false;
+  raw = raw.substr(0, platform::CrLfLinesBefore(raw, platform::kCtrlZ, &every_crlf));
+  if (every_crlf) return raw;
   std::string& out = *storage;
   out.clear();
   out.reserve(raw.size() + raw.size() / 16 + 2);

@@ -1,5 +1,6 @@
 #include "platform/lineends.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -82,6 +83,27 @@ WIDE_TARGET bool CrLfWide(const char* p, const char* end) {
   return CrLfBytewise(p, end);
 }
 
+// Up to the first stop byte: *size its position from begin (or npos), and
+// whether the pairs of bytes checked so far, from begin, hold.
+WIDE_TARGET bool CrLfBeforeWide(const char* begin, const char* end, char stop, std::size_t* size) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i z = _mm256_set1_epi8(stop);
+  const char* p = begin;
+  bool pairs = true;
+  for (; end - p >= 65; p += 64) {
+    if (const uint64_t at = Matches(p, z); at != 0) {
+      *size = static_cast<std::size_t>(p - begin) + _tzcnt_u64(at);
+      return pairs && CrLfBytewise(p, begin + *size);
+    }
+    pairs = pairs && Matches(p, cr) == Matches(p + 1, lf);
+  }
+  const void* at = std::memchr(p, stop, static_cast<std::size_t>(end - p));
+  const char* found = at == nullptr ? end : static_cast<const char*>(at);
+  *size = static_cast<std::size_t>(found - begin);
+  return pairs && CrLfBytewise(p, begin + *size);
+}
+
 #undef WIDE_TARGET
 
 bool HasWide() {
@@ -134,6 +156,21 @@ bool EveryLineEndsCrLf(std::string_view text) {
   if (HasWide()) return CrLfWide(p, end);
 #endif
   return CrLfBytewise(p, end);
+}
+
+std::size_t CrLfLinesBefore(std::string_view text, char stop, bool* every_crlf) {
+  std::size_t size = text.size();
+#if defined(__x86_64__)
+  if (HasWide() && !text.empty()) {
+    const bool pairs = CrLfBeforeWide(text.data(), text.data() + text.size(), stop, &size);
+    const std::string_view part = text.substr(0, size);
+    *every_crlf = part.empty() || (pairs && part.front() != '\n' && part.back() == '\n');
+    return size;
+  }
+#endif
+  size = std::min(text.size(), text.find(stop));
+  *every_crlf = EveryLineEndsCrLf(text.substr(0, size));
+  return size;
 }
 
 }  // namespace platform

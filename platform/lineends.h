@@ -22,6 +22,11 @@ std::size_t PassLineFeeds(std::string_view text, std::size_t n);
 // exactly before each LF.
 bool EveryLineEndsCrLf(std::string_view text);
 
+// The length of text before its first stop byte (all of it when there is
+// none), and in *every_crlf whether every line of that part ends with CR LF
+// as EveryLineEndsCrLf tells it: the two in one look through the text.
+std::size_t CrLfLinesBefore(std::string_view text, char stop, bool* every_crlf);
+
 }  // namespace platform
 
 #endif  // PLATFORM_LINEENDS_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace platform {
@@ -45,6 +46,9 @@ TEST(LineEndsTest, BlockwiseAnswersAreTheBytewiseOnes) {
         for (std::size_t n = 0; n <= CountSlowly(part) + 1; ++n)
           ASSERT_EQ(PassLineFeeds(part, n), PassSlowly(part, n)) << line << " " << len << " " << n;
         ASSERT_EQ(EveryLineEndsCrLf(part), CrLfSlowly(part)) << line << " " << at << " " << len;
+        bool crlf = false;
+        ASSERT_EQ(CrLfLinesBefore(part, '#', &crlf), std::min(part.size(), part.find('#'))) << line << " " << len;
+        ASSERT_EQ(crlf, CrLfSlowly(part.substr(0, part.find('#')))) << line << " " << at << " " << len;
       }
     }
     const std::string good = text.substr(1);
@@ -54,9 +58,21 @@ TEST(LineEndsTest, BlockwiseAnswersAreTheBytewiseOnes) {
         std::string bad = good;
         bad[k] = c;
         ASSERT_EQ(EveryLineEndsCrLf(bad), CrLfSlowly(bad)) << line << " " << k << " " << int{c};
+        // A stop byte at every place, a fault before or after it or none.
+        std::string stopped = bad;
+        stopped[(k * 7) % stopped.size()] = '\x1a';
+        bool crlf = false;
+        const std::size_t size = CrLfLinesBefore(stopped, '\x1a', &crlf);
+        ASSERT_EQ(size, stopped.find('\x1a')) << line << " " << k;
+        ASSERT_EQ(crlf, CrLfSlowly(std::string_view(stopped).substr(0, size))) << line << " " << k << " " << int{c};
       }
     }
   }
+  bool crlf = false;
+  EXPECT_EQ(CrLfLinesBefore(std::string_view(), '\x1a', &crlf), 0u);
+  EXPECT_TRUE(crlf);
+  EXPECT_EQ(CrLfLinesBefore("\x1a\n", '\x1a', &crlf), 0u);
+  EXPECT_TRUE(crlf);
   EXPECT_TRUE(EveryLineEndsCrLf(""));
   EXPECT_FALSE(EveryLineEndsCrLf("\n"));
   EXPECT_FALSE(EveryLineEndsCrLf("\r"));
