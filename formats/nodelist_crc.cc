@@ -1,4 +1,5 @@
 #include "formats/nodelist_crc.h"
+#include "platform/lineends.h"
 #include "platform/text.h"
 
 #include <array>
@@ -199,6 +200,9 @@ uint16_t NodelistBodyCrc(std::string_view list) {
   // Pass over the first line's end: CR LF, CR or LF.
   if (first < list.size() && list[first] == '\r') ++first;
   if (first < list.size() && list[first] == '\n') ++first;
+  // Most lists end every line with CR LF already: their CRC is that of
+  // their bytes as they stand.
+  if (platform::EveryLineEndsCrLf(list.substr(first))) return Crc16Update(0, list.substr(first));
   const char* const end = list.data() + list.size();
   const char* pos = list.data() + first;
   // Lines ended with CR LF are counted as they stand, many at a time, from

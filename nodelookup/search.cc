@@ -1,6 +1,7 @@
 #include "nodelookup/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -19,11 +20,26 @@ namespace {
 // A character as --find compares it: upper-cased, an underscore a blank.
 char Folded(char c) { return c == '_' ? ' ' : platform::UpperChar(c); }
 
+// Folded for every byte, looked up in the search of every field.
+const std::array<char, 256>& FoldTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = Folded(static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
 bool Holds(std::string_view field, std::string_view folded) {
   if (folded.size() > field.size()) return false;
-  for (std::size_t at = 0; at + folded.size() <= field.size(); ++at) {
-    std::size_t i = 0;
-    while (i < folded.size() && Folded(field[at + i]) == folded[i]) ++i;
+  if (folded.empty()) return true;
+  const std::array<char, 256>& fold = FoldTable();
+  auto at = [&](std::size_t i) { return fold[static_cast<unsigned char>(field[i])]; };
+  const char first = folded[0];
+  for (std::size_t start = 0; start + folded.size() <= field.size(); ++start) {
+    if (at(start) != first) continue;
+    std::size_t i = 1;
+    while (i < folded.size() && at(start + i) == folded[i]) ++i;
     if (i == folded.size()) return true;
   }
   return false;
@@ -85,6 +101,14 @@ const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry
 
 }  // namespace
 
+bool MapLargeList(const std::string& path, MappedList* list) {
+  platform::DosFile f;
+  int64_t size = 0;
+  return !platform::OpenForRead(path, &f) && !platform::FileSize(f, &size) &&
+         static_cast<uint64_t>(size) >= kMapFromBytes &&
+         platform::MapReadOnly(f, static_cast<std::size_t>(size), &list->map);
+}
+
 bool ReadsListItself(const Options& options) {
   if (!options.index.empty() || options.nodelist.empty()) return false;
   std::string name = options.nodelist.substr(options.nodelist.find_last_of('/') + 1);
@@ -112,7 +136,12 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
     list->path = s.nodelist_path;
     CloseSession(s);
   }
+  if (MapLargeList(list->path, &list->mapped)) {
+    list->text = list->mapped.text();
+    return kExitOk;
+  }
   const platform::WholeFileResult read = platform::ReadWholeFile(list->path, platform::kNoSizeLimit, &list->bytes);
+  list->text = list->bytes.bytes();
   if (read.fault == platform::WholeFileFault::kOpen) {
     std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, ListName(*list).c_str(),
                  read.failure.reason.c_str());
@@ -160,7 +189,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+    formats::VisitNodelistEntries(list.text, [&](const formats::NodelistEntry& e) {
       if (Selected(filter, e)) kept.push_back(e);
     });
     for (const formats::NodelistEntry& e : kept) found.push_back(&e);
@@ -171,7 +200,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
   }
   std::vector<std::optional<Address>> asked;
   for (const std::string& operand : options.operands) asked.push_back(ParseAddress(operand));
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+  formats::VisitNodelistEntries(list.text, [&](const formats::NodelistEntry& e) {
     if (std::any_of(asked.begin(), asked.end(), [&](const std::optional<Address>& a) { return a && InPattern(*a, e); }))
       kept.push_back(e);
   });
@@ -208,7 +237,7 @@ int RunRoute(const Options& options, const WholeList& list) {
   // The entry and every line a way can go through: the zone, region and
   // host lines and the hubs.
   std::vector<formats::NodelistEntry> kept;
-  formats::VisitNodelistEntries(list.bytes.bytes(), [&](const formats::NodelistEntry& e) {
+  formats::VisitNodelistEntries(list.text, [&](const formats::NodelistEntry& e) {
     if (e.node == 0 || e.type == formats::kHubEntry || InPattern(a, e)) kept.push_back(e);
   });
   const formats::NodelistEntry* entry = nullptr;
