@@ -86,6 +86,7 @@ void WriteEntries(const Options& options, const std::vector<const formats::Nodel
     return;
   }
   std::vector<Row> rows;
+  rows.reserve(entries.size());
   for (const formats::NodelistEntry* e : entries) rows.push_back(EntryRow(ViewOf(*e), shape));
   Write(EntryTable(std::move(rows), shape, StdoutTakesColor()));
 }
@@ -189,6 +190,9 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
+    // Room for every entry the list may hold (one in about 64 bytes), taken
+    // up only as far as entries are kept: none is copied on the way.
+    kept.reserve(list.text.size() / 64 + 1);
     formats::VisitNodelistEntries(list.text, [&](const formats::NodelistEntry& e) {
       if (Selected(filter, e)) kept.push_back(e);
     });
