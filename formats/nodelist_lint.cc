@@ -31,29 +31,35 @@ bool AllDigits(std::string_view s) {
 }
 
 // The first line of every address seen, net by net: the nets in a hash
-// table small enough to stay in the caches, the nodes and points of each
-// in order (in a list they mostly come in order: appended).
+// table small enough to stay in the caches; of each net the nodes and
+// points that came in order (in a list most do) appended and found by
+// halves, the others in a hash table of their own.
 struct SeenAddresses {
   struct Seen {
     uint32_t node_point;
     int64_t line;
   };
-  std::unordered_map<uint32_t, std::vector<Seen>> nets;
+  struct Net {
+    std::vector<Seen> in_order;
+    std::unordered_map<uint32_t, int64_t> others;
+  };
+  std::unordered_map<uint32_t, Net> nets;
 
   // The first line of the address; line, and the address kept, when it is
   // new.
   int64_t FirstLine(uint16_t zone, uint16_t net, uint16_t node, uint16_t point, int64_t line) {
-    std::vector<Seen>& seen = nets[(uint32_t{zone} << 16) | net];
+    Net& seen = nets[(uint32_t{zone} << 16) | net];
     const uint32_t key = (uint32_t{node} << 16) | point;
-    if (seen.empty() || seen.back().node_point < key) {
-      seen.push_back({key, line});
+    std::vector<Seen>& order = seen.in_order;
+    // The others all came below the last in order: a key above it is new.
+    if (order.empty() || order.back().node_point < key) {
+      order.push_back({key, line});
       return line;
     }
-    auto at = std::lower_bound(seen.begin(), seen.end(), key,
+    auto at = std::lower_bound(order.begin(), order.end(), key,
                                [](const Seen& s, uint32_t k) { return s.node_point < k; });
-    if (at != seen.end() && at->node_point == key) return at->line;
-    seen.insert(at, {key, line});
-    return line;
+    if (at != order.end() && at->node_point == key) return at->line;
+    return seen.others.try_emplace(key, line).first->second;
   }
 };
 

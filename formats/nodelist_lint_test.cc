@@ -93,11 +93,15 @@ TEST(NodelistLint, AddressesAgainInAnyOrder) {
       "Zone,3,E,H,J,-Unpublished-,300\r\n"  // 11
       "Host,280,N,T,A,1-2,300\r\n"          // 12
       ",3,S,T,X,1-2,300\r\n"                // 13: 3:280/3, new
-      ",4,S,T,X,1-2,300\r\n";               // 14
+      ",4,S,T,X,1-2,300\r\n"                // 14
+      ",2,S,T,X,1-2,300\r\n"                // 15
+      ",7,S,T,X,1-2,300\r\n"                // 16
+      ",2,S,T,X,1-2,300\r\n";               // 17: again, first on 15
   const std::vector<std::string> want = {
       "8: address 2:280/3 again (first on line 5)",
       "9: address 2:280/3.1 again (first on line 6)",
       "10: address 2:280/9 again (first on line 4)",
+      "17: address 3:280/2 again (first on line 15)",
   };
   EXPECT_EQ(Lint("NODELIST.233", List(233, body)), want);
 }
