@@ -1,7 +1,8 @@
 # Timing for the benchmark scripts, sourced by them: one run of a command
 # with its wall time and peak memory (GNU time, /usr/bin/time, Debian
 # package time) or with its wall time alone, the median, the largest and
-# the smallest of a column of numbers, and the fastest of repeated starts.
+# the smallest of a column of numbers, and the fastest or the median of
+# repeated starts.
 
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (GNU time: apt-get install time)" >&2; exit 2; }
 
@@ -50,5 +51,13 @@ fastest() {
     done
   done
   for ((k = 1; k <= $#; k++)); do out+=("$(smallest < "$work/times.$k")"); done
+  echo "${out[@]}"
+}
+
+# medians COMMAND...: as fastest, the median wall time of each instead.
+medians() {
+  local k out=()
+  fastest "$@" > /dev/null
+  for ((k = 1; k <= $#; k++)); do out+=("$(median < "$work/times.$k")"); done
   echo "${out[@]}"
 }

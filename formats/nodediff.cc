@@ -7,27 +7,15 @@
 
 #include "formats/nodelist_crc.h"
 #include "platform/cmdline.h"
+#include "platform/lineends.h"
 #include "platform/text.h"
 
 namespace formats {
 namespace {
 
-// True when every line of text ends with CR LF and no CR or LF stands alone.
-bool IsNormalized(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (lf == nullptr || lf == p) return false;
-    if (std::memchr(p, '\r', static_cast<std::size_t>(lf - p)) != lf - 1) return false;
-    p = lf + 1;
-  }
-  return true;
-}
-
 // True when in [begin, end) of text every LF follows a CR and every CR
 // stands before an LF: the parts of a text looked at one by one agree with
-// IsNormalized of the whole.
+// the check of the whole.
 bool IsNormalizedPart(std::string_view text, std::size_t begin, std::size_t end) {
   const char* base = text.data();
   for (char c : {'\n', '\r'}) {
@@ -48,16 +36,8 @@ bool IsNormalizedPart(std::string_view text, std::size_t begin, std::size_t end)
 // The end of the n lines that start at pos (each ended with LF), or npos
 // when fewer are left.
 std::size_t SkipLines(std::string_view text, std::size_t pos, std::size_t n) {
-  const char* end = text.data() + text.size();
-  for (; n > 0; --n) {
-    const char* p = text.data() + pos;
-    // An empty text may have no storage at all, which memchr must not see.
-    if (p == end) return std::string_view::npos;
-    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    if (lf == nullptr) return std::string_view::npos;
-    pos = static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
-  }
-  return pos;
+  const std::size_t past = platform::PassLineFeeds(text.substr(pos), n);
+  return past == std::string_view::npos ? past : pos + past;
 }
 
 // A command line: A, C or D and a decimal count, blanks after it allowed.
@@ -86,8 +66,9 @@ DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
 }  // namespace
 
 std::string_view NormalizeLines(std::string_view raw, std::string* storage) {
-  raw = raw.substr(0, raw.find(platform::kCtrlZ));
-  if (IsNormalized(raw)) return raw;
+  bool every_crlf = false;
+  raw = raw.substr(0, platform::CrLfLinesBefore(raw, platform::kCtrlZ, &every_crlf));
+  if (every_crlf) return raw;
   std::string& out = *storage;
   out.clear();
   out.reserve(raw.size() + raw.size() / 16 + 2);
@@ -121,18 +102,7 @@ std::string_view NormalizeLines(std::string_view raw, std::string* storage, int 
   return NormalizeLines(raw, storage);
 }
 
-std::size_t CountLines(std::string_view text) {
-  std::size_t n = 0;
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (p != end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (lf == nullptr) break;
-    ++n;
-    p = lf + 1;
-  }
-  return n;
-}
+std::size_t CountLines(std::string_view text) { return platform::CountLineFeeds(text); }
 
 std::string Join(const Pieces& pieces) {
   std::size_t size = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/test_support.h"
 
@@ -31,6 +32,37 @@ TEST(NodelistCrcTest, AnySplitGivesTheSameCrc) {
     for (std::size_t cut = 0; cut <= len; cut += 5)
       EXPECT_EQ(Crc16Update(Crc16Update(0x1D0F, part.substr(0, cut)), part.substr(cut)), bytewise) << len << " " << cut;
   }
+}
+
+// Long runs are folded 64 or 256 bytes at a time (from 256 and 1,024 bytes
+// on) and then 16, the rest through the tables: every length around those
+// steps, at any alignment and from any CRC so far, gives the CRC of the
+// polynomial taken bit by bit.
+TEST(NodelistCrcTest, LongRunsGiveTheBitwiseCrc) {
+  auto bitwise = [](uint16_t crc, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      crc = static_cast<uint16_t>(crc ^ (c << 8));
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+  };
+  std::string text;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 6000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    text += static_cast<char>(seed >> 23);
+  }
+  std::vector<std::size_t> lengths;
+  for (std::size_t len = 0; len <= 700; ++len) lengths.push_back(len);
+  for (std::size_t len = 960; len <= 1350; ++len) lengths.push_back(len);
+  for (std::size_t len = 1351; len < 5990; len += 61) lengths.push_back(len);
+  for (std::size_t len : lengths)
+    for (std::size_t at : {0, 1, 7, 13})
+      for (uint16_t start : {0x0000, 0xFFFF, 0x1D0F}) {
+        const std::string_view part(text.data() + at, len);
+        ASSERT_EQ(Crc16Update(start, part), bitwise(start, part)) << len << " at " << at << " from " << start;
+      }
 }
 
 TEST(NodelistCrcTest, BodyCountsLineEndsAsCrLfAndStopsAtCtrlZ) {

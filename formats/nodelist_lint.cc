@@ -1,11 +1,13 @@
 #include "formats/nodelist_lint.h"
 
-#include <map>
-#include <tuple>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "formats/nodelist.h"
 #include "formats/nodelist_crc.h"
 #include "platform/text.h"
+#include "platform/textfile.h"
 
 namespace formats {
 
@@ -24,7 +26,42 @@ bool DigitsAndDashes(std::string_view phone) {
   return true;
 }
 
-bool AllDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first line of every address seen, net by net: the nets in a hash
+// table small enough to stay in the caches; of each net the nodes and
+// points that came in order (in a list most do) appended and found by
+// halves, the others in a hash table of their own.
+struct SeenAddresses {
+  struct Seen {
+    uint32_t node_point;
+    int64_t line;
+  };
+  struct Net {
+    std::vector<Seen> in_order;
+    std::unordered_map<uint32_t, int64_t> others;
+  };
+  std::unordered_map<uint32_t, Net> nets;
+
+  // The first line of the address; line, and the address kept, when it is
+  // new.
+  int64_t FirstLine(uint16_t zone, uint16_t net, uint16_t node, uint16_t point, int64_t line) {
+    Net& seen = nets[(uint32_t{zone} << 16) | net];
+    const uint32_t key = (uint32_t{node} << 16) | point;
+    std::vector<Seen>& order = seen.in_order;
+    // The others all came below the last in order: a key above it is new.
+    if (order.empty() || order.back().node_point < key) {
+      order.push_back({key, line});
+      return line;
+    }
+    auto at = std::lower_bound(order.begin(), order.end(), key,
+                               [](const Seen& s, uint32_t k) { return s.node_point < k; });
+    if (at != order.end() && at->node_point == key) return at->line;
+    return seen.others.try_emplace(key, line).first->second;
+  }
+};
 
 // The day a header gives: the digits right before its last colon.
 std::string HeaderDayText(std::string_view header) {
@@ -47,7 +84,8 @@ std::string NameDay(std::string_view name) {
 struct Linter {
   std::vector<LintProblem> problems;
   NodelistWalk walk;
-  std::map<std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>, int64_t> seen;  // address: its first line
+  SeenAddresses seen;  // address: its first line
+  std::vector<std::string_view> fields;        // of the line at hand, kept for its room
   bool has_node = false;
   uint16_t point_of = 0;  // the node a Point line belongs to
 
@@ -56,13 +94,18 @@ struct Linter {
   void Entry(int64_t n, std::string_view text) {
     if (text.size() > kLintLineMax)
       Add(n, "line of " + std::to_string(text.size()) + " characters, over " + std::to_string(kLintLineMax));
-    std::vector<std::string_view> fields;
-    for (std::size_t at = 0;;) {
-      const std::size_t comma = text.find(',', at);
-      fields.push_back(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at));
-      if (comma == std::string_view::npos) break;
-      at = comma + 1;
+    // The fields between the commas, the commas found 64 bytes at a time.
+    fields.clear();
+    std::size_t at = 0;
+    for (std::size_t base = 0; base < text.size(); base += 64) {
+      const std::size_t n = std::min<std::size_t>(text.size() - base, 64);
+      for (uint64_t bits = nodelist_detail::CommaBits(text.data() + base, n); bits != 0; bits &= bits - 1) {
+        const std::size_t comma = base + static_cast<std::size_t>(__builtin_ctzll(bits));
+        fields.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+      }
     }
+    fields.push_back(text.substr(at));
     // A trailing comma after field 7 ends the fields.
     if (fields.size() == 8 && fields.back().empty()) fields.pop_back();
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -75,12 +118,16 @@ struct Linter {
     }
     const std::string_view keyword = fields[0], number = fields[1];
     const uint8_t type = KeywordEntryType(keyword);
-    const bool point = platform::UpperCase(keyword) == "POINT";
+    const bool point = keyword.size() == 5 && std::equal(keyword.begin(), keyword.end(), "POINT", [](char c, char p) {
+                         return platform::UpperChar(c) == p;
+                       });
     if (type == kNotAnEntry && !point)
       Add(n, "unknown keyword " + Shown(keyword) +
                  (keyword.size() > kLintKeywordMax ? ", over " + std::to_string(kLintKeywordMax) + " characters" : ""));
-    const bool good_number = AllDigits(number) && number.size() <= 5 && std::stol(std::string(number)) != 0 &&
-                             std::stol(std::string(number)) <= kLintHighestNumber;
+    long value = 0;
+    if (AllDigits(number) && number.size() <= 5)
+      for (char c : number) value = value * 10 + (c - '0');
+    const bool good_number = value != 0 && value <= kLintHighestNumber;
     if (!good_number)
       Add(n, "number " + Shown(number) + " is not one from 1 to " + std::to_string(kLintHighestNumber));
     if (fields[4].size() > kLintSysopMax)
@@ -106,11 +153,11 @@ struct Linter {
   }
 
   void Address(int64_t n, uint16_t zone, uint16_t net, uint16_t node, uint16_t point) {
-    auto [it, fresh] = seen.try_emplace({zone, net, node, point}, n);
-    if (fresh) return;
+    const int64_t first = seen.FirstLine(zone, net, node, point, n);
+    if (first == n) return;
     std::string a = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
     if (point != 0) a += "." + std::to_string(point);
-    Add(n, "address " + a + " again (first on line " + std::to_string(it->second) + ")");
+    Add(n, "address " + a + " again (first on line " + std::to_string(first) + ")");
   }
 };
 
@@ -130,8 +177,9 @@ std::vector<LintProblem> LintNodelist(std::string_view name, std::string_view li
   }
   int64_t n = 0;
   for (std::size_t at = 0; at < list.size();) {
-    std::size_t end = list.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = list.size();
+    // The list holds no Ctrl-Z: a line stops at a CR or an LF alone.
+    const char* stop = platform::FindLineStop(list.data() + at, list.data() + list.size(), true);
+    const std::size_t end = static_cast<std::size_t>(stop - list.data());
     const std::string_view text = list.substr(at, end - at);
     ++n;
     if (n > 1 && !IsCommentLine(text)) l.Entry(n, text);

@@ -60,6 +60,52 @@ TEST(NodelistLint, EachDeviationIsReportedOnItsLine) {
   EXPECT_EQ(Lint("NODELIST.233", List(233, body)), want);
 }
 
+// The commas are found 64 bytes at a time: a line whose commas fall at
+// every place around the edges of those blocks splits into the fields it
+// has (a field cut wrong would make the speed no number, or the count of
+// fields another).
+TEST(NodelistLint, FieldsAreTheSameWhereverTheCommasFall) {
+  for (std::size_t pad = 1; pad <= 125; ++pad) {  // lines of up to 157 characters
+    const std::string line = ",1," + std::string(pad, 's') + ",Town,X,1-2,300," + std::string(pad % 9, 'F') + ",XA";
+    EXPECT_TRUE(Lint("NODELIST.233", List(233, "Zone,2,E,H,J,-Unpublished-,300\r\n" + line + "\r\n")).empty())
+        << pad;
+    const std::string few = ",1," + std::string(pad, 's') + ",Town,X,1-2";
+    EXPECT_EQ(Lint("NODELIST.233", List(233, "Zone,2,E,H,J,-Unpublished-,300\r\n" + few + "\r\n")),
+              std::vector<std::string>{"3: 6 fields, fewer than seven"})
+        << pad;
+  }
+}
+
+// An address is told again wherever its first line stands: before the
+// addresses between, in another zone of the same net number, or among
+// points.
+TEST(NodelistLint, AddressesAgainInAnyOrder) {
+  const std::string body =
+      "Zone,2,E,H,J,-Unpublished-,300\r\n"  // 2
+      "Host,280,N,T,A,1-2,300\r\n"          // 3
+      ",9,S,T,X,1-2,300\r\n"                // 4
+      ",3,S,T,X,1-2,300\r\n"                // 5
+      "Point,1,P,T,X,1-2,300\r\n"           // 6: 2:280/3.1
+      ",5,S,T,X,1-2,300\r\n"                // 7
+      ",3,S,T,X,1-2,300\r\n"                // 8: again, first on 5
+      "Point,1,P,T,X,1-2,300\r\n"           // 9: 2:280/3.1 again
+      ",9,S,T,X,1-2,300\r\n"                // 10: again, first on 4
+      "Zone,3,E,H,J,-Unpublished-,300\r\n"  // 11
+      "Host,280,N,T,A,1-2,300\r\n"          // 12
+      ",3,S,T,X,1-2,300\r\n"                // 13: 3:280/3, new
+      ",4,S,T,X,1-2,300\r\n"                // 14
+      ",2,S,T,X,1-2,300\r\n"                // 15
+      ",7,S,T,X,1-2,300\r\n"                // 16
+      ",2,S,T,X,1-2,300\r\n";               // 17: again, first on 15
+  const std::vector<std::string> want = {
+      "8: address 2:280/3 again (first on line 5)",
+      "9: address 2:280/3.1 again (first on line 6)",
+      "10: address 2:280/9 again (first on line 4)",
+      "17: address 3:280/2 again (first on line 15)",
+  };
+  EXPECT_EQ(Lint("NODELIST.233", List(233, body)), want);
+}
+
 TEST(NodelistLint, HeaderDayAndCrc) {
   EXPECT_EQ(Lint("FSXNET.226", List(233, kClean)),
             (std::vector<std::string>{"1: the header's day is \"233\", the file name gives 226"}));

@@ -57,7 +57,7 @@ platform::RunEnd RunExport(const Options& options) {
   out.reserve(kOutputChunk + 4096);
   if (csv) AppendCsvHeader(out, with_cost);
   int64_t written = 0;
-  const std::string_view bytes = list.bytes.bytes();
+  const std::string_view bytes = list.text;
   VisitEntries(list, [&](const formats::NodelistEntry& e) {
     if (!all && !Selected(filter, e)) return;
     EntryView v = ViewOf(e);

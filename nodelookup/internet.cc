@@ -11,6 +11,7 @@
 #include "nodelookup/address.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/points.h"
+#include "nodelookup/search.h"
 #include "nodelookup/report.h"
 #include "platform/doserror.h"
 #include "platform/replace.h"
@@ -203,8 +204,11 @@ platform::RunEnd RunUserList(const Options& options) {
 
 platform::RunEnd RunLint(const Options& options) {
   platform::WholeFile file;
-  if (!ReadList(options, &file)) return kExitError;
-  const std::vector<formats::LintProblem> problems = formats::LintNodelist(options.nodelist, file.bytes());
+  MappedList mapped;
+  const bool map = MapLargeList(options.nodelist, &mapped);
+  if (!map && !ReadList(options, &file)) return kExitError;
+  const std::vector<formats::LintProblem> problems =
+      formats::LintNodelist(options.nodelist, map ? mapped.text() : file.bytes());
   const std::string name = platform::EscapeInput(options.nodelist);
   const std::size_t shown = std::min(problems.size(), platform::kProblemsShown);
   for (std::size_t i = 0; i < shown; ++i) {

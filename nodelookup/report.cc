@@ -43,6 +43,18 @@ std::string_view Sequence(Color c) {
 void AppendUtf8(std::string& out, std::string_view cp437, bool blanks) {
   const char* p = cp437.data();
   const char* const end = p + cp437.size();
+  // Printable ASCII, the most of any list, byte for byte into room made at
+  // once, up to the first other byte; from there on run by run.
+  const std::size_t start = out.size();
+  out.resize(start + cp437.size());
+  char* to = out.data() + start;
+  const char blank = blanks ? ' ' : '_';
+  for (; p < end; ++p, ++to) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || c >= 127) break;
+    *to = c == '_' ? blank : static_cast<char>(c);
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   while (p < end) {
     // The run of printable ASCII (no underscore where it is a blank) in one piece.
     const char* run = p;
@@ -94,7 +106,7 @@ std::string AlignedRows(const std::vector<Row>& rows, bool color) {
     }
   std::string out;
   for (const Row& row : rows) {
-    std::string line;
+    std::string& line = out;  // each row goes straight on the end
     std::size_t pending = 0;  // blanks owed before the next text
     for (std::size_t i = 0; i < row.size(); ++i) {
       const Cell& cell = row[i];
@@ -111,7 +123,7 @@ std::string AlignedRows(const std::vector<Row>& rows, bool color) {
       }
       if (!cell.right) pending += fill;
     }
-    out += line + "\n";
+    out += '\n';
   }
   return out;
 }

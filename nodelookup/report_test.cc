@@ -32,6 +32,13 @@ TEST(ReportTest, JsonStringsFromCodePage437) {
   out.clear();
   AppendUtf8(out, "a_b_\x94", /*blanks=*/true);
   EXPECT_EQ(out, "a b \xC3\xB6");
+  // Printable bytes go over at once up to the first other one, then run by
+  // run, after what out already holds; underscores stay without blanks.
+  AppendUtf8(out, "_x_\x94_y\x01", /*blanks=*/true);
+  EXPECT_EQ(out, "a b \xC3\xB6 x \xC3\xB6 y\xE2\x98\xBA");
+  out = "[";
+  AppendUtf8(out, "_x_\x94_y", /*blanks=*/false);
+  EXPECT_EQ(out, "[_x_\xC3\xB6_y");
 }
 
 // Rows wider than the width lose characters from their widest shrinkable

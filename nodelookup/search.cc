@@ -1,6 +1,7 @@
 #include "nodelookup/search.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -20,11 +21,26 @@ namespace {
 // A character as --find compares it: upper-cased, an underscore a blank.
 char Folded(char c) { return c == '_' ? ' ' : platform::UpperChar(c); }
 
+// Folded for every byte, looked up in the search of every field.
+const std::array<char, 256>& FoldTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = Folded(static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
 bool Holds(std::string_view field, std::string_view folded) {
   if (folded.size() > field.size()) return false;
-  for (std::size_t at = 0; at + folded.size() <= field.size(); ++at) {
-    std::size_t i = 0;
-    while (i < folded.size() && Folded(field[at + i]) == folded[i]) ++i;
+  if (folded.empty()) return true;
+  const std::array<char, 256>& fold = FoldTable();
+  auto at = [&](std::size_t i) { return fold[static_cast<unsigned char>(field[i])]; };
+  const char first = folded[0];
+  for (std::size_t start = 0; start + folded.size() <= field.size(); ++start) {
+    if (at(start) != first) continue;
+    std::size_t i = 1;
+    while (i < folded.size() && at(start + i) == folded[i]) ++i;
     if (i == folded.size()) return true;
   }
   return false;
@@ -71,6 +87,7 @@ void WriteEntries(const Options& options, const std::vector<const formats::Nodel
     return;
   }
   std::vector<Row> rows;
+  rows.reserve(entries.size());
   for (const formats::NodelistEntry* e : entries) rows.push_back(EntryRow(ViewOf(*e), shape));
   Write(EntryTable(std::move(rows), shape, StdoutTakesColor()));
 }
@@ -85,6 +102,14 @@ const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry
 }
 
 }  // namespace
+
+bool MapLargeList(const std::string& path, MappedList* list) {
+  platform::DosFile f;
+  int64_t size = 0;
+  return !platform::OpenForRead(path, &f) && !platform::FileSize(f, &size) &&
+         static_cast<uint64_t>(size) >= kMapFromBytes &&
+         platform::MapReadOnly(f, static_cast<std::size_t>(size), &list->map);
+}
 
 bool ReadsListItself(const Options& options) {
   if (!options.index.empty() || options.nodelist.empty()) return false;
@@ -113,16 +138,21 @@ platform::RunEnd ReadWholeList(const Options& options, WholeList* list) {
     list->path = s.nodelist_path;
     CloseSession(s);
   }
-  const platform::WholeFileResult read = platform::ReadWholeFile(list->path, platform::kNoSizeLimit, &list->bytes);
-  if (read.fault == platform::WholeFileFault::kOpen) {
-    std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, ListName(*list).c_str(),
-                 read.failure.reason.c_str());
-    return kExitError;
+  if (MapLargeList(list->path, &list->mapped)) {
+    list->text = list->mapped.text();
+  } else {
+    const platform::WholeFileResult read = platform::ReadWholeFile(list->path, platform::kNoSizeLimit, &list->bytes);
+    list->text = list->bytes.bytes();
+    if (read.fault == platform::WholeFileFault::kOpen) {
+      std::fprintf(stderr, "%s: cannot open %s: %s\n", kProgramName, ListName(*list).c_str(),
+                   read.failure.reason.c_str());
+      return kExitError;
+    }
+    if (read.fault != platform::WholeFileFault::kNone) return read.failure;
   }
-  if (read.fault != platform::WholeFileFault::kNone) return read.failure;
   if (options.pointlists.empty()) return kExitOk;
   list->pointed = true;
-  return ReadPointed(options, list->bytes.bytes(), &list->points);
+  return ReadPointed(options, list->text, &list->points);
 }
 
 bool MakeFilter(const Options& options, Filter* filter) {
@@ -163,6 +193,9 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
+    // Room for every entry the list may hold (one in about 64 bytes), taken
+    // up only as far as entries are kept: none is copied on the way.
+    kept.reserve(list.text.size() / 64 + 1);
     VisitEntries(list, [&](const formats::NodelistEntry& e) {
       if (Selected(filter, e)) kept.push_back(e);
     });

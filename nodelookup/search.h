@@ -13,17 +13,36 @@
 #include "nodelookup/address.h"
 #include "nodelookup/options.h"
 #include "nodelookup/points.h"
+#include "platform/dosfile.h"
 #include "platform/fatal.h"
 #include "platform/wholefile.h"
 
 namespace nodelookup {
+
+// A list of a megabyte or more mapped rather than read (its pages the page
+// cache's own, no copy made); unmapped when it goes.
+struct MappedList {
+  platform::MappedFile map;
+  MappedList() = default;
+  MappedList(const MappedList&) = delete;
+  MappedList& operator=(const MappedList&) = delete;
+  ~MappedList() { platform::Unmap(map); }
+  std::string_view text() const { return {reinterpret_cast<const char*>(map.data), map.size}; }
+};
+
+// Maps the list at path when it is a regular file of kMapFromBytes or
+// more; false (nothing mapped) otherwise, and then it is read as ever.
+inline constexpr std::size_t kMapFromBytes = std::size_t{1} << 20;
+bool MapLargeList(const std::string& path, MappedList* list);
 
 // The list's bytes; its entries are walked from them as each answer needs
 // (formats::VisitNodelistEntries), none kept that is not asked for. With
 // --pointlist, the entries merged with the points instead.
 struct WholeList {
   std::string path;
-  platform::WholeFile bytes;
+  platform::WholeFile bytes;  // read,
+  MappedList mapped;          // or mapped
+  std::string_view text;      // the one or the other
   bool pointed = false;
   PointedList points;
 };
@@ -34,7 +53,7 @@ struct WholeList {
 template <typename Visit>
 void VisitEntries(const WholeList& list, Visit&& visit) {
   if (!list.pointed) {
-    formats::VisitNodelistEntries(list.bytes.bytes(), visit);
+    formats::VisitNodelistEntries(list.text, visit);
     return;
   }
   for (const formats::ListedEntry& e : list.points.entries) visit(e.entry);

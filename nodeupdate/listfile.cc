@@ -1,5 +1,6 @@
 #include "nodeupdate/listfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -12,6 +13,35 @@
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
+namespace {
+
+// As platform::ReadWholeFile, a file of kMapFromBytes or more mapped into
+// in->mapped instead where it can be.
+platform::WholeFileResult ReadOrMap(const std::string& path, std::size_t limit, HeldText* in) {
+  platform::Unmap(in->mapped.map);
+  platform::DosFile f;
+  errno = 0;
+  if (platform::Failure open = platform::OpenForRead(path, &f)) {
+    const int err = errno;
+    open.reason = platform::OpenFailureText(path, err);
+    return {platform::WholeFileFault::kOpen, err, std::move(open)};
+  }
+  int64_t measured = 0;
+  const bool known = !platform::FileSize(f, &measured);
+  const auto size = static_cast<uint64_t>(measured);
+  if (known && size >= kMapFromBytes && size <= limit &&
+      platform::MapReadOnly(f, static_cast<std::size_t>(size), &in->mapped.map)) {
+    in->read = platform::WholeFile{};
+    return {};  // a close that fails loses nothing of a file only read
+  }
+  platform::WholeFileResult r = platform::ReadOpenFile(f, limit, &in->read);
+  if (r.fault != platform::WholeFileFault::kNone) return r;
+  if (platform::Failure closed = platform::CloseFile(f))
+    return {platform::WholeFileFault::kClose, errno, std::move(closed)};
+  return r;
+}
+
+}  // namespace
 
 platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why) {
   why->clear();
@@ -39,7 +69,7 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
     }
     return failure;
   }
-  switch (platform::WholeFileResult r = platform::ReadWholeFile(real, limit, &in->read); r.fault) {
+  switch (platform::WholeFileResult r = ReadOrMap(real, limit, in); r.fault) {
     case platform::WholeFileFault::kOpen:
       // Only a file gone or refused is told as one that cannot be read.
       if (r.failure.code != platform::kFileNotFound && r.failure.code != platform::kPathNotFound &&
@@ -57,7 +87,9 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
     case platform::WholeFileFault::kClose:  // all was read: nothing lost
       break;
   }
-  in->text = in->read.bytes();
+  const platform::MappedFile& map = in->mapped.map;
+  in->text = map.data != nullptr ? std::string_view(reinterpret_cast<const char*>(map.data), map.size)
+                                 : in->read.bytes();
   return platform::Ok();
 }
 
@@ -131,20 +163,18 @@ struct StreamCheck {
   }
 };
 
-// The file read back from its start, this much at a time, and checked.
-constexpr std::size_t kReadBackBytes = std::size_t{64} << 10;
-
-platform::Failure ReadBack(platform::DosFile& file, WrittenList* written) {
-  if (platform::Failure f = platform::SeekFile(file, 0)) return f;
-  StreamCheck check;
-  std::string buffer(kReadBackBytes, '\0');
-  for (;;) {
-    std::size_t n = 0;
-    if (platform::Failure f = platform::ReadFile(file, buffer.data(), buffer.size(), &n)) return f;
-    if (n == 0) break;
-    check.Add(std::string_view(buffer.data(), n));
+// Reads back the n bytes of the file from pos on into check.
+platform::Failure ReadBack(const platform::DosFile& file, int64_t pos, std::size_t n, std::string& buffer,
+                           StreamCheck* check) {
+  while (n > 0) {
+    const std::size_t want = std::min(n, buffer.size());
+    const int64_t got = platform::ReadAt(file, pos, buffer.data(), want);
+    if (got < 0) return platform::FailureFromErrno(errno, platform::IoOp::kRead, "cannot read", file.path);
+    if (got == 0) return platform::Ok();  // shorter than written: the check tells it
+    check->Add(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    pos += got;
+    n -= static_cast<std::size_t>(got);
   }
-  *written = check.Finish();
   return platform::Ok();
 }
 
@@ -164,20 +194,29 @@ platform::Failure WriteList(const std::string& path, const formats::Pieces& piec
   formats::Pieces all = pieces;
   const char ctrl_z[] = {platform::kCtrlZ};
   all.push_back(std::string_view(ctrl_z, 1));
-  // A file written through (a device, a FIFO) cannot be read back: the
-  // bytes as they were handed to the writes are checked instead.
-  StreamCheck handed;
+  // Each write is read back and checked at once. A file written through
+  // (a device, a FIFO) cannot be read back: the bytes as they were handed
+  // to the writes are checked instead.
+  StreamCheck check;
+  std::string buffer(out.through ? 0 : kReadBackBytes, '\0');
+  int64_t at = 0;
   platform::Failure failure;
   WritePieces(all, kWriteBuffer, [&](std::string_view bytes) {
     if (failure) return;  // what follows a failed write is dropped
     failure = platform::WriteFile(out.file, bytes.data(), bytes.size());
-    if (out.through) handed.Add(bytes);
+    if (failure) return;
+    if (out.through) {
+      check.Add(bytes);
+      return;
+    }
+    failure = ReadBack(out.file, at, bytes.size(), buffer, &check);
+    at += static_cast<int64_t>(bytes.size());
   });
   if (failure) return failure;
-  if (out.through)
-    *written = handed.Finish();
-  else if (platform::Failure f = ReadBack(out.file, written))
-    return f;
+  // Nothing past what was written.
+  if (!out.through)
+    if (platform::Failure f = ReadBack(out.file, at, 1, buffer, &check)) return f;
+  *written = check.Finish();
   if (!written->Good(day)) {
     platform::AbandonReplacing(out);
     return platform::Ok();

@@ -14,6 +14,7 @@
 
 #include "formats/nodediff.h"
 #include "platform/failure.h"
+#include "platform/dosfile.h"
 #include "platform/wholefile.h"
 
 namespace nodeupdate {
@@ -29,15 +30,30 @@ inline constexpr char kLockFileName[] = ".NODEUPDATE.LCK";
 // The test stop point between a new list's last byte and its rename.
 inline constexpr char kStopBeforeRename[] = "nodeupdate-rename";
 
+// A large input's bytes mapped, unmapped when it goes. The file must not
+// shrink while it is mapped.
+struct MappedInput {
+  platform::MappedFile map;
+  MappedInput() = default;
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+  ~MappedInput() { platform::Unmap(map); }
+};
+
 // A text held in memory: a file's bytes as read, or bytes unpacked or
 // made, and the part of them that is the text.
 struct HeldText {
   platform::WholeFile read;  // a file's bytes
+  MappedInput mapped;        // or a large file's, mapped
   std::string made;          // unpacked or normalized bytes
   std::string_view text;
 };
 
-// Reads the file at path whole into in->read, in->text viewing it. *why is
+// Inputs of at least this size are mapped rather than read.
+inline constexpr std::size_t kMapFromBytes = std::size_t{1} << 20;
+
+// Reads the file at path whole into in->read (or maps it into in->mapped
+// from kMapFromBytes on, where it can be), in->text viewing it. *why is
 // "" or why it cannot be read (absent, not a regular file, refused, larger
 // than limit); a disk error in the look, the open or the read is a failure.
 platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText* in, std::string* why);
@@ -45,6 +61,10 @@ platform::Failure ReadInput(const std::string& path, std::size_t limit, HeldText
 // Pieces up to a quarter of this size are gathered into one write; larger
 // ones are written alone.
 inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+
+// Each write of a new list is read back at once, this much at a time, and
+// checked, while the page cache and the processor's caches still hold it.
+inline constexpr std::size_t kReadBackBytes = std::size_t{256} << 10;
 
 // Hands the pieces to write as writes of at most buffer bytes gathered from
 // small pieces, or one large piece alone, so that the bytes arrive in the

@@ -90,6 +90,10 @@ TEST(WriteList, PiecesAroundTheBufferLimitsGiveTheListInOrder) {
       {12, kWriteBuffer, 40, kWriteBuffer + 2, 12},
       {quarter - 2, quarter - 2, quarter - 2, quarter - 2, quarter - 2, 12},
       {kWriteBuffer / 2, kWriteBuffer / 2 + 2, 12},
+      // Writes read back in more than one read, and reads that end at a
+      // write's end, one byte before or after it.
+      {kReadBackBytes - 1, kReadBackBytes, kReadBackBytes + 1, 2 * kReadBackBytes + 1, 12},
+      {12, 3 * kReadBackBytes - 13, 12, 12},
   };
   for (const std::vector<std::size_t>& sizes : cases) {
     platform::testing::ScratchDir dir{"listfile_test"};
@@ -100,6 +104,25 @@ TEST(WriteList, PiecesAroundTheBufferLimitsGiveTheListInOrder) {
     EXPECT_EQ(w.check.crc, formats::NodelistBodyCrc(t.file));
     EXPECT_EQ(w.check.lines, formats::CountLines(t.file.substr(0, t.file.size() - 1)));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"NODELIST.107"});
+  }
+}
+
+// Inputs from kMapFromBytes on are mapped, smaller ones read: either way
+// the text is the file's bytes, of every size around the limit.
+TEST(ReadInput, TheTextIsTheFilesBytesReadOrMapped) {
+  platform::testing::ScratchDir dir{"listfile_test"};
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, kMapFromBytes - 1, kMapFromBytes, kMapFromBytes + 1}) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + (i * 7) % 26);
+    dir.Write("NODELIST.107", bytes);
+    HeldText in;
+    std::string why;
+    ASSERT_FALSE(ReadInput((dir / "NODELIST.107").string(), kMaxFileBytes, &in, &why)) << size;
+    EXPECT_EQ(why, "") << size;
+    EXPECT_EQ(in.mapped.map.data != nullptr, size >= kMapFromBytes) << size;
+    EXPECT_TRUE(in.text == bytes) << size;
+    ASSERT_FALSE(ReadInput((dir / "NODELIST.107").string(), size == 0 ? 0 : size - 1, &in, &why)) << size;
+    EXPECT_EQ(why.empty(), size == 0) << size;
   }
 }
 

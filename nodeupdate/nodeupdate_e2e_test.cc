@@ -18,6 +18,7 @@
 #include "nodeupdate/exitcodes.h"
 #include "nodeupdate/listfile.h"
 #include "nodeupdate/test_lists.h"
+#include "nodeupdate/update.h"
 #include "platform/replace.h"
 #include "platform/test_support.h"
 #include "platform/testhook.h"
@@ -664,6 +665,64 @@ TEST_F(NodeupdateTest, LargeCopyRunsComeInOrder) {
     EXPECT_EQ(written, l107);
     EXPECT_EQ(r.out, "NODELIST.100 + NODEDIFF.107 -> NODELIST.107, 5,002 lines, CRC " + FileCrc(written) +
                          " ok\nNODELIST.107: 0 new, 0 gone, 0 changed\n");
+  }
+}
+
+// Lists of a megabyte or more are mapped rather than read: a week of one
+// line in fifty changed, one in a thousand dropped, as large lists have,
+// gives the new list byte for byte, the old list as a list of the week and
+// as the old list of a difference file alike.
+TEST_F(NodeupdateTest, AMappedListGivesTheListExpected) {
+  std::vector<std::string> old_body, new_body;
+  for (int i = 1; i <= 16000; ++i) {
+    const std::string line = "," + std::to_string(i) + ",Node_" + std::to_string(i) +
+                             ",Somewhere_Long_Place_Name,Some_Sysop_Name,1-555-555-0100,9600,CM,XA,V34";
+    old_body.push_back(line);
+    if (i % 1000 == 7) continue;
+    new_body.push_back(i % 50 == 3 ? line + ",V42B" : line);
+  }
+  const std::string l100 = MakeList(100, old_body), l107 = MakeList(107, new_body);
+  ASSERT_GT(l100.size(), kMapFromBytes);
+  dir_.Write("NODELIST.100", l100);
+  dir_.Write("NODEDIFF.107", MakeDiff(l100, l107));
+  RunResult r = Run({"--dir", "."});
+  EXPECT_EQ(r.exit_code, kExitCurrent) << r.err;
+  EXPECT_EQ(dir_.Read("NODELIST.107"), l107);
+  const std::string lines = GroupedNumber(static_cast<long long>(new_body.size() + 1));
+  EXPECT_EQ(r.out, "NODELIST.100 + NODEDIFF.107 -> NODELIST.107, " + lines + " lines, CRC " + FileCrc(l107) +
+                       " ok\nNODELIST.107: 0 new, 16 gone, 320 changed\n");
+  r = Run({"--dir", "."});
+  EXPECT_EQ(r.out, "NODELIST.107 is current\n");
+}
+
+// The list made is checked before any trouble with the file it would be
+// written as is told (the check runs on the file written, and on the
+// pieces only when that file is not put in place): a list that fails its
+// CRC or names another day, with a directory at the new list's name.
+TEST_F(NodeupdateTest, AListMadeBadIsToldBeforeTheFileItWouldBe) {
+  const std::string l001 = MakeList(1, Body(1)), l008 = MakeList(8, Body(2));
+  std::string one_byte = MakeDiff(l001, l008);
+  one_byte[one_byte.find("Even_Week")] = 'e';
+  struct Case {
+    std::string diff;
+    int code;
+    std::string message;
+  } cases[] = {
+      {one_byte, kExitCrcFails, " fails: the first line says "},
+      {Lines(l001)[0] + "\r\nC6\r\n", kExitDoesNotFit, " is refused: its first line names day 001, not day 008"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("NODELIST.001", l001);
+    dir_.Write("NODEDIFF.008", c.diff);
+    fs::create_directory(dir_ / "NODELIST.008");
+    RunResult r = Run({"--dir", "."});
+    EXPECT_EQ(r.exit_code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; NODELIST.008 is not written\nnodeupdate: NODELIST.001 stays the newest list\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"NODEDIFF.008", "NODELIST.001", "NODELIST.008"}));
+    fs::remove(dir_ / "NODELIST.008");
   }
 }
 

@@ -242,6 +242,24 @@ std::string WrittenFault(const WrittenList& w, int day) {
   return "it does not end with a Ctrl-Z";
 }
 
+// A list made that fails its check or names another day than its step's
+// is refused: kExitCurrent when it is neither.
+platform::RunEnd RefuseBadList(const std::string& step, const std::string& result, int day, const formats::ListCheck& check,
+                               std::FILE* err) {
+  const std::string refused = "; " + result + " is not written";
+  if (!check.Ok()) {
+    ErrorLine(err, StepLine(step, result, check) + " fails: " + formats::DescribeCheckFault(check) + refused);
+    return kExitCrcFails;
+  }
+  if (check.header_day != day) {
+    ErrorLine(err, StepLine(step, result, check) + " is refused: its first line names " +
+                       (check.header_day != 0 ? "day " + formats::DayExtension(check.header_day) : "no day") +
+                       ", not day " + formats::DayExtension(day) + refused);
+    return kExitDoesNotFit;
+  }
+  return kExitCurrent;
+}
+
 // The newest list when there is nothing to apply: it must pass its check.
 platform::RunEnd CheckNewest(Chain& chain, std::FILE* err) {
   std::string_view text;
@@ -328,30 +346,29 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     step = chain.name + " + " + label;
   }
   const std::string result = ListName(chain.base, src.day);
-  const std::string refused = "; " + result + " is not written";
-  formats::ListCheck check = formats::CheckList(list, lines);
-  if (!check.Ok()) {
-    ErrorLine(err, StepLine(step, result, check) + " fails: " + formats::DescribeCheckFault(check) + refused);
-    return kExitCrcFails;
-  }
-  if (check.header_day != src.day) {
-    ErrorLine(err, StepLine(step, result, check) + " is refused: its first line names " +
-                       (check.header_day != 0 ? "day " + formats::DayExtension(check.header_day) : "no day") +
-                       ", not day " + formats::DayExtension(src.day) + refused);
-    return kExitDoesNotFit;
-  }
+  formats::ListCheck check;
   if (o.check) {
+    check = formats::CheckList(list, lines);
+    if (platform::RunEnd end = RefuseBadList(step, result, src.day, check, err); end.code != kExitCurrent) return end;
     // As the run would be refused.
     if (platform::Failure f = platform::RefuseLinkToNothing(platform::JoinDir(o.dir, result))) return f;
   } else {
-    // What is told is the file as written and read back.
+    // The list is checked once, as written and read back; only a list that
+    // is not put in place is checked as the pieces hold it, to tell a list
+    // made bad from one written bad, as a check before the write would.
     WrittenList written;
-    if (platform::Failure f = WriteList(platform::JoinDir(o.dir, result), list, src.day, &written)) return f;
-    check = written.check;
-    if (!written.in_place) {
-      ErrorLine(err, StepLine(step, result, check) + " fails as written: " + WrittenFault(written, src.day) + refused);
+    const platform::Failure f = WriteList(platform::JoinDir(o.dir, result), list, src.day, &written);
+    if (f || !written.in_place) {
+      if (platform::RunEnd end = RefuseBadList(step, result, src.day, formats::CheckList(list, lines), err);
+          end.code != kExitCurrent)
+        return end;
+      if (f) return f;
+      ErrorLine(err, StepLine(step, result, written.check) + " fails as written: " + WrittenFault(written, src.day) +
+                         "; " + result + " is not written");
       return kExitCrcFails;
     }
+    // What is told is the file as written and read back.
+    check = written.check;
   }
   Line(out, StepLine(step, result, check) + " ok");
   ReportChanges(o, chain, old_list, list, result, out);
