@@ -677,7 +677,9 @@ constexpr const char* kHelpLines[] = {
 
 void DrawHelp(Canvas& c) {
   constexpr int kRows = static_cast<int>(std::size(kHelpLines));
-  platform::OpenFramedWindow(c.screen, c.stack, 14, 7, 66, static_cast<uint8_t>(7 + kRows + 1), " Help ",
+  // Its lines under a blank one, the window's last line over the main
+  // window's.
+  platform::OpenFramedWindow(c.screen, c.stack, 14, 7, 66, static_cast<uint8_t>(7 + kRows), " Help ",
                              " any key closes ");
   for (int i = 0; i < kRows; ++i)
     platform::WriteSwitchText(c.screen, c.stack, kHelpLines[i], static_cast<uint8_t>(i + 2), 2,
