@@ -22,17 +22,20 @@ using platform::testing::AttrPicture;
 using platform::testing::CharPicture;
 using platform::testing::kWholeScreen;
 
-// A zone with a net: its host, a hub with a node under it and a node of
-// the net's own.
+// A zone with a region and its independent node, and a net: its host, a
+// hub with a node under it and a node of the net's own.
 constexpr char kList[] =
     "Zone,7,Seventh_Zone,Zedtown,Zed_Coord,7-555-0100,9600,CM\r\n"
+    "Region,70,Region_Seventy,Regtown,Reg_Coord,7-555-0700,9600,CM\r\n"
+    ",71,Indie_Node,Indieville,Ida_Indie,7-555-0771,9600,CM\r\n"
     "Host,300,Net_Three,Hosttown,Hal_Host,7-555-3000,9600,CM\r\n"
     "Hub,5,Hub_Five,Hosttown,Hub_Sysop,7-555-3005,9600,CM\r\n"
     ",6,Boss_Six,Hosttown,Bea_Boss,7-555-3006,9600,CM,IBN\r\n"
     ",7,Plain_Seven,Sevenville,Sam_Seven,7-555-3007,9600,CM\r\n";
 
 // The Boss form: points of the node under the hub, of the host, of a boss
-// written without its zone, of a boss the list does not hold, one twice.
+// written without its zone, of a boss the list does not hold, one twice;
+// then the Point form: a point of the region's independent node.
 constexpr char kPoints[] =
     ";A pointlist for the tests\r\n"
     "Boss,7:300/6\r\n"
@@ -45,7 +48,11 @@ constexpr char kPoints[] =
     "Boss,7:300/99\r\n"
     ",1,Lost_Point,Nowhere,Lou_Lost,-Unpublished-,300\r\n"
     "Boss,7:300/6\r\n"
-    ",1,Again_One,Pointville,Pia_Point,-Unpublished-,300\r\n";
+    ",1,Again_One,Pointville,Pia_Point,-Unpublished-,300\r\n"
+    "Zone,7,Seventh_Zone,Zedtown,Zed_Coord,7-555-0100,9600,CM\r\n"
+    "Region,70,Region_Seventy,Regtown,Reg_Coord,7-555-0700,9600,CM\r\n"
+    ",71,Indie_Node,Indieville,Ida_Indie,7-555-0771,9600,CM\r\n"
+    "Point,3,Indie_Point,Indieville,Ina_Point,-Unpublished-,300\r\n";
 
 void Put(platform::WholeFile* file, std::string_view text) {
   file->size = text.size();
@@ -94,21 +101,23 @@ TEST_F(PointsTest, PointsFollowTheirBossesAndCountApart) {
   const BrowseList& list = m_->list;
   std::vector<std::string> order;
   for (uint32_t i = 0; i < list.entries.size(); ++i) order.push_back(Address(i));
-  EXPECT_EQ(order, (std::vector<std::string>{"7:7/0", "7:300/0", "7:300/0.4", "7:300/5", "7:300/6", "7:300/6.1",
-                                             "7:300/6.2", "7:300/7", "7:300/7.9"}));
-  EXPECT_EQ(list.zones[0].entries, 5u);  // the list's own entries alone
-  EXPECT_EQ(list.sections[1].points, 4u);
-  EXPECT_EQ(FindPoint(list, 7, 300, 6, 2), 6u);
-  EXPECT_EQ(FindPoint(list, 7, 300, 6, 0), 4u);  // .0: the node
-  EXPECT_EQ(FindPoint(list, 7, 300, 0, 4), 2u);  // a point of the host
+  EXPECT_EQ(order, (std::vector<std::string>{"7:7/0", "7:70/0", "7:70/71", "7:70/71.3", "7:300/0", "7:300/0.4",
+                                             "7:300/5", "7:300/6", "7:300/6.1", "7:300/6.2", "7:300/7", "7:300/7.9"}));
+  EXPECT_EQ(list.zones[0].entries, 7u);  // the list's own entries alone
+  EXPECT_EQ(list.sections[1].points, 1u);  // the region's
+  EXPECT_EQ(list.sections[2].points, 4u);  // the net's
+  EXPECT_EQ(FindPoint(list, 7, 300, 6, 2), 9u);
+  EXPECT_EQ(FindPoint(list, 7, 300, 6, 0), 7u);  // .0: the node
+  EXPECT_EQ(FindPoint(list, 7, 300, 0, 4), 5u);  // a point of the host
+  EXPECT_EQ(FindPoint(list, 7, 70, 71, 3), 3u);  // of an independent node, from the Point form
   EXPECT_EQ(FindPoint(list, 7, 300, 6, 3), std::nullopt);
   EXPECT_EQ(FindPoint(list, 7, 300, 99, 1), std::nullopt);
-  EXPECT_EQ(FindNode(list, 7, 300, 6), 4u);
-  EXPECT_EQ(BossOf(list, 6), 4u);
-  EXPECT_EQ(BossOf(list, 2), 1u);
-  EXPECT_EQ(BossOf(list, 4), kNoEntry);
-  EXPECT_EQ(SourcePath(list, 6), "/lists/POINTS.TXT");
-  EXPECT_EQ(SourcePath(list, 4), "/lists/SEVEN.001");
+  EXPECT_EQ(FindNode(list, 7, 300, 6), 7u);
+  EXPECT_EQ(BossOf(list, 9), 7u);
+  EXPECT_EQ(BossOf(list, 5), 4u);
+  EXPECT_EQ(BossOf(list, 7), kNoEntry);
+  EXPECT_EQ(SourcePath(list, 9), "/lists/POINTS.TXT");
+  EXPECT_EQ(SourcePath(list, 7), "/lists/SEVEN.001");
 }
 
 TEST_F(PointsTest, ProblemsCarryTheFileAndLine) {
@@ -172,14 +181,17 @@ TEST_F(PointsTest, NetViewShowsPointsUnderTheirBosses) {
     "f 13 cyan on blue: frame\n"
     "h 3F white on cyan: header\n"
     "w 1F white on blue: title, switch text\n");
-  // The zone view counts the nodes of the net, no point.
+  // The zone view counts the nodes of the net, no point, and shows the
+  // region's independent node with its point under it.
   HandleKey(b_, Of(KeyKind::kEsc));
-  EXPECT_PICTURE(CharPicture(Draw(), {2, 5, 78, 10}),
+  EXPECT_PICTURE(CharPicture(Draw(), {2, 5, 78, 12}),
     "╒══════════════════════════ Zone 7: Seventh Zone ═══════════════════════════╕\n"
     "│Net          Kind   Name                         Location             Nodes│\n"
     "│7:7          Zone   Seventh Zone                 Zedtown                  0│\n"
+    "│7:70         Region Region Seventy               Regtown                  1│\n"
+    "│  7:70/71    Node   Indie Node                   Indieville                │\n"
+    "│    7:70/71.3 Point  Indie Point                 Indieville                │\n"
     "│  7:300      Host   Net Three                    Hosttown                 3│\n"
-    "│                                                                           │\n"
     "│                                                                           │\n");
 }
 
@@ -210,7 +222,7 @@ TEST_F(PointsTest, PointEntryView) {
     " │                                                                           │  \n"
     " │ Internet                                                                  │  \n"
     " │   binkp    p1.example.org:24554                         from flag         │  \n"
-    " ╘════════════════════════════ lines 1-17 of 24 ═════════════════════════════╛  \n"
+    " ╘════════════════════════════ lines 1-17 of 25 ═════════════════════════════╛  \n"
     "                                                                                \n"
     " ↑↓ scroll  Esc back  / search  n N match  g go to  F1 help  q quit             \n");
   EXPECT_PICTURE(AttrPicture(screen, {2, 5, 78, 16}),
@@ -233,7 +245,6 @@ TEST_F(PointsTest, PointEntryView) {
   HandleKey(b_, Of(KeyKind::kEnd));
   EXPECT_PICTURE(Main(),
     "╒═══════════════════════ 7:300/6.1@testnet Point One ═══════════════════════╕\n"
-    "│ Speed      300                                                            │\n"
     "│ Flags      CM,IBN:p1.example.org                                          │\n"
     "│ Line       3 of POINTS.TXT                                                │\n"
     "│                                                                           │\n"
@@ -249,8 +260,9 @@ TEST_F(PointsTest, PointEntryView) {
     "│   boss    7:300/6        Boss Six                                         │\n"
     "│   hub     7:300/5        Hub Five                                         │\n"
     "│   host    7:300/0        Net Three                                        │\n"
+    "│   region  7:70/0         Region Seventy                                   │\n"
     "│   zone    7:7/0          Seventh Zone                                     │\n"
-    "╘════════════════════════════ lines 8-24 of 24 ═════════════════════════════╛\n");
+    "╘════════════════════════════ lines 9-25 of 25 ═════════════════════════════╛\n");
 }
 
 TEST_F(PointsTest, GoToAndSearchReachPoints) {
