@@ -52,9 +52,11 @@ std::string KindName(uint8_t type) {
 }
 
 // An address in a column of width, wider where it does not fit: *spill is
-// what the next column gives up for it.
+// what the next column gives up for it (at most kMaxSpill, the row then cut
+// at the window's edge).
+constexpr std::size_t kMaxSpill = 12;
 std::string AddressColumn(const std::string& address, std::size_t width, std::size_t* spill) {
-  *spill = address.size() > width ? address.size() - width : 0;
+  *spill = address.size() > width ? std::min(address.size() - width, kMaxSpill) : 0;
   return Fit(address, width + *spill);
 }
 
@@ -421,9 +423,10 @@ std::vector<EntryLine> EntryLines(const Browser& b, uint32_t index) {
       formats::NetmailRoute(e, boss, [&](uint8_t z, uint16_t net, uint16_t node, uint8_t type) {
         return FindOfKind(*b.list, z, net, node, type);
       });
-  for (const formats::RouteStep& s : way)
-    add("", Fit(s.role, 7) + " " + Fit(EntryAddress(*s.entry), std::max<std::size_t>(14, EntryAddress(*s.entry).size())) +
-                " " + Shown(s.entry->system));
+  for (const formats::RouteStep& s : way) {
+    const std::string at = EntryAddress(*s.entry);
+    add("", Fit(s.role, 7) + " " + Fit(at, std::max<std::size_t>(14, at.size())) + " " + Shown(s.entry->system));
+  }
   if (const std::string note = formats::RouteNote(e, way); !note.empty()) add("", EntryAddress(e) + " " + note);
   return lines;
 }
@@ -677,8 +680,8 @@ constexpr const char* kHelpLines[] = {
 
 void DrawHelp(Canvas& c) {
   constexpr int kRows = static_cast<int>(std::size(kHelpLines));
-  // Its lines under a blank one, the window's last line over the main
-  // window's.
+  // A blank line, then the lines; the window ends above the main window's
+  // bottom line.
   platform::OpenFramedWindow(c.screen, c.stack, 14, 7, 66, static_cast<uint8_t>(7 + kRows), " Help ",
                              " any key closes ");
   for (int i = 0; i < kRows; ++i)

@@ -33,9 +33,10 @@ constexpr char kList[] =
     ",6,Boss_Six,Hosttown,Bea_Boss,7-555-3006,9600,CM,IBN\r\n"
     ",7,Plain_Seven,Sevenville,Sam_Seven,7-555-3007,9600,CM\r\n";
 
-// The Boss form: points of the node under the hub, of the host, of a boss
-// written without its zone, of a boss the list does not hold, one twice;
-// then the Point form: a point of the region's independent node.
+// The Boss form: points of the node under the hub (one whose address is
+// wider than its column), of the host, of a boss written without its zone,
+// of a boss the list does not hold, one twice; then the Point form: a point
+// of the region's independent node.
 constexpr char kPoints[] =
     ";A pointlist for the tests\r\n"
     "Boss,7:300/6\r\n"
@@ -49,6 +50,7 @@ constexpr char kPoints[] =
     ",1,Lost_Point,Nowhere,Lou_Lost,-Unpublished-,300\r\n"
     "Boss,7:300/6\r\n"
     ",1,Again_One,Pointville,Pia_Point,-Unpublished-,300\r\n"
+    ",65535,Last_Point_Of_Six,Pointville,Lars_Last,-Unpublished-,300\r\n"
     "Zone,7,Seventh_Zone,Zedtown,Zed_Coord,7-555-0100,9600,CM\r\n"
     "Region,70,Region_Seventy,Regtown,Reg_Coord,7-555-0700,9600,CM\r\n"
     ",71,Indie_Node,Indieville,Ida_Indie,7-555-0771,9600,CM\r\n"
@@ -102,10 +104,11 @@ TEST_F(PointsTest, PointsFollowTheirBossesAndCountApart) {
   std::vector<std::string> order;
   for (uint32_t i = 0; i < list.entries.size(); ++i) order.push_back(Address(i));
   EXPECT_EQ(order, (std::vector<std::string>{"7:7/0", "7:70/0", "7:70/71", "7:70/71.3", "7:300/0", "7:300/0.4",
-                                             "7:300/5", "7:300/6", "7:300/6.1", "7:300/6.2", "7:300/7", "7:300/7.9"}));
+                                             "7:300/5", "7:300/6", "7:300/6.1", "7:300/6.2", "7:300/6.65535", "7:300/7",
+                                             "7:300/7.9"}));
   EXPECT_EQ(list.zones[0].entries, 7u);  // the list's own entries alone
   EXPECT_EQ(list.sections[1].points, 1u);  // the region's
-  EXPECT_EQ(list.sections[2].points, 4u);  // the net's
+  EXPECT_EQ(list.sections[2].points, 5u);  // the net's
   EXPECT_EQ(FindPoint(list, 7, 300, 6, 2), 9u);
   EXPECT_EQ(FindPoint(list, 7, 300, 6, 0), 7u);  // .0: the node
   EXPECT_EQ(FindPoint(list, 7, 300, 0, 4), 5u);  // a point of the host
@@ -153,6 +156,7 @@ TEST_F(PointsTest, NetViewShowsPointsUnderTheirBosses) {
     "│  7:300/6     Node   Boss Six             Bea Boss          Hosttown       │\n"
     "│    7:300/6.1 Point  Point One            Pia Point         Pointville     │\n"
     "│    7:300/6.2 Pvt    Point Two            Pete Private      Pointville     │\n"
+    "│    7:300/6.65535 Point  Last Point Of Si Lars Last         Pointville     │\n"
     "│  7:300/7     Node   Plain Seven          Sam Seven         Sevenville     │\n"
     "│    7:300/7.9 Point  Seven Point          Sue Point         Sevenville     │\n"
     "│                                                                           │\n"
@@ -162,8 +166,7 @@ TEST_F(PointsTest, NetViewShowsPointsUnderTheirBosses) {
     "│                                                                           │\n"
     "│                                                                           │\n"
     "│                                                                           │\n"
-    "│                                                                           │\n"
-    "╘═════════════════════════════════ 5 of 8 ══════════════════════════════════╛\n");
+    "╘═════════════════════════════════ 5 of 9 ══════════════════════════════════╛\n");
   EXPECT_PICTURE(AttrPicture(screen, {2, 5, 78, 16}),
     "fffffffffffffffffffffffffffhhhhhhhhhhhhhhhhhhhhhhhfffffffffffffffffffffffffff\n"
     "fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf\n"
