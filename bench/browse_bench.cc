@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
   const Clock::time_point t0 = Clock::now();
   nodebrowse::BrowseList list;
   std::string error;
-  if (!nodebrowse::ReadBrowseList(argv[1], &list, &error)) {
+  std::vector<formats::PointlistProblem> problems;
+  if (!nodebrowse::ReadBrowseList(argv[1], {}, 0, &list, &problems, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }

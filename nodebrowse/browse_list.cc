@@ -42,20 +42,67 @@ std::string FoldText(std::string_view text) {
   return out;
 }
 
-bool ReadBrowseList(const std::string& path, BrowseList* list, std::string* error) {
+namespace {
+
+bool ReadFile(const std::string& path, platform::WholeFile* file, std::string* error) {
+  const platform::WholeFileResult read = platform::ReadWholeFile(path, platform::kNoSizeLimit, file);
+  if (read.fault == platform::WholeFileFault::kNone) return true;
+  *error = "cannot read " + platform::EscapeInput(path) +
+           (read.failure.reason.empty() ? "" : ": " + read.failure.reason);
+  return false;
+}
+
+}  // namespace
+
+bool ReadBrowseList(const std::string& path, const std::vector<std::string>& pointlists, uint16_t zone,
+                    BrowseList* list, std::vector<formats::PointlistProblem>* problems, std::string* error) {
   list->path = path;
-  const platform::WholeFileResult read = platform::ReadWholeFile(path, platform::kNoSizeLimit, &list->bytes);
-  if (read.fault != platform::WholeFileFault::kNone) {
-    *error = "cannot read " + platform::EscapeInput(path) +
-             (read.failure.reason.empty() ? "" : ": " + read.failure.reason);
-    return false;
+  if (!ReadFile(path, &list->bytes, error)) return false;
+  for (const std::string& name : pointlists) {
+    list->pointlists.push_back({name, {}});
+    if (!ReadFile(name, &list->pointlists.back().bytes, error)) return false;
   }
-  list->entries = formats::ReadNodelistEntries(list->bytes.bytes()).entries;
-  if (list->entries.empty()) {
+  *problems = MergeEntries(list, zone);
+  if (std::none_of(list->entries.begin(), list->entries.end(),
+                   [](const formats::NodelistEntry& e) { return e.point == 0; })) {
     *error = platform::EscapeInput(path) + " holds no nodelist entry";
     return false;
   }
   return true;
+}
+
+std::vector<formats::PointlistProblem> MergeEntries(BrowseList* list, uint16_t zone) {
+  std::vector<formats::PointlistBytes> given;
+  for (const PointlistFile& f : list->pointlists) given.push_back({f.path, f.bytes.bytes()});
+  formats::MergedList merged = formats::MergePoints(list->bytes.bytes(), given, zone);
+  list->entries.clear();
+  list->entries.reserve(merged.entries.size());
+  list->source.clear();
+  if (!given.empty()) list->source.reserve(merged.entries.size());
+  for (const formats::ListedEntry& l : merged.entries) {
+    list->entries.push_back(l.entry);
+    if (given.empty()) continue;
+    // A point's line lies in the bytes of the file it came from.
+    uint16_t from = 0;
+    for (std::size_t k = 0; k < given.size() && from == 0; ++k) {
+      const std::string_view b = given[k].bytes;
+      if (!b.empty() && l.text.data() >= b.data() && l.text.data() < b.data() + b.size())
+        from = static_cast<uint16_t>(k + 1);
+    }
+    list->source.push_back(from);
+  }
+  return std::move(merged.problems);
+}
+
+std::vector<std::string> ProblemLines(const std::vector<formats::PointlistProblem>& problems) {
+  std::vector<std::string> lines;
+  const std::size_t shown = std::min(problems.size(), platform::kProblemsShown);
+  for (std::size_t i = 0; i < shown; ++i)
+    lines.push_back(platform::EscapeInput(problems[i].file) + ":" + std::to_string(problems[i].line) + ": " +
+                    problems[i].message);
+  if (problems.size() > shown)
+    lines.push_back("... and " + std::to_string(problems.size() - shown) + " more problems in the pointlists");
+  return lines;
 }
 
 void IndexList(BrowseList* list) {
@@ -90,7 +137,10 @@ void IndexList(BrowseList* list) {
       if (e.type == formats::kHostEntry) ++list->zones.back().nets;
     }
     list->section_of[i] = static_cast<uint32_t>(list->sections.size() - 1);
-    ++list->zones.back().entries;
+    if (e.point != 0)
+      ++list->sections.back().points;
+    else
+      ++list->zones.back().entries;
     list->text_start.push_back(static_cast<uint32_t>(list->text.size()));
     AppendFolded(list->text, e.system);
     list->text += '\x1f';
@@ -122,8 +172,29 @@ std::optional<uint32_t> FindNode(const BrowseList& list, uint16_t zone, uint16_t
   const Section& section = list.sections[*s];
   if (node == 0) return section.head;
   for (uint32_t i = section.first; i < section.end; ++i)
-    if (list.entries[i].node == node) return i;
+    if (list.entries[i].node == node && list.entries[i].point == 0) return i;
   return std::nullopt;
+}
+
+std::optional<uint32_t> FindPoint(const BrowseList& list, uint16_t zone, uint16_t net, uint16_t node,
+                                  uint16_t point) {
+  const std::optional<uint32_t> boss = FindNode(list, zone, net, node);
+  if (!boss || *boss == kNoEntry || point == 0) return boss;
+  for (uint32_t i = *boss + 1; i < list.entries.size() && list.entries[i].point != 0; ++i)
+    if (list.entries[i].point == point) return i;
+  return std::nullopt;
+}
+
+uint32_t BossOf(const BrowseList& list, uint32_t entry) {
+  if (list.entries[entry].point == 0) return kNoEntry;
+  uint32_t i = entry;
+  while (i > 0 && list.entries[i].point != 0) --i;
+  return list.entries[i].point == 0 ? i : kNoEntry;
+}
+
+const std::string& SourcePath(const BrowseList& list, uint32_t entry) {
+  const uint16_t from = entry < list.source.size() ? list.source[entry] : 0;
+  return from == 0 ? list.path : list.pointlists[from - 1].path;
 }
 
 uint32_t ZoneOf(const BrowseList& list, uint32_t entry) {
@@ -142,7 +213,8 @@ const formats::NodelistEntry* FindOfKind(const BrowseList& list, uint8_t ordinal
       if (section.head == kNoEntry || list.entries[section.head].net != net) continue;
       if (node == 0 && list.entries[section.head].type == type) return &list.entries[section.head];
       for (uint32_t i = section.first; i < section.end; ++i)
-        if (list.entries[i].node == node && list.entries[i].type == type) return &list.entries[i];
+        if (list.entries[i].node == node && list.entries[i].point == 0 && list.entries[i].type == type)
+          return &list.entries[i];
     }
   }
   return nullptr;
@@ -154,6 +226,13 @@ std::string Shown(std::string_view field) {
   return out;
 }
 
-std::string EntryAddress(const formats::NodelistEntry& e) { return formats::NodeAddress(e.zone, e.net, e.node); }
+std::string EntryAddress(const formats::NodelistEntry& e) {
+  std::string a = formats::NodeAddress(e.zone, e.net, e.node);
+  if (e.point != 0) {
+    a += '.';
+    a += std::to_string(e.point);
+  }
+  return a;
+}
 
 }  // namespace nodebrowse

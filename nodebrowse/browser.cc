@@ -47,7 +47,18 @@ std::string Right(std::string_view text, std::size_t width) {
 
 std::string Number(uint64_t n) { return std::to_string(n); }
 
-std::string KindName(uint8_t type) { return std::string(formats::EntryTypeName(type)); }
+std::string KindName(uint8_t type) {
+  return type == formats::kPointEntry ? "Point" : std::string(formats::EntryTypeName(type));
+}
+
+// An address in a column of width, wider where it does not fit: *spill is
+// what the next column gives up for it (at most kMaxSpill, the row then cut
+// at the window's edge).
+constexpr std::size_t kMaxSpill = 12;
+std::string AddressColumn(const std::string& address, std::size_t width, std::size_t* spill) {
+  *spill = address.size() > width ? std::min(address.size() - width, kMaxSpill) : 0;
+  return Fit(address, width + *spill);
+}
 
 std::string NetAddress(const NodelistEntry& e) { return Number(e.zone) + ":" + Number(e.net); }
 
@@ -305,7 +316,9 @@ void GoTo(Browser& b) {
       if (std::optional<uint32_t> s = FindSection(*b.list, a->zone, a->net)) return ShowSection(b, *s);
       break;
     case formats::Address::kNode:
-      if (std::optional<uint32_t> e = FindNode(*b.list, a->zone, a->net, a->node)) return ShowEntry(b, *e, false);
+      if (std::optional<uint32_t> e = FindPoint(*b.list, a->zone, a->net, a->node, a->point);
+          e && *e != kNoEntry)
+        return ShowEntry(b, *e, false);
       break;
   }
   b.message = name + ": not in the list";
@@ -355,6 +368,9 @@ std::vector<EntryLine> EntryLines(const Browser& b, uint32_t index) {
   if (!b.domain.empty()) address += "@" + b.domain;
   add("Address", address);
   add("Kind", KindName(e.type));
+  const uint32_t boss_index = BossOf(*b.list, index);
+  const NodelistEntry* boss = boss_index == kNoEntry ? nullptr : &EntryOf(b, boss_index);
+  if (boss != nullptr) add("Boss", EntryAddress(*boss) + " " + Shown(boss->system));
   add("System", Shown(e.system));
   add("Location", Shown(e.location));
   add("Sysop", Shown(e.sysop));
@@ -369,7 +385,7 @@ std::vector<EntryLine> EntryLines(const Browser& b, uint32_t index) {
                                    : "fall-back for numbers of other countries";
     add("Cost", Number(m.cost) + " (" + why + " of " + BaseName(b.cost_file) + ")");
   }
-  add("Line", Number(e.line) + " of " + BaseName(b.list->path));
+  add("Line", Number(e.line) + " of " + BaseName(SourcePath(*b.list, index)));
 
   add("", "");
   add("Flags in words", "");
@@ -393,7 +409,7 @@ std::vector<EntryLine> EntryLines(const Browser& b, uint32_t index) {
   fields.speed = std::string(Trimmed(e.speed));
   fields.flags = std::string(e.flags);
   const std::vector<formats::Endpoint> endpoints =
-      formats::EntryEndpoints(formats::FidoAddress{e.zone, e.net, e.node, 0}, fields, flags, "");
+      formats::EntryEndpoints(formats::FidoAddress{e.zone, e.net, e.node, e.point}, fields, flags, "");
   for (const formats::Endpoint& p : endpoints) {
     std::string where = p.host.empty() ? "no host known" : p.host + ":" + Number(p.port);
     add("", Fit(std::string(p.protocol), 8) + " " + Fit(where, 44) + " from " +
@@ -404,11 +420,13 @@ std::vector<EntryLine> EntryLines(const Browser& b, uint32_t index) {
   add("", "");
   add("Route", "");
   const std::vector<formats::RouteStep> way =
-      formats::NetmailRoute(e, nullptr, [&](uint8_t z, uint16_t net, uint16_t node, uint8_t type) {
+      formats::NetmailRoute(e, boss, [&](uint8_t z, uint16_t net, uint16_t node, uint8_t type) {
         return FindOfKind(*b.list, z, net, node, type);
       });
-  for (const formats::RouteStep& s : way)
-    add("", Fit(s.role, 7) + " " + Fit(EntryAddress(*s.entry), 14) + " " + Shown(s.entry->system));
+  for (const formats::RouteStep& s : way) {
+    const std::string at = EntryAddress(*s.entry);
+    add("", Fit(s.role, 7) + " " + Fit(at, std::max<std::size_t>(14, at.size())) + " " + Shown(s.entry->system));
+  }
   if (const std::string note = formats::RouteNote(e, way); !note.empty()) add("", EntryAddress(e) + " " + note);
   return lines;
 }
@@ -498,11 +516,13 @@ std::string ZoneLine(const Browser& b, uint32_t zone) {
 std::string ZoneRowLine(const Browser& b, const ZoneRow& row) {
   if (row.kind == ZoneRow::kNode) {
     const NodelistEntry& e = EntryOf(b, row.index);
-    return Fit("  " + EntryAddress(e), 12) + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 28) + " " +
+    std::size_t spill = 0;
+    const std::string address = AddressColumn((e.point != 0 ? "    " : "  ") + EntryAddress(e), 12, &spill);
+    return address + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 28 - spill) + " " +
            Fit(Shown(e.location), 20);
   }
   const Section& s = b.list->sections[row.index];
-  const std::string nodes = Right(Number(s.end - s.first), 5);
+  const std::string nodes = Right(Number(s.end - s.first - s.points), 5);
   if (s.head == kNoEntry) return Fit("", 12) + " " + Fit("", 6) + " " + Fit("(no coordinator line)", 49) + " " + nodes;
   const NodelistEntry& e = EntryOf(b, s.head);
   const std::string indent = row.kind == ZoneRow::kNet ? "  " : "";
@@ -514,19 +534,28 @@ std::string CostText(const Browser& b, const NodelistEntry& e) {
   return Number(formats::LookupCost(*b.cost, Trimmed(e.phone)));
 }
 
-// An entry's row in a net or in the matches of a search.
-std::string EntryRowLine(const Browser& b, const NodelistEntry& e, bool indent, bool cost) {
-  const std::string address = (indent ? "  " : "") + EntryAddress(e);
+// An entry's row in a net or in the matches of a search, indent blanks in.
+std::string EntryRowLine(const Browser& b, const NodelistEntry& e, int indent, bool cost) {
+  std::size_t spill = 0;
+  const std::string address = AddressColumn(std::string(indent, ' ') + EntryAddress(e), 13, &spill);
   if (cost)
-    return Fit(address, 13) + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 18) + " " +
+    return address + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 18 - spill) + " " +
            Fit(Shown(e.sysop), 16) + " " + Fit(Shown(e.location), 12) + " " + Right(CostText(b, e), 5);
-  return Fit(address, 13) + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 20) + " " +
+  return address + " " + Fit(KindName(e.type), 6) + " " + Fit(Shown(e.system), 20 - spill) + " " +
          Fit(Shown(e.sysop), 17) + " " + Fit(Shown(e.location), 15);
 }
 
 // A node under a hub in its net, shown under it.
 bool UnderHub(const NodelistEntry& e) {
-  return e.hub != 0 && formats::IsNodeLevel(e.type) && e.type != formats::kHubEntry;
+  return e.point == 0 && e.hub != 0 && formats::IsNodeLevel(e.type) && e.type != formats::kHubEntry;
+}
+
+// How far an entry's row in its net is indented: a node under its hub, a
+// point under its boss.
+int NetIndent(const Browser& b, uint32_t entry) {
+  if (EntryOf(b, entry).point == 0) return UnderHub(EntryOf(b, entry)) ? 2 : 0;
+  const uint32_t boss = BossOf(*b.list, entry);
+  return 2 + (boss != kNoEntry && UnderHub(EntryOf(b, boss)) ? 2 : 0);
 }
 
 std::string Heading(ViewKind kind, bool cost) {
@@ -610,12 +639,12 @@ void DrawList(Canvas& c, const Browser& b, const View& v) {
         break;
       }
       case ViewKind::kNet: {
-        const NodelistEntry& e = EntryOf(b, NetRowEntry(b, v.subject, r));
-        ListRow(c, row, EntryRowLine(b, e, UnderHub(e), cost), c.stack.colors.text, chosen);
+        const uint32_t entry = NetRowEntry(b, v.subject, r);
+        ListRow(c, row, EntryRowLine(b, EntryOf(b, entry), NetIndent(b, entry), cost), c.stack.colors.text, chosen);
         break;
       }
       case ViewKind::kSearch:
-        ListRow(c, row, EntryRowLine(b, EntryOf(b, b.search.matches[r]), false, cost), c.stack.colors.text, chosen);
+        ListRow(c, row, EntryRowLine(b, EntryOf(b, b.search.matches[r]), 0, cost), c.stack.colors.text, chosen);
         break;
       case ViewKind::kEntry:
         break;
@@ -642,7 +671,8 @@ constexpr const char* kHelpLines[] = {
     "              (as you type, any letter case)",
     "\x01n\x01 \x01N\x01           the next or the previous match",
     "\x01g\x01             go to an address: 2:5020/1 opens the",
-    "              entry, 2:5020 the net, 2: the zone",
+    "              entry, 2:5020/1.3 a point's, 2:5020",
+    "              the net, 2: the zone",
     "\x01" "F1\x01 \x01?\x01          this help",
     "\x01q\x01             leave nodebrowse (in the search:",
     "              Esc first, the keys type there)",
@@ -650,7 +680,9 @@ constexpr const char* kHelpLines[] = {
 
 void DrawHelp(Canvas& c) {
   constexpr int kRows = static_cast<int>(std::size(kHelpLines));
-  platform::OpenFramedWindow(c.screen, c.stack, 14, 7, 66, static_cast<uint8_t>(7 + kRows + 1), " Help ",
+  // A blank line, then the lines; the window ends above the main window's
+  // bottom line.
+  platform::OpenFramedWindow(c.screen, c.stack, 14, 7, 66, static_cast<uint8_t>(7 + kRows), " Help ",
                              " any key closes ");
   for (int i = 0; i < kRows; ++i)
     platform::WriteSwitchText(c.screen, c.stack, kHelpLines[i], static_cast<uint8_t>(i + 2), 2,

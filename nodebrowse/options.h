@@ -1,11 +1,13 @@
-// nodebrowse's command line: which list (--nodelist, --index), the cost
-// file (--cost), the network's name (--domain), --help and --version; one
-// table reads them and prints the help.
+// nodebrowse's command line: which list (--nodelist, --index), the
+// pointlists beside it (--pointlist, --zone), the cost file (--cost), the
+// network's name (--domain), --help and --version; one table reads them and
+// prints the help.
 #ifndef NODEBROWSE_OPTIONS_H_
 #define NODEBROWSE_OPTIONS_H_
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nodebrowse {
 
@@ -20,6 +22,8 @@ inline constexpr int kExitNoTerminal = 2;
 struct Options {
   std::string nodelist;
   std::string index;
+  std::vector<std::string> pointlists;
+  uint16_t point_zone = 0;  // --zone: the zone of bosses written without one
   std::string cost;
   uint16_t country = 1;
   std::string domain;

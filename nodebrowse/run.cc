@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formats/cost_table.h"
 #include "formats/list_choice.h"
@@ -46,10 +48,12 @@ int RunBrowser(const Options& options) {
   }
   BrowseList list;
   std::string error;
-  if (!ReadBrowseList(choice.path, &list, &error)) {
+  std::vector<formats::PointlistProblem> problems;
+  if (!ReadBrowseList(choice.path, options.pointlists, options.point_zone, &list, &problems, &error)) {
     Say(error);
     return kExitError;
   }
+  for (const std::string& line : ProblemLines(problems)) Say(line);
   IndexList(&list);
   std::unique_ptr<formats::CostTable> cost;
   if (!options.cost.empty()) {

@@ -2,7 +2,9 @@
 # nodebrowse on a real terminal, under tmux, on the real lists: the zones of
 # nodelist.362, g to 2:5020/1 and its entry checked field by field against
 # the list's own line; a sysop of fsxNet's FSXNET.233 found with / and
-# opened; a resize redraws (centred on a larger terminal); q ends with 0 and
+# opened; a point of an invented pointlist beside an invented list opened
+# with g, the pointlist's problem told before the screen is taken; a resize
+# redraws (centred on a larger terminal); q ends with 0 and
 # Ctrl-C with the signal, each giving the shell's screen and cursor back;
 # NO_COLOR draws without colours; a
 # terminal too small, a missing list and no terminal at all end before the
@@ -104,6 +106,37 @@ grep -qF "@fsxnet" <<<"$(shown Address)" || fail "the domain behind the address:
 t send-keys -t nb q
 step_end || exit 1
 grep -q "^EXIT=0$" <<<"$(pane_text)" || fail "exit code after q on FSXNET.233"
+
+# --- A pointlist beside a list: g opens a point, .0 its boss ----------------------
+printf '%s\r\n' 'Zone,7,Seventh_Zone,Zedtown,Zed_Coord,7-555-0100,9600,CM' \
+  'Host,300,Net_Three,Hosttown,Hal_Host,7-555-3000,9600,CM' \
+  ',6,Boss_Six,Hosttown,Bea_Boss,7-555-3006,9600,CM,IBN' >"$work/SEVEN.001"
+point_line=',1,Point_One,Pointville,Pia_Point,-Unpublished-,300,CM,IBN:p1.example.org'
+printf '%s\r\n' 'Boss,300/6' "$point_line" 'Boss,7:300/99' ',1,Lost,Nowhere,Lou_Lost,-Unpublished-,300' \
+  >"$work/POINTS.TXT"
+step points "'$program' --nodelist SEVEN.001 --pointlist POINTS.TXT --zone 7; echo EXIT=\$?" || exit 1
+wait_for "Zones of SEVEN.001" || exit 1
+t send-keys -t nb g 7:300/6.1 Enter
+wait_for "═ 7:300/6.1 " || exit 1
+[ "$(shown Address)" = "7:300/6.1" ] || fail "the point's Address: [$(shown Address)]"
+[ "$(shown Kind)" = "Point" ] || fail "the point's Kind: [$(shown Kind)]"
+[ "$(shown Boss)" = "7:300/6 Boss Six" ] || fail "the point's Boss: [$(shown Boss)]"
+[ "$(shown System)" = "$(field "$point_line" 3)" ] || fail "the point's System: [$(shown System)]"
+[ "$(shown Sysop)" = "$(field "$point_line" 5)" ] || fail "the point's Sysop: [$(shown Sysop)]"
+[ "$(shown Flags)" = "$(cut -d, -f8- <<<"$point_line")" ] || fail "the point's Flags: [$(shown Flags)]"
+[ "$(shown Line)" = "2 of POINTS.TXT" ] || fail "the point's Line: [$(shown Line)]"
+t send-keys -t nb Escape
+wait_for "│  7:300/6.1   Point  Point One" || exit 1
+t send-keys -t nb g 7:300/6.0 Enter
+wait_for "═ 7:300/6 Boss Six " || exit 1
+[ "$(shown Kind)" = "Node" ] || fail "7:300/6.0 is not the node: [$(shown Kind)]"
+t send-keys -t nb q
+step_end || exit 1
+after=$(pane_text)
+grep -q "^EXIT=0$" <<<"$after" || fail "exit code after q with a pointlist: $(grep EXIT= <<<"$after")"
+# The line is longer than the pane: its wrapped rows joined.
+grep -qF "nodebrowse: POINTS.TXT:4: boss 7:300/99 is not in the nodelist: its 1 point is left out" \
+  <<<"$(t capture-pane -p -J -t nb)" || fail "the pointlist's problem is not on the shell screen: $after"
 
 # --- NO_COLOR: normal, bold and reverse only ------------------------------------
 step mono "NO_COLOR=1 '$program' --nodelist '$fsx'; echo EXIT=\$?" || exit 1
