@@ -293,4 +293,15 @@ MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes
   return out;
 }
 
+std::vector<std::string> ProblemLines(const std::vector<formats::PointlistProblem>& problems) {
+  std::vector<std::string> lines;
+  const std::size_t shown = std::min(problems.size(), platform::kProblemsShown);
+  for (std::size_t i = 0; i < shown; ++i)
+    lines.push_back(platform::EscapeInput(problems[i].file) + ":" + std::to_string(problems[i].line) + ": " +
+                    problems[i].message);
+  if (problems.size() > shown)
+    lines.push_back("... and " + std::to_string(problems.size() - shown) + " more problems in the pointlists");
+  return lines;
+}
+
 }  // namespace formats

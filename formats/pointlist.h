@@ -76,6 +76,11 @@ struct MergedList {
 // entries view the nodelist's and the pointlists' bytes.
 MergedList MergePoints(std::string_view nodelist, std::span<const PointlistBytes> pointlists, uint16_t zone);
 
+// The lines that tell a merge's problems, each without the program's name:
+// "FILE:LINE: why" (the file's name escaped), the first
+// platform::kProblemsShown, then "... and N more problems in the pointlists".
+std::vector<std::string> ProblemLines(const std::vector<PointlistProblem>& problems);
+
 }  // namespace formats
 
 #endif  // FORMATS_POINTLIST_H_

@@ -94,17 +94,6 @@ std::vector<formats::PointlistProblem> MergeEntries(BrowseList* list, uint16_t z
   return std::move(merged.problems);
 }
 
-std::vector<std::string> ProblemLines(const std::vector<formats::PointlistProblem>& problems) {
-  std::vector<std::string> lines;
-  const std::size_t shown = std::min(problems.size(), platform::kProblemsShown);
-  for (std::size_t i = 0; i < shown; ++i)
-    lines.push_back(platform::EscapeInput(problems[i].file) + ":" + std::to_string(problems[i].line) + ": " +
-                    problems[i].message);
-  if (problems.size() > shown)
-    lines.push_back("... and " + std::to_string(problems.size() - shown) + " more problems in the pointlists");
-  return lines;
-}
-
 void IndexList(BrowseList* list) {
   const std::vector<formats::NodelistEntry>& entries = list->entries;
   list->sections.clear();

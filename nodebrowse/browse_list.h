@@ -81,10 +81,8 @@ bool ReadBrowseList(const std::string& path, const std::vector<std::string>& poi
 // list->source; gives what the merge tells.
 std::vector<formats::PointlistProblem> MergeEntries(BrowseList* list, uint16_t zone);
 
-// The lines that tell the problems on standard error, each without the
-// program's name: "FILE:LINE: why", the first platform::kProblemsShown, then
-// "... and N more problems in the pointlists".
-std::vector<std::string> ProblemLines(const std::vector<formats::PointlistProblem>& problems);
+// The lines that tell the problems on standard error (formats/pointlist.h).
+using formats::ProblemLines;
 
 // Builds the sections, zones, maps and the search text from list->entries.
 void IndexList(BrowseList* list);

@@ -22,15 +22,8 @@ platform::RunEnd ReadPointed(const Options& options, std::string_view list, Poin
     out->files.push_back(std::move(file));
   }
   formats::MergedList merged = formats::MergePoints(list, given, options.point_zone);
-  const std::size_t shown = std::min(merged.problems.size(), platform::kProblemsShown);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const formats::PointlistProblem& p = merged.problems[i];
-    std::fprintf(stderr, "%s: %s:%lld: %s\n", kProgramName, platform::EscapeInput(p.file).c_str(),
-                 static_cast<long long>(p.line), p.message.c_str());
-  }
-  if (merged.problems.size() > shown)
-    std::fprintf(stderr, "%s: ... and %zu more problems in the pointlists\n", kProgramName,
-                 merged.problems.size() - shown);
+  for (const std::string& line : formats::ProblemLines(merged.problems))
+    std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
   out->entries = std::move(merged.entries);
   return kExitOk;
 }
