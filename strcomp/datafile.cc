@@ -9,8 +9,6 @@ namespace strcomp {
 
 namespace {
 
-constexpr std::size_t kPendingLimit = 1024 * 1024;
-
 // Writes the bytes unless a write failed before; keeps the first failure.
 void Write(DataFile& f, const void* p, std::size_t n) {
   if (!f.failure) f.failure = platform::WriteFile(f.output.file, p, n);
@@ -20,8 +18,8 @@ void Write(DataFile& f, const void* p, std::size_t n) {
 
 platform::Failure CreateDataFile(std::string_view name, DataFile* f) {
   f->name = std::string(name);
-  f->pending.clear();
-  f->pending.reserve(kPendingLimit);
+  f->pending.resize(kPendingLimit);
+  f->pending_size = 0;
   f->size = 0;
   f->failure = {};
   if (platform::Failure created = platform::CreateReplacing(name, &f->output)) return created;
@@ -39,19 +37,20 @@ void AppendData(DataFile& f, const char* p, std::size_t n) {
                  "file would pass " + std::to_string(f.max_size) + " bytes"};
     return;
   }
-  if (f.pending.size() + n > kPendingLimit) FlushData(f);
+  if (f.pending_size + n > kPendingLimit) FlushData(f);
   if (n >= kPendingLimit) {
     Write(f, p, n);
   } else {
-    f.pending.insert(f.pending.end(), p, p + n);
+    std::memcpy(f.pending.data() + f.pending_size, p, n);
+    f.pending_size += n;
   }
   f.size += static_cast<int64_t>(n);
 }
 
 void FlushData(DataFile& f) {
-  if (f.pending.empty()) return;
-  Write(f, f.pending.data(), f.pending.size());
-  f.pending.clear();
+  if (f.pending_size == 0) return;
+  Write(f, f.pending.data(), f.pending_size);
+  f.pending_size = 0;
 }
 
 void WriteDirectory(DataFile& f, const formats::SlotDirectory& d) {
@@ -70,7 +69,7 @@ platform::Failure CloseData(DataFile& f) {
 }
 
 void DiscardData(DataFile& f) {
-  f.pending.clear();
+  f.pending_size = 0;
   platform::AbandonReplacing(f.output);
 }
 

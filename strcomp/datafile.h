@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,14 @@
 
 namespace strcomp {
 
+// The bytes appended before they are written, at most.
+inline constexpr std::size_t kPendingLimit = 1024 * 1024;
+
 struct DataFile {
   platform::ReplacingFile output;  // the new file under its temporary name
   std::string name;            // the name shown in messages
-  std::vector<char> pending;   // bytes appended but not yet written
+  std::vector<char> pending;   // kPendingLimit bytes, the first pending_size not yet written
+  std::size_t pending_size = 0;
   int64_t size = 0;            // bytes in the file, pending ones included
   int64_t max_size = INT32_MAX;  // body offsets are 32-bit signed
   // The first write that failed, or the size passed ("cannot write NAME:
@@ -38,6 +43,17 @@ platform::Failure CreateDataFile(std::string_view name, DataFile* f);
 // write error. AppendData, FlushData and WriteDirectory keep a failure in
 // f.failure.
 void AppendData(DataFile& f, const char* p, std::size_t n);
+// The same, inline where the bytes fit in the pending ones (called for
+// every few bytes of the bodies).
+inline void AppendPending(DataFile& f, const char* p, std::size_t n) {
+  if (n <= kPendingLimit - f.pending_size && f.size + static_cast<int64_t>(n) <= f.max_size && !f.failure) {
+    std::memcpy(f.pending.data() + f.pending_size, p, n);
+    f.pending_size += n;
+    f.size += static_cast<int64_t>(n);
+    return;
+  }
+  AppendData(f, p, n);
+}
 
 // Writes the pending bytes.
 void FlushData(DataFile& f);
