@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/string_ids.h"
 #include "platform/text.h"
 
@@ -11,23 +15,27 @@ namespace strcomp {
 
 namespace {
 
-// Room for every name of the table (the longest is far shorter).
-constexpr std::size_t kLongestName = 64;
+// Room for every name of the table, zero-padded (the longest has 39
+// characters; a longer one makes the table refuse to start).
+constexpr std::size_t kNameRoom = 48;
 constexpr int kTableBits = 10;  // 1024 rows for 235 names
+constexpr uint32_t kRowMask = (1u << kTableBits) - 1;
 
-// A hash of an upper-cased name from its length and its first and last
-// eight bytes (overlapping when it is shorter than sixteen).
+// A hash of an upper-cased, zero-padded name from its length and its first
+// and last eight bytes (overlapping when it is shorter than sixteen).
 uint32_t NameHash(const char* s, std::size_t n) {
-  uint64_t head = 0, tail = 0;
-  const std::size_t k = n < 8 ? n : 8;
-  std::memcpy(&head, s, k);
-  std::memcpy(&tail, s + n - k, k);
+  uint64_t head, tail;
+  std::memcpy(&head, s, 8);
+  std::memcpy(&tail, s + (n < 8 ? 0 : n - 8), 8);
   const uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
   return static_cast<uint32_t>(h >> (64 - kTableBits));
 }
 
 struct NameTable {
   std::array<int16_t, 1u << kTableBits> rows{};  // a table row, 0 for none
+  // Each row's name, zero-padded, and its length.
+  alignas(16) char names[formats::kIdentifierCount + 1][kNameRoom] = {};
+  uint8_t lengths[formats::kIdentifierCount + 1] = {};
   std::size_t longest = 0;
 };
 
@@ -36,9 +44,12 @@ const NameTable& Table() {
     NameTable t;
     for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
       const std::string_view name = formats::IdentifierAt(pos).name;
+      if (name.size() >= kNameRoom) std::abort();
       if (name.size() > t.longest) t.longest = name.size();
-      uint32_t i = NameHash(name.data(), name.size());
-      while (t.rows[i] != 0) i = (i + 1) & ((1u << kTableBits) - 1);
+      std::memcpy(t.names[pos], name.data(), name.size());
+      t.lengths[pos] = static_cast<uint8_t>(name.size());
+      uint32_t i = NameHash(t.names[pos], name.size());
+      while (t.rows[i] != 0) i = (i + 1) & kRowMask;
       t.rows[i] = static_cast<int16_t>(pos);
     }
     return t;
@@ -46,26 +57,59 @@ const NameTable& Table() {
   return table;
 }
 
+// Upper-cases the ASCII letters of the kNameRoom bytes at s in place; true
+// when a byte from 128 up is among them.
+bool UpperAscii(char* s) {
+#if defined(__SSE2__)
+  const __m128i before_a = _mm_set1_epi8('a' - 1), after_z = _mm_set1_epi8('z' + 1);
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  int high = 0;
+  for (std::size_t i = 0; i < kNameRoom; i += 16) {
+    __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i));
+    high |= _mm_movemask_epi8(x);
+    // Signed compares: the bytes from 128 up are negative and no letter.
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, before_a), _mm_cmplt_epi8(x, after_z));
+    x = _mm_xor_si128(x, _mm_and_si128(lower, case_bit));
+    _mm_store_si128(reinterpret_cast<__m128i*>(s + i), x);
+  }
+  return high != 0;
+#else
+  bool high = false;
+  for (std::size_t i = 0; i < kNameRoom; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    high |= c >= 128;
+    if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
+  }
+  return high;
+#endif
+}
+
+bool SameName(const char* a, const char* b) {
+#if defined(__SSE2__)
+  __m128i eq = _mm_set1_epi8(-1);
+  for (std::size_t i = 0; i < kNameRoom; i += 16)
+    eq = _mm_and_si128(eq, _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                          _mm_load_si128(reinterpret_cast<const __m128i*>(b + i))));
+  return _mm_movemask_epi8(eq) == 0xFFFF;
+#else
+  return std::memcmp(a, b, kNameRoom) == 0;
+#endif
+}
+
 }  // namespace
 
 int FindIdentifierAsWritten(std::string_view text) {
   const NameTable& t = Table();
   const std::size_t n = text.size();
-  if (n == 0 || n > t.longest || n > kLongestName) return 0;
-  char upper[kLongestName];
-  unsigned high = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    high |= c;
-    upper[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  }
+  if (n == 0 || n > t.longest) return 0;
+  alignas(16) char upper[kNameRoom] = {};
+  std::memcpy(upper, text.data(), n);
   // Bytes from 128 up go through the national case table.
-  if (high >= 128) return formats::FindIdentifier(platform::UpperCase(text));
-  for (uint32_t i = NameHash(upper, n);; i = (i + 1) & ((1u << kTableBits) - 1)) {
+  if (UpperAscii(upper)) return formats::FindIdentifier(platform::UpperCase(text));
+  for (uint32_t i = NameHash(upper, n);; i = (i + 1) & kRowMask) {
     const int pos = t.rows[i];
     if (pos == 0) return 0;
-    const std::string_view name = formats::IdentifierAt(pos).name;
-    if (name.size() == n && std::memcmp(name.data(), upper, n) == 0) return pos;
+    if (t.lengths[pos] == n && SameName(t.names[pos], upper)) return pos;
   }
 }
 
