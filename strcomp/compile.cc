@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,6 +23,12 @@ enum class Pass { kDefinition, kDefault };
 // What one CompileGroup call keeps between lines.
 struct GroupState {
   const ConsoleLines* console = nullptr;
+  DataFile* data = nullptr;
+  // Console lines held while the data file's thread writes a buffer given
+  // before them, each as its length (4 bytes) and its text; held_at: the
+  // hand-overs the file had counted when the first was held.
+  std::string held;
+  int64_t held_at = 0;
   std::string name;  // upper case
   std::string line;  // a line the read buffer could not hold whole
   std::string upper;  // the header's name in upper case
@@ -41,7 +48,43 @@ struct Definition {
 };
 
 
-void Line(const GroupState& st, std::string_view text) { (*st.console)(text); }
+// Writes the held console lines when the write they wait for went well
+// (well is false: it failed), and forgets them.
+void ReleaseHeld(GroupState& st, bool well) {
+  for (std::size_t at = 0; well && at < st.held.size();) {
+    uint32_t n;
+    std::memcpy(&n, st.held.data() + at, sizeof n);
+    (*st.console)(std::string_view(st.held).substr(at + sizeof n, n));
+    at += sizeof n + n;
+  }
+  st.held.clear();
+}
+
+// Settles the held lines: written when the buffer being written as they came
+// is written, dropped when its write failed (a write at once would have
+// stopped the compile before them). Waits for the write when wait is set.
+void SettleHeld(GroupState& st, bool wait) {
+  if (st.held.empty()) return;
+  if (st.data->handovers != st.held_at) return ReleaseHeld(st, true);  // given over after it: it went well
+  if (wait || !DataWriting(*st.data)) ReleaseHeld(st, DataWritesDone(*st.data));
+}
+
+// The held lines at most, before the compile waits for the write.
+constexpr std::size_t kHeldLimit = 64 * 1024;
+
+// Writes a console line, or holds it while a buffer of the data file given
+// before it may still fail to be written.
+void Line(GroupState& st, std::string_view text) {
+  SettleHeld(st, false);
+  if (st.held.empty() && !DataWriting(*st.data)) {
+    (*st.console)(text);
+    return;
+  }
+  if (st.held.empty()) st.held_at = st.data->handovers;
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  st.held.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
+  if (st.held.size() > kHeldLimit) SettleHeld(st, true);
+}
 
 // Reads the next line of the source file: a view into the read buffer or,
 // for a line the buffer does not hold whole, into st.line. False at the
@@ -71,9 +114,10 @@ std::string SizeError(int position) {
 // Takes a header line read outside a definition: a known name starts its
 // definition (its slot started when it is written), an unknown one is
 // reported with the Skipped line.
-void TakeHeader(GroupState& st, CompileFiles& files, Pass pass, const HeaderLine& header, Reading* r) {
+void TakeHeader(GroupState& st, CompileFiles& files, Pass pass, const HeaderLine& header, Reading* r,
+                const char* readable_end = nullptr) {
   Definition def;
-  def.position = FindIdentifierAsWritten(header.text);
+  def.position = FindIdentifierAsWritten(header.text, readable_end);
   if (def.position == 0) {
     static constexpr std::string_view kSkipped = "  Skipped unknown string definition: \"";
     st.message.assign(kSkipped).append(header.text).push_back('"');
@@ -164,7 +208,7 @@ void PassBufferedLines(GroupState& st, CompileFiles& files, Pass pass, Reading* 
     if (!r->in_body) {
       HeaderLine header = ParseHeaderLine(line);
       if (header.is_header) {
-        TakeHeader(st, files, pass, header, r);
+        TakeHeader(st, files, pass, header, r, end);
         if (r->in_body && r->def.written) slot = &st.directory.slots[r->def.slot - 1];
       }
       p = next;
@@ -242,7 +286,7 @@ bool ReadHeaders(GroupState& st, CompileFiles& files, Pass pass) {
   }
 }
 
-void ListUndefined(const GroupState& st) {
+void ListUndefined(GroupState& st) {
   Line(st, "  Undefined strings:");
   bool any = false;
   for (int pos = 1; pos <= formats::kIdentifierCount; ++pos) {
@@ -271,6 +315,7 @@ bool ReadSourceFile(GroupState& st, CompileFiles& files, const std::string& name
 
 // Closes both files after a compile error; the new data file is dropped.
 CompileStatus Stopped(GroupState& st, CompileFiles& files) {
+  SettleHeld(st, true);
   platform::Failure closed = platform::CloseText(files.source);
   DiscardData(files.data);
   for (const platform::Failure* f : {&st.failure, &files.source.failure, &files.data.failure, &closed})
@@ -331,6 +376,7 @@ std::string DefaultDefinitionFileName(std::string_view group) {
 CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const ConsoleLines& console) {
   GroupState st;
   st.console = &console;
+  st.data = &files.data;
   st.name = platform::UpperCase(group);
   const std::string data_name = formats::DataFileName(st.name);
   Line(st, "Creating " + data_name + " ...");
@@ -345,6 +391,7 @@ CompileStatus CompileGroup(std::string_view group, CompileFiles& files, const Co
 
   if (platform::TailChars(st.name, 3) != "CLR") ListUndefined(st);
 
+  SettleHeld(st, true);
   WriteDirectory(files.data, st.directory);
   return CompileStatus{"", CloseData(files.data)};
 }

@@ -1,7 +1,12 @@
 // STRCOMP's writer of a group's string data file (the format is in
 // formats/string_data.h): DataFile writes the file as bytes, buffering the
 // bodies; the directory is written once when the file is created (all zero)
-// and once at the end. The file is built under a temporary name and replaces
+// and once at the end. From the first full buffer on, the buffers are
+// written by a thread of the file's own while the next one fills (and, where
+// the file replaces one, their writeback to the disk is started as they are
+// written, which the rename would otherwise start for the whole file at
+// once); the first write that fails there is seen at the next hand-over or
+// at DataWritesDone. The file is built under a temporary name and replaces
 // the previous data file only when it is complete (platform/replace.h): a
 // compile that fails leaves the previous file as it was.
 #ifndef STRCOMP_DATAFILE_H_
@@ -10,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +29,8 @@ namespace strcomp {
 // The bytes appended before they are written, at most.
 inline constexpr std::size_t kPendingLimit = 1024 * 1024;
 
+struct DataWriter;  // the thread that writes full buffers (datafile.cc)
+
 struct DataFile {
   platform::ReplacingFile output;  // the new file under its temporary name
   std::string name;            // the name shown in messages
@@ -33,6 +41,14 @@ struct DataFile {
   // The first write that failed, or the size passed ("cannot write NAME:
   // file would pass N bytes"); nothing more is written after it.
   platform::Failure failure;
+  bool replaces = false;  // a file of the name was there when it was created
+  int64_t handovers = 0;  // buffers given to the thread (each after the one before was written)
+  std::shared_ptr<DataWriter> writer;  // started at the second full buffer
+  DataFile();
+  ~DataFile();
+  // The thread writes through output.file: the file stays where it is.
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
 };
 
 // Starts the new file (to replace one of that name under any case) and
@@ -55,8 +71,15 @@ inline void AppendPending(DataFile& f, const char* p, std::size_t n) {
   AppendData(f, p, n);
 }
 
-// Writes the pending bytes.
+// Writes the pending bytes, or hands them to the file's thread.
 void FlushData(DataFile& f);
+
+// Whether bytes handed to the file's thread may still be unwritten.
+bool DataWriting(const DataFile& f);
+
+// Waits until the file's thread has written what it was given; false, with
+// the failure in f.failure, when a write failed.
+bool DataWritesDone(DataFile& f);
 
 // Writes d over the directory at the start of the file.
 void WriteDirectory(DataFile& f, const formats::SlotDirectory& d);

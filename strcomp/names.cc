@@ -31,11 +31,15 @@ uint32_t NameHash(const char* s, std::size_t n) {
   return static_cast<uint32_t>(h >> (64 - kTableBits));
 }
 
+// A name of the table, zero-padded, and its length: one cache line.
+struct alignas(64) TableName {
+  char text[kNameRoom] = {};
+  std::size_t length = 0;
+};
+
 struct NameTable {
   std::array<int16_t, 1u << kTableBits> rows{};  // a table row, 0 for none
-  // Each row's name, zero-padded, and its length.
-  alignas(16) char names[formats::kIdentifierCount + 1][kNameRoom] = {};
-  uint8_t lengths[formats::kIdentifierCount + 1] = {};
+  TableName names[formats::kIdentifierCount + 1];  // by table row
   std::size_t longest = 0;
 };
 
@@ -46,9 +50,9 @@ const NameTable& Table() {
       const std::string_view name = formats::IdentifierAt(pos).name;
       if (name.size() >= kNameRoom) std::abort();
       if (name.size() > t.longest) t.longest = name.size();
-      std::memcpy(t.names[pos], name.data(), name.size());
-      t.lengths[pos] = static_cast<uint8_t>(name.size());
-      uint32_t i = NameHash(t.names[pos], name.size());
+      std::memcpy(t.names[pos].text, name.data(), name.size());
+      t.names[pos].length = name.size();
+      uint32_t i = NameHash(t.names[pos].text, name.size());
       while (t.rows[i] != 0) i = (i + 1) & kRowMask;
       t.rows[i] = static_cast<int16_t>(pos);
     }
@@ -57,28 +61,31 @@ const NameTable& Table() {
   return table;
 }
 
-// Upper-cases the ASCII letters of the kNameRoom bytes at s in place; true
-// when a byte from 128 up is among them.
-bool UpperAscii(char* s) {
+// The kNameRoom bytes at s, the bytes from n on made zero, with their ASCII
+// letters upper-cased, into out; true when a byte from 128 up is among the
+// first n. All kNameRoom bytes at s must be readable.
+bool UpperName(const char* s, std::size_t n, char* out) {
 #if defined(__SSE2__)
   const __m128i before_a = _mm_set1_epi8('a' - 1), after_z = _mm_set1_epi8('z' + 1);
   const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   int high = 0;
   for (std::size_t i = 0; i < kNameRoom; i += 16) {
-    __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i keep = _mm_cmplt_epi8(iota, _mm_set1_epi8(static_cast<char>(n > i ? (n - i > 16 ? 16 : n - i) : 0)));
+    __m128i x = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), keep);
     high |= _mm_movemask_epi8(x);
     // Signed compares: the bytes from 128 up are negative and no letter.
     const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(x, before_a), _mm_cmplt_epi8(x, after_z));
     x = _mm_xor_si128(x, _mm_and_si128(lower, case_bit));
-    _mm_store_si128(reinterpret_cast<__m128i*>(s + i), x);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out + i), x);
   }
   return high != 0;
 #else
   bool high = false;
   for (std::size_t i = 0; i < kNameRoom; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char c = i < n ? static_cast<unsigned char>(s[i]) : 0;
     high |= c >= 128;
-    if (c >= 'a' && c <= 'z') s[i] = static_cast<char>(c - 32);
+    out[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   }
   return high;
 #endif
@@ -98,18 +105,25 @@ bool SameName(const char* a, const char* b) {
 
 }  // namespace
 
-int FindIdentifierAsWritten(std::string_view text) {
+int FindIdentifierAsWritten(std::string_view text, const char* readable_end) {
   const NameTable& t = Table();
   const std::size_t n = text.size();
   if (n == 0 || n > t.longest) return 0;
-  alignas(16) char upper[kNameRoom] = {};
-  std::memcpy(upper, text.data(), n);
+  alignas(16) char upper[kNameRoom];
+  bool high;
+  if (readable_end && readable_end - text.data() >= static_cast<std::ptrdiff_t>(kNameRoom)) {
+    high = UpperName(text.data(), n, upper);
+  } else {
+    alignas(16) char copy[kNameRoom] = {};
+    std::memcpy(copy, text.data(), n);
+    high = UpperName(copy, n, upper);
+  }
   // Bytes from 128 up go through the national case table.
-  if (UpperAscii(upper)) return formats::FindIdentifier(platform::UpperCase(text));
+  if (high) return formats::FindIdentifier(platform::UpperCase(text));
   for (uint32_t i = NameHash(upper, n);; i = (i + 1) & kRowMask) {
     const int pos = t.rows[i];
     if (pos == 0) return 0;
-    if (t.lengths[pos] == n && SameName(t.names[pos], upper)) return pos;
+    if (t.names[pos].length == n && SameName(t.names[pos].text, upper)) return pos;
   }
 }
 

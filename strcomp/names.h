@@ -10,8 +10,10 @@
 namespace strcomp {
 
 // The row of the identifier table whose name is text upper-cased, or 0 when
-// none is.
-int FindIdentifierAsWritten(std::string_view text);
+// none is. readable_end, when given, is where the memory that holds text
+// ends: the name is then looked at 48 bytes at a time in place, past its
+// end as far as that, without a copy of it first.
+int FindIdentifierAsWritten(std::string_view text, const char* readable_end = nullptr);
 
 }  // namespace strcomp
 
