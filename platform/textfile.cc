@@ -1,10 +1,15 @@
 #include "platform/textfile.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
+#include "platform/failure.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -169,28 +174,93 @@ std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* co
   return *scratch;
 }
 
+namespace {
+
+// What a look through part of a file found first: nothing, a carriage
+// return or a Ctrl-Z; or the errno of a read that failed first.
+struct AheadPart {
+  int64_t begin = 0;
+  int64_t end = 0;
+  char found = 0;
+  int err = 0;
+};
+
+void LookThrough(const DosFile& f, AheadPart* part) {
+  std::vector<char> buf(kTextBufferSize);
+  for (int64_t at = part->begin; at < part->end;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(kTextBufferSize, part->end - at));
+    const int64_t n = ReadAt(f, at, buf.data(), want);
+    if (n < 0) {
+      part->err = errno;
+      return;
+    }
+    if (n == 0) return;
+    const char* end = buf.data() + n;
+    const char* stop = FindCrOrCtrlZ(buf.data(), end);
+    if (stop != end) {
+      part->found = *stop;
+      return;
+    }
+    at += n;
+  }
+}
+
+// The processors this process may run on.
+int UsableProcessors() {
+  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#if defined(CPU_COUNT)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    n = std::min(n, CPU_COUNT(&allowed));
+#endif
+  return n;
+}
+
+// The bytes a thread of the look ahead takes at least.
+constexpr int64_t kAheadPart = 4 * 1024 * 1024;
+
+}  // namespace
+
 bool UseLfWhereNoCr(TextFile& t) {
   if (!Fill(t)) return false;  // an empty file reads the same either way
   const char* end = t.buf.data() + t.len;
   const char* stop = FindCrOrCtrlZ(t.buf.data() + t.pos, end);
   bool cr = stop != end && *stop == '\r';
   if (stop == end) {
-    // Look on past the buffer with a second one, then go back to where the
-    // buffer ends, so that the reading goes on where it stood.
-    std::vector<char> ahead(kTextBufferSize);
-    for (;;) {
-      std::size_t n = 0;
-      if (Failure f = ReadFile(t.file, ahead.data(), ahead.size(), &n)) return Stop(t, std::move(f));
-      if (n == 0) break;
-      const char* a_end = ahead.data() + n;
-      const char* a_stop = FindCrOrCtrlZ(ahead.data(), a_end);
-      if (a_stop != a_end) {
-        cr = *a_stop == '\r';
+    // Look on past the buffer, leaving the file position where it stands,
+    // so that the reading goes on there. The length the file had when it
+    // was opened is shared out among threads, each looking through a part of
+    // it; the first part in the file's order that found something (or
+    // failed) decides; past that length (a file that grew) the look goes on
+    // alone.
+    const int64_t from = t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len);
+    const int64_t known = std::max(t.file.size_at_open, from);
+    const int threads = static_cast<int>(std::min<int64_t>(UsableProcessors(), (known - from) / kAheadPart));
+    std::vector<AheadPart> parts(static_cast<std::size_t>(std::max(threads, 1)) + 1);
+    const int64_t count = static_cast<int64_t>(parts.size()) - 1;
+    const int64_t share = (known - from + count - 1) / count;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      parts[i].begin = std::min(known, from + static_cast<int64_t>(i) * share);
+      parts[i].end = std::min(known, parts[i].begin + share);
+    }
+    parts.back().begin = known;
+    parts.back().end = INT64_MAX;
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i)
+      others.emplace_back([&t, &parts, i] {
+        UseSignalStackOnThisThread();
+        LookThrough(t.file, &parts[i]);
+      });
+    LookThrough(t.file, &parts[0]);
+    for (std::thread& th : others) th.join();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i + 1 == parts.size()) LookThrough(t.file, &parts[i]);
+      if (parts[i].err) return Stop(t, FailureFromErrno(parts[i].err, IoOp::kRead, "cannot read", t.file.path));
+      if (parts[i].found) {
+        cr = parts[i].found == '\r';
         break;
       }
     }
-    if (Failure f = SeekFile(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len)))
-      return Stop(t, std::move(f));
   }
   if (!cr) t.lf_ends_line = t.no_cr = true;
   return !cr;

@@ -146,12 +146,12 @@ struct Run {
   const char* end = nullptr;
 };
 
-void FlushRun(DataFile& data, Run& run) {
+inline void FlushRun(DataFile& data, Run& run) {
   if (run.end != run.begin) AppendPending(data, run.begin, static_cast<std::size_t>(run.end - run.begin));
   run.begin = run.end = nullptr;
 }
 
-void AddToRun(DataFile& data, Run& run, const char* p, std::size_t n) {
+inline void AddToRun(DataFile& data, Run& run, const char* p, std::size_t n) {
   if (p != run.end) {
     FlushRun(data, run);
     run.begin = p;
@@ -235,9 +235,9 @@ void PassBufferedLines(GroupState& st, CompileFiles& files, Pass pass, Reading* 
     if (joined || (!lf_file && next == stop + 2)) {
       AddToRun(files.data, run, p, joined ? text : n + 2);
     } else {
-      AddToRun(files.data, run, p, n);
+      // A line feed alone, or a carriage return alone, in the file.
       FlushRun(files.data, run);
-      AppendPending(files.data, kLineEnd, 2);
+      AppendLine(files.data, p, n);
     }
     p = next;
   }

@@ -70,6 +70,20 @@ inline void AppendPending(DataFile& f, const char* p, std::size_t n) {
   }
   AppendData(f, p, n);
 }
+// Appends n bytes and CR LF after them.
+inline void AppendLine(DataFile& f, const char* p, std::size_t n) {
+  if (n + 2 <= kPendingLimit - f.pending_size && f.size + static_cast<int64_t>(n + 2) <= f.max_size && !f.failure) {
+    char* to = f.pending.data() + f.pending_size;
+    std::memcpy(to, p, n);
+    to[n] = '\r';
+    to[n + 1] = '\n';
+    f.pending_size += n + 2;
+    f.size += static_cast<int64_t>(n + 2);
+    return;
+  }
+  AppendData(f, p, n);
+  AppendData(f, "\r\n", 2);
+}
 
 // Writes the pending bytes, or hands them to the file's thread.
 void FlushData(DataFile& f);
