@@ -331,6 +331,7 @@ platform::Failure OpenDefinitionFile(const std::string& name, platform::TextFile
   platform::UseLfWhereNoCr(*source);
   if (source->failure) return source->failure;
   platform::SkipByteOrderMark(*source);
+  platform::StartReadAhead(*source);
   return source->failure;
 }
 
