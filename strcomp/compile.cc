@@ -76,6 +76,8 @@ constexpr std::size_t kHeldLimit = 64 * 1024;
 // before it may still fail to be written.
 void Line(GroupState& st, std::string_view text) {
   SettleHeld(st, false);
+  // A failed write stops the compile: nothing more is told.
+  if (st.data->failure) return;
   if (st.held.empty() && !DataWriting(*st.data)) {
     (*st.console)(text);
     return;
