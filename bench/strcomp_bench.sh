@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# STRCOMP throughput and peak memory on a large generated definition file,
+# STRCOMP throughput and peak memory on large generated definition files,
 # side by side with cp of the same file as the floor.
 #
 #   bench/strcomp_bench.sh [build-dir] [megabytes]
 #
-# Goals: peak memory under 8 MiB whatever the input size, and a run time
-# within 2x of cp's (medians of RUNS runs, 5 unless set, each program in turn
-# with cp of the same file), with CR LF line ends and with LF alone. nproc
-# is reported with the figures. The generated files live in a temporary directory that
-# is removed at the end.
+# Two mixes of lines, each with CR LF line ends and with LF alone, each run
+# with a data file there before and with none:
+#  - the sparse mix: two thirds of the names unknown, so most bodies are
+#    passed over unread;
+#  - the board's mix: nine names in ten known, short bodies of 1 to 6 lines,
+#    a fifth of the body lines ending in "@@@", blank and comment lines
+#    between the definitions, as in the definition files of examples/strcomp.
+# Goals: peak memory under 8 MiB whatever the input size; the sparse mix
+# within 1.3x of cp's time, the board's mix within 1.5x (medians of RUNS
+# runs, 5 unless set, each program in turn with cp of the same file). nproc
+# is reported with the figures. The generated files live in a temporary
+# directory that is removed at the end.
 set -euo pipefail
 
 build=${1:-build}
@@ -96,24 +103,91 @@ cmp -s MSTRMSG.DAT lf/MSTRMSG.DAT || { echo "the LF copy gave another data file"
 # at the rename (so that a power cut leaves the old or the new file whole),
 # a cost cp onto a new name does not pay.
 read -r fr_cp_t fr_t fr_m < <(FRESH=1 measure "$work" "$strcomp")
+read -r lffr_cp_t lffr_t lffr_m < <(FRESH=1 measure "$work/lf" env -C lf "$strcomp")
 
 # strcomp --check over the same definitions: it notes every unknown name
 # (two thirds of the headers) on standard error, and writes no data file.
 read -r ck_cp_t ck_t ck_m < <(measure "$work" sh -c '"$0" --check 2>/dev/null || [ $? -eq 1 ]' "$strcomp")
 
-rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
-printf '%-10s %9s %9s %11s\n' "" seconds "MB/s" "peak KiB"
-printf '%-10s %9s %9s\n' cp "$cp_t" "$(rate "$cp_t")"
-printf '%-10s %9s %9s %11s\n' strcomp "$sc_t" "$(rate "$sc_t")" "$sc_m"
-printf '%-10s %9s %9s %11s\n' "strcomp LF" "$lf_t" "$(rate "$lf_t")" "$lf_m"
-printf '%-10s %9s %9s %11s\n' "new file" "$fr_t" "$(rate "$fr_t")" "$fr_m"
-printf '%-10s %9s %9s %11s\n' "--check" "$ck_t" "$(rate "$ck_t")" "$ck_m"
-echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB"
-ratio=$(awk -v a="$sc_t" -v b="$cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
-echo "strcomp time / cp time: ${ratio}x (goal: 2x or less)"
-lf_ratio=$(awk -v a="$lf_t" -v b="$lf_cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
-echo "strcomp on the LF copy / cp time: ${lf_ratio}x (the same data file)"
-fr_ratio=$(awk -v a="$fr_t" -v b="$fr_cp_t" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }')
-echo "strcomp writing a new data file / cp time: ${fr_ratio}x (like for like)"
-if [ "$sc_m" -lt 8192 ] && [ "$lf_m" -lt 8192 ]; then verdict=met; else verdict=MISSED; fi
-echo "strcomp peak memory: $sc_m KiB (goal: under 8192 KiB, $verdict)"
+# The board's mix: the identifiers of the first set (those a message group
+# with no definition lists as undefined), nine headers in ten one of them;
+# bodies of 1 to 6 lines, one in ten empty, one in five ending in "@@@";
+# between the definitions a blank line and now and then a comment block.
+mkdir names board board/lf
+: > names/MSTRMSG.TXT
+: > names/MSTRDEF.TXT
+(cd names && "$strcomp" | sed -n 's/^    \([A-Z0-9_]*\)\r*$/\1/p') > names.txt
+[ "$(wc -l < names.txt)" -gt 100 ] || { echo "no identifier names from strcomp" >&2; exit 1; }
+awk -v target=$((megabytes * 1000 * 1000)) '
+NR == FNR { known[++nknown] = $0; next }
+function put(line) { printf "%s\r\n", line; size += length(line) + 2 }
+END {
+  esc = sprintf("%c", 27)
+  text = "Enter your name or handle, the sysop will be with you in a moment please"
+  srand(7)
+  size = 0; n = 0; unknown = 0; body = 0; joined = 0
+  while (size < target) {
+    n++
+    if (n % 25 == 1) {
+      put(" --- Section " n " -----------------------------------------------------")
+      put("")
+    }
+    if (n % 10 == 0) { name = "OLD_BOARD_STRING_" n; unknown++ } else { name = known[1 + int(rand() * nknown)] }
+    put((n % 7 == 0 ? "*!" : "*") name)
+    lines = 1 + int(rand() * 6)
+    for (i = 0; i < lines; i++) {
+      body++
+      if (body % 10 == 3) { line = "" }
+      else if (body % 10 == 7) { line = "   " substr(text, 1 + int(rand() * 30)) }
+      else { line = esc "[1;3" (i % 8) "m" substr(text, 1 + int(rand() * 40)) esc "[0m" }
+      if (body % 5 == 4) { line = line "@@@"; joined++ }
+      put(line)
+    }
+    put("*")
+    put("")
+  }
+  printf "%d definitions, %d of unknown names, %d body lines, %d ending in @@@\n", n, unknown, body, joined > "/dev/stderr"
+}' names.txt /dev/null > board/MSTRMSG.TXT 2> board.log
+: > board/MSTRDEF.TXT
+tr -d '\r' < board/MSTRMSG.TXT > board/lf/MSTRMSG.TXT
+: > board/lf/MSTRDEF.TXT
+bd_bytes=$(stat -c %s board/MSTRMSG.TXT)
+echo "board's mix: $(awk -v b="$bd_bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB, $(cat board.log)"
+cat board/MSTRMSG.TXT board/lf/MSTRMSG.TXT > /dev/null
+read -r bd_cp_t bd_t bd_m < <(measure "$work/board" env -C board "$strcomp")
+read -r bdfr_cp_t bdfr_t bdfr_m < <(FRESH=1 measure "$work/board" env -C board "$strcomp")
+read -r bdlf_cp_t bdlf_t bdlf_m < <(measure "$work/board/lf" env -C board/lf "$strcomp")
+read -r bdlffr_cp_t bdlffr_t bdlffr_m < <(FRESH=1 measure "$work/board/lf" env -C board/lf "$strcomp")
+cmp -s board/MSTRMSG.DAT board/lf/MSTRMSG.DAT || { echo "the board's LF copy gave another data file" >&2; exit 1; }
+
+rate() { awk -v b="${2:-$bytes}" -v t="$1" 'BEGIN { if (t > 0) printf "%.0f", b / 1e6 / t; else print "inf" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "inf" }'; }
+printf '%-22s %9s %9s %9s %11s\n' "" seconds "MB/s" "cp s" "peak KiB"
+row() { printf '%-22s %9s %9s %9s %11s\n' "$1" "$2" "$(rate "$2" "${5:-}")" "$3" "$4"; }
+row "strcomp" "$sc_t" "$cp_t" "$sc_m"
+row "strcomp LF" "$lf_t" "$lf_cp_t" "$lf_m"
+row "new file" "$fr_t" "$fr_cp_t" "$fr_m"
+row "new file LF" "$lffr_t" "$lffr_cp_t" "$lffr_m"
+row "--check" "$ck_t" "$ck_cp_t" "$ck_m"
+row "board" "$bd_t" "$bd_cp_t" "$bd_m" "$bd_bytes"
+row "board new file" "$bdfr_t" "$bdfr_cp_t" "$bdfr_m" "$bd_bytes"
+row "board LF" "$bdlf_t" "$bdlf_cp_t" "$bdlf_m" "$bd_bytes"
+row "board LF new file" "$bdlffr_t" "$bdlffr_cp_t" "$bdlffr_m" "$bd_bytes"
+echo "data file written: $(awk -v b="$out" 'BEGIN { printf "%.1f", b / 1e6 }') MB (the board's mix: $(awk -v b="$(stat -c %s board/MSTRMSG.DAT)" 'BEGIN { printf "%.1f", b / 1e6 }') MB)"
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r <= g) ? "met" : "MISSED" }'; }
+report() {  # label, strcomp s, cp s, goal
+  local r
+  r=$(ratio "$2" "$3")
+  echo "$1 / cp time: ${r}x (goal: $4x or less, $(verdict "$r" "$4"))"
+}
+report "strcomp" "$sc_t" "$cp_t" 1.3
+report "strcomp on the LF copy" "$lf_t" "$lf_cp_t" 1.3
+report "strcomp writing a new data file" "$fr_t" "$fr_cp_t" 1.3
+report "strcomp writing a new data file, LF" "$lffr_t" "$lffr_cp_t" 1.3
+report "strcomp on the board's mix" "$bd_t" "$bd_cp_t" 1.5
+report "the board's mix, a new data file" "$bdfr_t" "$bdfr_cp_t" 1.5
+report "the board's mix, LF" "$bdlf_t" "$bdlf_cp_t" 1.5
+report "the board's mix, LF, a new data file" "$bdlffr_t" "$bdlffr_cp_t" 1.5
+peak=$(printf '%s\n' "$sc_m" "$lf_m" "$fr_m" "$lffr_m" "$bd_m" "$bdfr_m" "$bdlf_m" "$bdlffr_m" | largest)
+if [ "$peak" -lt 8192 ]; then v=met; else v=MISSED; fi
+echo "strcomp peak memory: $peak KiB (goal: under 8192 KiB, $v)"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "nodeupdate/test_lists.h"
+#include "strcomp/datafile.h"
 #include "platform/test_support.h"
 
 namespace {
@@ -281,6 +282,52 @@ TEST_F(FaultInjection, ScanFailuresOnEveryThreadCount) {
   }
   EXPECT_TRUE(lines["1"].count("Runtime error 100: cannot read nodelist/NODELIST.045: Input/output error"));
   EXPECT_EQ(lines["1"], lines["4"]);
+}
+
+// A data file large enough to be written on a thread of its own: a write
+// that fails there ends the run as a write at once would have, with the
+// console lines up to the hand-over of the buffer that failed and none of
+// those that came while it was being written. Each definition of CHAT_BELL
+// gives 1 KiB, and the unknown name after it a Skipped line.
+TEST_F(FaultInjection, AFailedWriteOnTheDataFilesThreadStopsTheLinesWhereItWasGiven) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.root;
+  constexpr int kUnits = 5000;
+  constexpr std::size_t kUnit = 1024;
+  static_assert(strcomp::kPendingLimit % kUnit == 0);
+  constexpr int kUnitsABuffer = static_cast<int>(strcomp::kPendingLimit / kUnit);
+  std::string text;
+  for (int i = 1; i <= kUnits; ++i) {
+    text += "*CHAT_BELL\r\n";
+    for (int line = 0; line < 16; ++line) text += std::string(62, static_cast<char>('a' + line)) + "\r\n";
+    text += "*\r\n*UNKNOWN_" + std::to_string(i) + "\r\n";
+  }
+  platform::testing::WriteBytes(dir / "MSTRMSG.TXT", text);
+  platform::testing::WriteBytes(dir / "MSTRDEF.TXT", "");
+  const std::vector<std::string> argv = {STRCOMP_BIN};
+  auto skipped = [](const std::string& out) {
+    int n = 0;
+    for (std::size_t at = 0; (at = out.find("  Skipped unknown string definition: \"UNKNOWN_", at)) != std::string::npos;
+         ++at, ++n) {
+      EXPECT_EQ(out.compare(at + 46, std::to_string(n + 1).size() + 1, std::to_string(n + 1) + "\""), 0) << out.substr(at, 60);
+    }
+    return n;
+  };
+  FaultedRun whole = RunWithFault(argv, dir, 0, EIO, nullptr, {{"FAULT_OP", "write"}});
+  ASSERT_EQ(whole.result.exit_code, 0) << whole.result.err;
+  ASSERT_EQ(skipped(whole.result.out), kUnits);
+  // Write 1 is the empty directory; write k (2, 3, ...) the buffer given over
+  // when the (k - 1)th was full.
+  for (long k = 2; k <= 4; ++k) {
+    fs::remove(dir / "MSTRMSG.DAT");
+    FaultedRun run = RunWithFault(argv, dir, k, ENOSPC, nullptr, {{"FAULT_OP", "write"}});
+    SCOPED_TRACE("write " + std::to_string(k) + ": " + run.fault + ", " + run.result.err);
+    EXPECT_EQ(run.result.exit_code, 101);
+    EXPECT_NE(run.result.err.find("Runtime error 101: cannot write"), std::string::npos);
+    EXPECT_EQ(skipped(run.result.out), (k - 1) * kUnitsABuffer);
+    EXPECT_EQ(run.result.out.find("Undefined strings"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "MSTRMSG.DAT"));
+  }
 }
 
 TEST_F(FaultInjection, EveryFileOperationOfAStrcompRun) {

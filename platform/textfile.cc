@@ -1,22 +1,92 @@
 #include "platform/textfile.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
+#include "platform/failure.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 
 namespace platform {
 
+// The next buffer of a file, read on a thread of its own through a
+// duplicate of the file's descriptor (which shares its position).
+struct TextReadAhead {
+  int fd = -1;
+  std::string path;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<char> next;  // the buffer read ahead
+  std::size_t next_len = 0;
+  Failure failure;  // of its read
+  bool ready = false;  // next holds the read's result
+  bool want = true;  // a read is asked for
+  bool quit = false;
+  std::thread thread;
+
+  ~TextReadAhead() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      quit = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+    if (fd >= 0) close(fd);
+  }
+};
+
 namespace {
+
+void ReadAheadLoop(TextReadAhead* a) {
+  UseSignalStackOnThisThread();
+  std::unique_lock<std::mutex> hold(a->lock);
+  for (;;) {
+    a->changed.wait(hold, [a] { return a->want || a->quit; });
+    if (a->quit) return;
+    hold.unlock();
+    const int64_t n = ReadUpTo(a->fd, a->next.data(), a->next.size());
+    Failure f = n < 0 ? FailureFromErrno(errno, IoOp::kRead, "cannot read", a->path) : Ok();
+    hold.lock();
+    a->next_len = n < 0 ? 0 : static_cast<std::size_t>(n);
+    a->failure = std::move(f);
+    a->want = false;
+    a->ready = true;
+    a->changed.notify_all();
+  }
+}
+
+// Reads the next buffer: the one read ahead, or one read now.
+Failure ReadBuffer(TextFile& t, std::size_t* got) {
+  if (!t.ahead) return ReadFile(t.file, t.buf.data(), t.buf.size(), got);
+  TextReadAhead& a = *t.ahead;
+  std::unique_lock<std::mutex> hold(a.lock);
+  a.changed.wait(hold, [&a] { return a.ready; });
+  a.next.swap(t.buf);
+  *got = a.next_len;
+  Failure f = std::move(a.failure);
+  a.failure = Ok();
+  a.ready = false;
+  // The file goes on: the buffer after this one is read meanwhile.
+  if (!f && *got > 0) {
+    a.want = true;
+    a.changed.notify_all();
+  }
+  return f;
+}
 
 
 // Makes at least one unread byte available; false at the physical end.
 bool Fill(TextFile& t) {
   if (t.pos < t.len) return true;
   if (t.physical_end) return false;
-  if (Failure f = ReadFile(t.file, t.buf.data(), t.buf.size(), &t.len)) t.failure = std::move(f);
+  if (Failure f = ReadBuffer(t, &t.len)) t.failure = std::move(f);
   t.pos = 0;
   const void* z = t.len ? std::memchr(t.buf.data(), kCtrlZ, t.len) : nullptr;
   t.ctrl_z = z ? static_cast<std::size_t>(static_cast<const char*>(z) - t.buf.data()) : t.len;
@@ -169,28 +239,97 @@ std::string_view ReadTextLineView(TextFile& t, std::string* scratch, int64_t* co
   return *scratch;
 }
 
+namespace {
+
+// What a look through part of a file found first: nothing, a carriage
+// return or a Ctrl-Z; or the errno of a read that failed first.
+struct AheadPart {
+  int64_t begin = 0;
+  int64_t end = 0;
+  char found = 0;
+  int err = 0;
+};
+
+void LookThrough(const DosFile& f, AheadPart* part, std::vector<char>& buf) {
+  for (int64_t at = part->begin; at < part->end;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(kTextBufferSize, part->end - at));
+    const int64_t n = ReadAt(f, at, buf.data(), want);
+    if (n < 0) {
+      part->err = errno;
+      return;
+    }
+    if (n == 0) return;
+    const char* end = buf.data() + n;
+    const char* stop = FindCrOrCtrlZ(buf.data(), end);
+    if (stop != end) {
+      part->found = *stop;
+      return;
+    }
+    at += n;
+  }
+}
+
+// The processors this process may run on.
+int UsableProcessors() {
+  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#if defined(CPU_COUNT)
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    n = std::min(n, CPU_COUNT(&allowed));
+#endif
+  return n;
+}
+
+// The bytes a thread of the look ahead takes at least, and the threads at
+// most (each holds a buffer and a stack of its own).
+constexpr int64_t kAheadPart = 4 * 1024 * 1024;
+constexpr int kAheadThreads = 4;
+
+}  // namespace
+
 bool UseLfWhereNoCr(TextFile& t) {
   if (!Fill(t)) return false;  // an empty file reads the same either way
   const char* end = t.buf.data() + t.len;
   const char* stop = FindCrOrCtrlZ(t.buf.data() + t.pos, end);
   bool cr = stop != end && *stop == '\r';
   if (stop == end) {
-    // Look on past the buffer with a second one, then go back to where the
-    // buffer ends, so that the reading goes on where it stood.
-    std::vector<char> ahead(kTextBufferSize);
-    for (;;) {
-      std::size_t n = 0;
-      if (Failure f = ReadFile(t.file, ahead.data(), ahead.size(), &n)) return Stop(t, std::move(f));
-      if (n == 0) break;
-      const char* a_end = ahead.data() + n;
-      const char* a_stop = FindCrOrCtrlZ(ahead.data(), a_end);
-      if (a_stop != a_end) {
-        cr = *a_stop == '\r';
+    // Look on past the buffer, leaving the file position where it stands,
+    // so that the reading goes on there. The length the file had when it
+    // was opened is shared out among threads, each looking through a part of
+    // it; the first part in the file's order that found something (or
+    // failed) decides; past that length (a file that grew) the look goes on
+    // alone.
+    const int64_t from = t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len);
+    const int64_t known = std::max(t.file.size_at_open, from);
+    const int threads = static_cast<int>(
+        std::min<int64_t>(std::min(UsableProcessors(), kAheadThreads), (known - from) / kAheadPart));
+    std::vector<AheadPart> parts(static_cast<std::size_t>(std::max(threads, 1)) + 1);
+    const int64_t count = static_cast<int64_t>(parts.size()) - 1;
+    const int64_t share = (known - from + count - 1) / count;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      parts[i].begin = std::min(known, from + static_cast<int64_t>(i) * share);
+      parts[i].end = std::min(known, parts[i].begin + share);
+    }
+    parts.back().begin = known;
+    parts.back().end = INT64_MAX;
+    // The buffers are the reading thread's, so that the others hold no memory of their own.
+    std::vector<std::vector<char>> bufs(parts.size() - 1, std::vector<char>(kTextBufferSize));
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i + 1 < parts.size(); ++i)
+      others.emplace_back([&t, &parts, &bufs, i] {
+        UseSignalStackOnThisThread();
+        LookThrough(t.file, &parts[i], bufs[i]);
+      });
+    LookThrough(t.file, &parts[0], bufs[0]);
+    for (std::thread& th : others) th.join();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i + 1 == parts.size()) LookThrough(t.file, &parts[i], bufs[0]);
+      if (parts[i].err) return Stop(t, FailureFromErrno(parts[i].err, IoOp::kRead, "cannot read", t.file.path));
+      if (parts[i].found) {
+        cr = parts[i].found == '\r';
         break;
       }
     }
-    if (Failure f = SeekFile(t.file, t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len)))
-      return Stop(t, std::move(f));
   }
   if (!cr) t.lf_ends_line = t.no_cr = true;
   return !cr;
@@ -205,9 +344,38 @@ bool SkipByteOrderMark(TextFile& t) {
   return true;
 }
 
-Failure CloseText(TextFile& t) { return CloseFile(t.file); }
+namespace {
+
+// Files of less than this are read without a thread ahead.
+constexpr int64_t kReadAheadFrom = 4 * 1024 * 1024;
+// The buffer of a file read ahead.
+constexpr std::size_t kReadAheadBuffer = 512 * 1024;
+
+}  // namespace
+
+void StartReadAhead(TextFile& t) {
+  if (t.ahead || t.physical_end || t.file.fd < 0) return;
+  const int64_t read_to = t.offset - static_cast<int64_t>(t.pos) + static_cast<int64_t>(t.len);
+  if (t.file.size_at_open - read_to < kReadAheadFrom) return;
+  const int fd = dup(t.file.fd);
+  if (fd < 0) return;  // read as before
+  auto a = std::make_shared<TextReadAhead>();
+  a->fd = fd;
+  a->path = t.file.path;
+  // Larger buffers: a hand-over costs a wake-up of each thread.
+  if (t.buf.size() < kReadAheadBuffer) t.buf.resize(kReadAheadBuffer);
+  a->next.resize(t.buf.size());
+  a->thread = std::thread(ReadAheadLoop, a.get());
+  t.ahead = std::move(a);
+}
+
+Failure CloseText(TextFile& t) {
+  t.ahead.reset();
+  return CloseFile(t.file);
+}
 
 Failure SeekText(TextFile& t, int64_t offset) {
+  t.ahead.reset();
   if (Failure f = SeekFile(t.file, offset)) return f;
   t.pos = t.len = t.ctrl_z = 0;
   t.physical_end = false;

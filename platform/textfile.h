@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ namespace platform {
 // The bytes a text file is read in at a time.
 inline constexpr std::size_t kTextBufferSize = 64 * 1024;
 
+struct TextReadAhead;  // a thread that reads the next buffer (textfile.cc)
+
 struct TextFile {
   DosFile file;
   bool lf_ends_line = false;
@@ -43,6 +46,7 @@ struct TextFile {
   int64_t offset = 0;  // byte position of the next unread character
   // A read that failed ("cannot read PATH"), taken as the file's end.
   Failure failure;
+  std::shared_ptr<TextReadAhead> ahead;  // StartReadAhead
 };
 
 // Opens name read-only as a text file; a failure as OpenForRead gives it.
@@ -95,6 +99,14 @@ bool UseLfWhereNoCr(TextFile& t);
 // Called before the first line is read: passes over a UTF-8 byte-order mark
 // (EF BB BF) at the very start of the file; true when there was one.
 bool SkipByteOrderMark(TextFile& t);
+
+// For a large file read from start to end: from now on the next buffer is
+// read by a thread of the file's own while the reader works through the one
+// it has (the reads the same, in the same order; a failed one comes when the
+// reading gets to it). Nothing is started for a file of less than a few
+// megabytes, which the reader gets through in the time a thread takes to
+// start. SeekText and CloseText end the thread.
+void StartReadAhead(TextFile& t);
 
 // Closes the file, telling a failed close (the file closes itself otherwise).
 Failure CloseText(TextFile& t);

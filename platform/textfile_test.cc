@@ -216,6 +216,89 @@ TEST(TextFile, LineFeedsEndLinesWhereTheFileHoldsNoCarriageReturn) {
   }
 }
 
+// A file large enough for the look past the first buffer to be shared out
+// among threads: the first carriage return or Ctrl-Z in the file's order
+// decides, whichever part of the file it lies in.
+TEST(TextFile, CarriageReturnsFoundInAnyPartOfALargeFile) {
+  const std::size_t kSize = 13 * 1024 * 1024;
+  std::string lf;
+  while (lf.size() < kSize) lf += std::string(lf.size() % 97, 'a' + static_cast<char>(lf.size() % 26)) + "\n";
+  auto with = [&](std::vector<std::pair<std::size_t, char>> bytes) {
+    std::string s = lf;
+    for (auto [at, c] : bytes) s[at] = c;
+    return s;
+  };
+  const std::size_t last = lf.size() - 1;
+  struct Case {
+    const char* name;
+    std::string content;
+    bool lf;
+  } cases[] = {
+      {"LF only", lf, true},
+      {"a CR at the very end", with({{last, '\r'}}), false},
+      {"a CR in the second half", with({{kSize / 2 + 3, '\r'}}), false},
+      {"a CR just past the first buffer", with({{kTextBufferSize + 1, '\r'}}), false},
+      {"a Ctrl-Z before a later CR", with({{kSize / 3, '\x1A'}, {kSize - 10, '\r'}}), true},
+      {"a CR before a later Ctrl-Z", with({{kSize / 3, '\r'}, {kSize - 10, '\x1A'}}), false},
+      {"a CR at every quarter", with({{kSize / 4, '\r'}, {kSize / 2, '\r'}, {3 * kSize / 4, '\r'}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir("textfile_large");
+    testing::WriteBytes(dir / "text", c.content);
+    TextFile t;
+    ASSERT_EQ(OpenText((dir / "text").string(), &t).code, 0);
+    EXPECT_EQ(UseLfWhereNoCr(t), c.lf);
+    EXPECT_FALSE(t.failure);
+    // The reading goes on at the start, the file position untouched.
+    std::string scratch;
+    EXPECT_EQ(ReadTextLineView(t, &scratch), c.lf ? "" : std::string_view(c.content).substr(0, 255));
+    EXPECT_FALSE(CloseText(t));
+  }
+}
+
+// A file read a buffer ahead gives the same lines at the same places as one
+// read without, over many buffers, to a Ctrl-Z; SeekText ends the thread and
+// the reading goes on from the place sought.
+TEST(TextFile, ReadAheadGivesTheSameLines) {
+  std::string content;
+  const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n"};
+  for (std::size_t i = 0; content.size() < 9 * 1024 * 1024; ++i)
+    content += std::string(i % 300, static_cast<char>('a' + i % 26)) + ends[i % 4];
+  const std::string with_end = content + "\r\ntail\r\n\x1A" + "after the end\r\n";
+  testing::ScratchDir dir("textfile_ahead");
+  testing::WriteBytes(dir / "text", with_end);
+  auto read_all = [&](bool ahead, int64_t seek_at_line) {
+    TextFile t;
+    EXPECT_EQ(OpenText((dir / "text").string(), &t).code, 0);
+    if (ahead) StartReadAhead(t);
+    EXPECT_EQ(t.ahead != nullptr, ahead);
+    std::vector<std::pair<int64_t, std::string>> lines;
+    std::string scratch;
+    int64_t offset = 0, n = 0;
+    bool sought = false;
+    while (!TextEof(t)) {
+      if (static_cast<int64_t>(lines.size()) == seek_at_line && !sought) {
+        sought = true;
+        EXPECT_FALSE(SeekText(t, lines[10].first));
+        EXPECT_EQ(t.ahead, nullptr);
+        offset = lines[10].first;
+        lines.resize(10);
+      }
+      const std::string_view line = ReadTextLineView(t, &scratch, &n);
+      lines.emplace_back(offset, std::string(line));
+      offset += n;
+    }
+    EXPECT_FALSE(t.failure);
+    EXPECT_FALSE(CloseText(t));
+    return lines;
+  };
+  const auto plain = read_all(false, -1);
+  ASSERT_EQ(plain.back().second, "tail");
+  EXPECT_EQ(read_all(true, -1), plain);
+  EXPECT_EQ(read_all(true, 20000), plain);
+}
+
 TEST(TextFile, ByteOrderMarkAtTheStartIsPassedOver) {
   struct Case {
     const char* name;

@@ -40,7 +40,7 @@ BodyLine ParseBodyLine(std::string_view line);
 // Opens a definition or default-definition file for reading (a failure when
 // it cannot be opened or its first look fails): one saved without any
 // carriage return is read by its line feeds, and a byte-order mark before
-// its first line is passed over.
+// its first line is passed over. A large one is read a buffer ahead.
 platform::Failure OpenDefinitionFile(const std::string& name, platform::TextFile* source);
 
 // The program-wide files: the source text file, used in turn for the

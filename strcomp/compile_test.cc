@@ -485,8 +485,10 @@ TEST(CompileGroup, BodyAcrossTheReadBufferComesOutInOrder) {
 // definition file, then its default-definition file), worked out line by
 // line from the line rules alone: every line read whole as the text-file
 // reader gives it, each header and body line through ParseHeaderLine and
-// ParseBodyLine. Empty when a file ends inside a body.
-std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) {
+// ParseBodyLine. Empty when a file ends inside a body. *skipped, when given,
+// receives the Skipped line of every unknown name, in order.
+std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths,
+                                   std::vector<std::string>* skipped = nullptr) {
   formats::SlotDirectory directory;
   std::string bodies;
   for (std::size_t file = 0; file < paths.size(); ++file) {
@@ -502,7 +504,10 @@ std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) 
         if (!header.is_header) continue;
         // The lines after an unknown name are read as lines outside a body.
         int pos = formats::FindIdentifier(platform::UpperCase(header.text));
-        if (pos == 0) continue;
+        if (pos == 0) {
+          if (skipped) skipped->push_back("  Skipped unknown string definition: \"" + std::string(header.text) + "\"");
+          continue;
+        }
         in_body = true;
         slot = &directory.slots[formats::SlotOf(formats::IdentifierAt(pos).id) - 1];
         // The default-definition file gives only what is still undefined.
@@ -530,9 +535,25 @@ std::string DataFileByTheLineRules(const std::vector<testing::fs::path>& paths) 
   return std::string(reinterpret_cast<const char*>(image), sizeof image) + bodies;
 }
 
-// Bodies read a run of lines at a time and unknown bodies passed over must
-// give what the line rules give, whatever the lines hold and wherever the
-// read buffer ends.
+// The Skipped lines of a compile's console text, in order.
+std::vector<std::string> SkippedLinesOf(const std::string& out) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < out.size();) {
+    std::size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(at, end - at);
+    if (line.starts_with("  Skipped ")) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Bodies read a run of lines at a time, headers taken from the read buffer
+// and unknown bodies passed over must give the data file and the Skipped
+// lines that the line rules give, whatever the lines hold and wherever the
+// read buffer ends; so must files large enough to be read a buffer ahead
+// (and, without carriage returns, looked through by several threads), whose
+// data files are written on a thread of their own.
 TEST(CompileGroup, DataFileIsWhatTheLineRulesGive) {
   std::mt19937 random(42);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -550,7 +571,9 @@ TEST(CompileGroup, DataFileIsWhatTheLineRulesGive) {
   } variants[] = {{"CR LF, several buffers", "\r\n", 300 * 1024},
                   {"LF only, several buffers", "\n", 300 * 1024},
                   {"CR LF, small", "\r\n", 2000},
-                  {"CR alone", "\r", 200 * 1024}};
+                  {"CR alone", "\r", 200 * 1024},
+                  {"CR LF, read ahead", "\r\n", 9 * 1024 * 1024},
+                  {"LF only, read ahead", "\n", 9 * 1024 * 1024}};
   auto definitions = [&](const Variant& v) {
     std::string file;
     while (file.size() < v.size) {
@@ -566,18 +589,20 @@ TEST(CompileGroup, DataFileIsWhatTheLineRulesGive) {
     return file;
   };
   for (const Variant& v : variants) {
-    for (int round = 0; round < 3; ++round) {
+    for (int round = v.size > 1024 * 1024 ? 1 : 0; round < 3; ++round) {
       SCOPED_TRACE(std::string(v.name) + ", round " + std::to_string(round));
       // A colour group, and a message group with its default definitions.
       ScratchDir dir;
       dir.Write("RSTRCLR.TXT", definitions(v) + (round == 2 ? "*CHAT_BELL" + std::string(v.line_end) + "cut off" : ""));
       dir.Write("MSTRMSG.TXT", definitions(v));
       dir.Write("MSTRDEF.TXT", definitions(v));
-      const std::string clr = DataFileByTheLineRules({dir.root / "RSTRCLR.TXT"});
-      const std::string msg = DataFileByTheLineRules({dir.root / "MSTRMSG.TXT", dir.root / "MSTRDEF.TXT"});
+      std::vector<std::string> skipped;
+      const std::string msg = DataFileByTheLineRules({dir.root / "MSTRMSG.TXT", dir.root / "MSTRDEF.TXT"}, &skipped);
+      const std::string clr = DataFileByTheLineRules({dir.root / "RSTRCLR.TXT"}, &skipped);
       CompileRun r = CompileIn(dir);
       ASSERT_FALSE(msg.empty());
       EXPECT_EQ(dir.Read("MSTRMSG.DAT"), msg);
+      EXPECT_EQ(SkippedLinesOf(r.out), skipped);
       if (clr.empty()) {
         EXPECT_EQ(r.status.error, "Unexpected end of file.");
       } else {
