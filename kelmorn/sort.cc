@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
+#include "kelmorn/netruns.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
 #include "platform/testhook.h"
@@ -120,9 +122,53 @@ SortPassResult SortIndex(platform::DosFile& index, int32_t n, const SortPassSetu
   return result;
 }
 
+namespace {
+
+// The scanned records written in order straight from the scan's memory, run
+// by run, through a buffer; false, with nothing written, when the runs are
+// too short for it.
+bool WriteByNetRuns(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress,
+                    SortPassResult* result) {
+  std::vector<NetRun> runs;
+  if (!FindNetRuns(scanned.spans, threads, &runs)) return false;
+  OrderNetRuns(&runs);
+  const std::size_t n = scanned.count;
+  const int64_t total = 2 * static_cast<int64_t>(n);
+  ReportAdvance(progress, static_cast<int64_t>(n), total);
+  std::vector<unsigned char> buffer(std::min(kWriteBlock, n * kRecordLen));
+  std::size_t held = 0, written = 0;
+  platform::Failure failed;
+  auto flush = [&] {
+    if (failed || held == 0) return;
+    failed = platform::WriteFile(index, buffer.data(), held);
+    if (failed) return;
+    written += held / kRecordLen;
+    held = 0;
+    platform::TestStopPoint("collect");
+    ReportAdvance(progress, static_cast<int64_t>(n + written), total);
+  };
+  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count) {
+    for (std::size_t bytes = count * kRecordLen; bytes > 0 && !failed;) {
+      const std::size_t piece = std::min(bytes, buffer.size() - held);
+      std::memcpy(buffer.data() + held, data, piece);
+      held += piece;
+      data += piece;
+      bytes -= piece;
+      if (held == buffer.size()) flush();
+    }
+  });
+  flush();
+  scanned.Release();
+  if (failed) *result = IndexFailure(std::move(failed));
+  return true;
+}
+
+}  // namespace
+
 SortPassResult SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads,
                                  const Progress& progress) {
   SortPassResult result;
+  if (WriteByNetRuns(scanned, index, threads, progress, &result)) return result;
   const std::size_t n = scanned.count;
   const std::size_t bytes = n * kRecordLen;
   platform::PageBlock a, b;
