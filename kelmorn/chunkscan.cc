@@ -157,7 +157,9 @@ struct ThreadNodelist {
 };
 
 void OpenThreadNodelist(const ChunkScanSetup& s, ThreadNodelist& nodelist) {
-  if (platform::Failure f = platform::OpenText(s.nodelist, &nodelist.text, /*lf_ends_line=*/true))
+  // By the real path the caller's opening found: no directory is listed again.
+  const std::string& name = s.opened != nullptr && !s.opened->path.empty() ? s.opened->path : s.nodelist;
+  if (platform::Failure f = platform::OpenText(name, &nodelist.text, /*lf_ends_line=*/true))
     nodelist.open_failure = std::move(f);
   else
     nodelist.opened = true;

@@ -228,13 +228,14 @@ platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::D
     platform::KeepMessage(s.display, note);
   }
   const std::string& nodelist_dir = choice.dir;
-  std::string found;
-  if (platform::Failure f = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir, &found)) return f;
+  std::string found, on_disk;
+  if (platform::Failure f = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir, &found, &on_disk))
+    return f;
   if (found.empty()) return UsageAndWait(s, UsageCase::kNoNodelist);
   // Opened by the name found (relative where the directory is, so that a
-  // current directory too deep for an absolute path still works), shown
-  // expanded and upper-cased.
-  const std::string nodelist_name = found;
+  // current directory too deep for an absolute path still works), as the
+  // directory holds it where it does, shown expanded and upper-cased.
+  const std::string nodelist_name = on_disk.empty() ? found : on_disk;
   const std::string nodelist_path = platform::UpperCase(platform::ExpandPath(found));
 
   if (!platform::FileExists(cost_file_name)) return UsageAndWait(s, UsageCase::kNoCostFile);

@@ -107,18 +107,16 @@ bool KeyInNodeOrder(const NetRun* first, const NetRun* last) {
 }
 
 void SortKeyRecords(const NetRun* first, const NetRun* last, std::vector<unsigned char>* out) {
-  struct Rec {
-    unsigned char bytes[kLen];
-  };
-  std::vector<Rec> recs;
-  for (const NetRun* r = first; r < last; ++r) {
-    const std::size_t at = recs.size();
-    recs.resize(at + r->count);
-    std::memcpy(recs[at].bytes, r->data, r->count * kLen);
-  }
-  std::stable_sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) { return NodeOf(a.bytes) < NodeOf(b.bytes); });
+  // Each record by its node and then its place, which keeps equal nodes in
+  // sequence order.
+  std::vector<const unsigned char*> recs;
+  for (const NetRun* r = first; r < last; ++r)
+    for (uint32_t k = 0; k < r->count; ++k) recs.push_back(r->data + k * kLen);
+  std::vector<uint64_t> order(recs.size());
+  for (std::size_t i = 0; i < recs.size(); ++i) order[i] = uint64_t{NodeOf(recs[i])} << 32 | i;
+  std::sort(order.begin(), order.end());
   out->resize(recs.size() * kLen);
-  if (!recs.empty()) std::memcpy(out->data(), recs.data(), recs.size() * kLen);
+  for (std::size_t i = 0; i < order.size(); ++i) std::memcpy(out->data() + i * kLen, recs[order[i] & 0xFFFFFFFFu], kLen);
 }
 
 }  // namespace kelmorn
