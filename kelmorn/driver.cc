@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "kelmorn/chunkscan.h"
@@ -238,7 +239,13 @@ platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::D
   const std::string nodelist_name = on_disk.empty() ? found : on_disk;
   const std::string nodelist_path = platform::UpperCase(platform::ExpandPath(found));
 
-  if (!platform::FileExists(cost_file_name)) return UsageAndWait(s, UsageCase::kNoCostFile);
+  // Looked up once: read by the name found (a directory listed again only
+  // where a look failed).
+  std::string cost_file_real;
+  const int cost_look = cost_file_name.empty()
+                            ? ENOENT
+                            : platform::ResolveEntry(cost_file_name, platform::EntryKind::kRegularFile, &cost_file_real);
+  if (cost_look == ENOENT) return UsageAndWait(s, UsageCase::kNoCostFile);
 
   platform::DirLock lock;
   bool busy = false;
@@ -251,7 +258,7 @@ platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::D
   formats::CostTable costs;
   costs.country = settings.country;
   OpenStatusBox(s, "Reading Cost Control File", 0, 0);
-  const platform::Failure cost_error = formats::ReadCostFile(cost_file_name, costs);
+  const platform::Failure cost_error = formats::ReadCostFile(cost_look == 0 ? cost_file_real : cost_file_name, costs);
   CloseStatusBox(s);
   if (cost_error) {
     ShowErrorBox(s, CostFileFailureMessage(cost_file_name, cost_error.reason));

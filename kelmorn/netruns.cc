@@ -106,17 +106,20 @@ bool KeyInNodeOrder(const NetRun* first, const NetRun* last) {
   return true;
 }
 
-void SortKeyRecords(const NetRun* first, const NetRun* last, std::vector<unsigned char>* out) {
+void SortKeyRecords(const NetRun* first, const NetRun* last, KeySortScratch* scratch) {
   // Each record by its node and then its place, which keeps equal nodes in
   // sequence order.
-  std::vector<const unsigned char*> recs;
-  for (const NetRun* r = first; r < last; ++r)
-    for (uint32_t k = 0; k < r->count; ++k) recs.push_back(r->data + k * kLen);
-  std::vector<uint64_t> order(recs.size());
-  for (std::size_t i = 0; i < recs.size(); ++i) order[i] = uint64_t{NodeOf(recs[i])} << 32 | i;
+  std::vector<uint64_t>& order = scratch->order;
+  std::vector<unsigned char>& in = scratch->in;
+  order.clear();
+  in.clear();
+  for (const NetRun* r = first; r < last; ++r) in.insert(in.end(), r->data, r->data + r->count * kLen);
+  const std::size_t n = in.size() / kLen;
+  for (std::size_t i = 0; i < n; ++i) order.push_back(uint64_t{NodeOf(in.data() + i * kLen)} << 32 | i);
   std::sort(order.begin(), order.end());
-  out->resize(recs.size() * kLen);
-  for (std::size_t i = 0; i < order.size(); ++i) std::memcpy(out->data() + i * kLen, recs[order[i] & 0xFFFFFFFFu], kLen);
+  scratch->out.resize(in.size());
+  for (std::size_t i = 0; i < n; ++i)
+    std::memcpy(scratch->out.data() + i * kLen, in.data() + (order[i] & 0xFFFFFFFFu) * kLen, kLen);
 }
 
 }  // namespace kelmorn

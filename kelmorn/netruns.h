@@ -48,8 +48,13 @@ void OrderNetRuns(std::vector<NetRun>* runs);
 template <typename Put>
 void PutSortedRuns(const std::vector<NetRun>& runs, Put put);
 
-// The records of the runs of one key, [first, last), in node order, stably.
-void SortKeyRecords(const NetRun* first, const NetRun* last, std::vector<unsigned char>* out);
+// The records of the runs of one key, [first, last), in node order, stably,
+// into out; the memory is kept from one key to the next.
+struct KeySortScratch {
+  std::vector<unsigned char> in, out;
+  std::vector<uint64_t> order;
+};
+void SortKeyRecords(const NetRun* first, const NetRun* last, KeySortScratch* scratch);
 
 // Whether the runs of one key, [first, last), taken one after the other,
 // stand in node order.
@@ -57,7 +62,7 @@ bool KeyInNodeOrder(const NetRun* first, const NetRun* last);
 
 template <typename Put>
 void PutSortedRuns(const std::vector<NetRun>& runs, Put put) {
-  std::vector<unsigned char> scratch;
+  KeySortScratch scratch;
   for (std::size_t i = 0; i < runs.size();) {
     std::size_t j = i + 1;
     while (j < runs.size() && runs[j].key == runs[i].key) ++j;
@@ -65,7 +70,7 @@ void PutSortedRuns(const std::vector<NetRun>& runs, Put put) {
       for (std::size_t k = i; k < j; ++k) put(runs[k].data, static_cast<std::size_t>(runs[k].count));
     } else {
       SortKeyRecords(&runs[i], &runs[j], &scratch);
-      put(static_cast<const unsigned char*>(scratch.data()), scratch.size() / formats::kIndexRecordSize);
+      put(static_cast<const unsigned char*>(scratch.out.data()), scratch.out.size() / formats::kIndexRecordSize);
     }
     i = j;
   }
