@@ -298,6 +298,12 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) {
   return real(fromfd, from, tofd, to);
 }
 
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
+  static auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  if ((OursAt(fromfd, from) || OursAt(tofd, to)) && Fail("renameat2", to)) return -1;
+  return real(fromfd, from, tofd, to, flags);
+}
+
 int link(const char* from, const char* to) {
   static auto real = Real<int (*)(const char*, const char*)>("link");
   if ((Ours(from) || Ours(to)) && Fail("link", to)) return -1;
