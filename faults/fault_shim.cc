@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -202,6 +203,12 @@ ssize_t write(int fd, const void* buf, size_t n) {
   static auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
   if (OursFd(fd) && FailFd("write", fd)) return -1;
   return real(fd, buf, n);
+}
+
+ssize_t writev(int fd, const struct iovec* pieces, int count) {
+  static auto real = Real<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  if (OursFd(fd) && FailFd("writev", fd)) return -1;
+  return real(fd, pieces, count);
 }
 
 ssize_t pread(int fd, void* buf, size_t n, off_t at) {

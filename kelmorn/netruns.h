@@ -41,10 +41,11 @@ bool FindNetRuns(const std::vector<platform::RecordSpan>& spans, int threads, st
 // order.
 void OrderNetRuns(std::vector<NetRun>* runs);
 
-// Calls put(data, count) with the records in sorted order, piece by piece:
-// the runs ordered by OrderNetRuns as they are where the runs of a key stand
-// in node order one after the other, else that key's records copied and
-// sorted by node (stably) into memory held until the next call.
+// Calls put(data, count, lasting) with the records in sorted order, piece
+// by piece: the runs ordered by OrderNetRuns as they are where the runs of a
+// key stand in node order one after the other (lasting: the spans' memory),
+// else that key's records copied and sorted by node (stably) into memory
+// held only until the next call.
 template <typename Put>
 void PutSortedRuns(const std::vector<NetRun>& runs, Put put);
 
@@ -67,10 +68,10 @@ void PutSortedRuns(const std::vector<NetRun>& runs, Put put) {
     std::size_t j = i + 1;
     while (j < runs.size() && runs[j].key == runs[i].key) ++j;
     if (KeyInNodeOrder(&runs[i], &runs[j])) {
-      for (std::size_t k = i; k < j; ++k) put(runs[k].data, static_cast<std::size_t>(runs[k].count));
+      for (std::size_t k = i; k < j; ++k) put(runs[k].data, static_cast<std::size_t>(runs[k].count), true);
     } else {
       SortKeyRecords(&runs[i], &runs[j], &scratch);
-      put(static_cast<const unsigned char*>(scratch.out.data()), scratch.out.size() / formats::kIndexRecordSize);
+      put(static_cast<const unsigned char*>(scratch.out.data()), scratch.out.size() / formats::kIndexRecordSize, false);
     }
     i = j;
   }

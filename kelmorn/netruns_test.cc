@@ -51,7 +51,7 @@ Spans CutIntoSpans(const std::vector<Record>& recs, const std::vector<std::size_
 
 std::vector<Record> PutInOrder(const std::vector<NetRun>& runs) {
   std::vector<Record> out;
-  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count) {
+  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count, bool) {
     for (std::size_t i = 0; i < count; ++i) out.emplace_back(data + i * kLen, data + (i + 1) * kLen);
   });
   return out;

@@ -1,6 +1,7 @@
 #include "kelmorn/sort.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +26,10 @@ constexpr std::size_t kInputBlock = 1024;
 // The sorted records are written back this many at a time.
 constexpr std::size_t kOutputBlock = 16 * 1024;
 
-// The sorted records go to the index this many bytes at a time.
+// The sorted records go to the index this many bytes at a time, in at most
+// this many pieces.
 constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
+constexpr std::size_t kGatherPieces = 1024;
 
 // ---- the pass ---------------------------------------------------------------
 
@@ -125,8 +128,8 @@ SortPassResult SortIndex(platform::DosFile& index, int32_t n, const SortPassSetu
 namespace {
 
 // The scanned records written in order straight from the scan's memory, run
-// by run, through a buffer; false, with nothing written, when the runs are
-// too short for it.
+// by run, many runs to a write; false, with nothing written, when the runs
+// are too short for it.
 bool WriteByNetRuns(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress,
                     SortPassResult* result) {
   std::vector<NetRun> runs;
@@ -135,27 +138,35 @@ bool WriteByNetRuns(ScannedIndex& scanned, platform::DosFile& index, int threads
   const std::size_t n = scanned.count;
   const int64_t total = 2 * static_cast<int64_t>(n);
   ReportAdvance(progress, static_cast<int64_t>(n), total);
-  std::vector<unsigned char> buffer(std::min(kWriteBlock, n * kRecordLen));
-  std::size_t held = 0, written = 0;
+  // A write takes up to kGatherPieces pieces or kWriteBlock bytes; the
+  // pieces of keys sorted apart are copied into kept, which lasts until the
+  // write.
+  std::vector<struct iovec> pieces;
+  std::vector<unsigned char> kept(std::min(kWriteBlock, n * kRecordLen));
+  std::size_t kept_used = 0, batch = 0, written = 0;
   platform::Failure failed;
   auto flush = [&] {
-    if (failed || held == 0) return;
-    failed = platform::WriteFile(index, buffer.data(), held);
+    if (failed || pieces.empty()) return;
+    failed = platform::WriteFileGather(index, pieces.data(), static_cast<int>(pieces.size()));
     if (failed) return;
-    written += held / kRecordLen;
-    held = 0;
+    written += batch / kRecordLen;
+    pieces.clear();
+    kept_used = batch = 0;
     platform::TestStopPoint("collect");
     ReportAdvance(progress, static_cast<int64_t>(n + written), total);
   };
-  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count) {
-    for (std::size_t bytes = count * kRecordLen; bytes > 0 && !failed;) {
-      const std::size_t piece = std::min(bytes, buffer.size() - held);
-      std::memcpy(buffer.data() + held, data, piece);
-      held += piece;
-      data += piece;
-      bytes -= piece;
-      if (held == buffer.size()) flush();
+  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count, bool lasting) {
+    const std::size_t bytes = count * kRecordLen;
+    if (pieces.size() == kGatherPieces || batch + bytes > kWriteBlock || (!lasting && kept_used + bytes > kept.size()))
+      flush();
+    if (!lasting && bytes <= kept.size()) {
+      std::memcpy(kept.data() + kept_used, data, bytes);
+      data = kept.data() + kept_used;
+      kept_used += bytes;
     }
+    pieces.push_back({const_cast<unsigned char*>(data), bytes});
+    batch += bytes;
+    if (!lasting && data != kept.data() + kept_used - bytes) flush();  // too large to keep: written at once
   });
   flush();
   scanned.Release();
