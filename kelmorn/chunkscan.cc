@@ -469,6 +469,7 @@ std::vector<NodelistChunk> SplitNodelist(const platform::DosFile& nodelist, int6
 
 void ScannedIndex::Release() {
   spans.clear();
+  span_block.clear();
   blocks.clear();
   count = 0;
 }
@@ -530,9 +531,13 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
 
   formats::EncodeRecord(setup.header, out->header);
   out->spans.push_back({out->header, 1});
+  out->span_block.push_back(-1);
   out->count = 1;
   for (auto& w : sh.chunks) {
-    if (w->count > 0) out->spans.push_back({w->block.data(), w->count});
+    if (w->count > 0) {
+      out->spans.push_back({w->block.data(), w->count});
+      out->span_block.push_back(static_cast<int>(out->blocks.size()));
+    }
     out->count += w->count;
     out->blocks.push_back(std::move(w->block));
   }

@@ -86,6 +86,8 @@ struct ScannedIndex {
   std::vector<platform::RecordSpan> spans;
   std::size_t count = 0;  // records in all spans
   std::vector<platform::PageBlock> blocks;
+  // The block that holds each span's records, -1 for the header's.
+  std::vector<int> span_block;
   unsigned char header[formats::kIndexRecordSize] = {};
   platform::Failure failure;  // with kFailed: what ends the run
   void Release();  // frees the chunks' memory; the spans are gone with it

@@ -24,13 +24,15 @@ uint16_t NodeOf(const unsigned char* rec) { return platform::Get16(rec + formats
 
 // The runs of one span appended to *runs; false once *budget (the runs
 // still allowed, shared) is used up.
-bool SpanRuns(const platform::RecordSpan& span, std::vector<NetRun>* runs, std::atomic<int64_t>* budget) {
+bool SpanRuns(const platform::RecordSpan& span, uint16_t index, std::vector<NetRun>* runs,
+              std::atomic<int64_t>* budget) {
   const unsigned char* p = span.data;
   const unsigned char* end = span.data + span.count * kLen;
   int64_t found = 0;
   while (p < end) {
     NetRun run;
     run.data = p;
+    run.span = index;
     run.key = KeyOf(p);
     run.first_node = run.last_node = NodeOf(p);
     const unsigned char* q = p + kLen;
@@ -55,6 +57,7 @@ bool SpanRuns(const platform::RecordSpan& span, std::vector<NetRun>* runs, std::
 bool FindNetRuns(const std::vector<platform::RecordSpan>& spans, int threads, std::vector<NetRun>* runs,
                  std::size_t min_per_run) {
   runs->clear();
+  if (spans.size() > 65536) return false;
   std::size_t n = 0;
   for (const platform::RecordSpan& s : spans) n += s.count;
   std::atomic<int64_t> budget{static_cast<int64_t>(n / std::max<std::size_t>(min_per_run, 1)) + 1};
@@ -77,7 +80,7 @@ bool FindNetRuns(const std::vector<platform::RecordSpan>& spans, int threads, st
   std::atomic<bool> over{false};
   auto work = [&](int w) {
     for (std::size_t s = first_span[w]; s < first_span[w + 1] && !over.load(std::memory_order_relaxed); ++s)
-      if (!SpanRuns(spans[s], &found[w], &budget)) over = true;
+      if (!SpanRuns(spans[s], static_cast<uint16_t>(s), &found[w], &budget)) over = true;
   };
   std::vector<std::thread> others;
   for (int w = 1; w < workers; ++w) others.emplace_back([&work, w] {

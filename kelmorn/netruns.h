@@ -25,6 +25,7 @@ struct NetRun {
   uint32_t count = 0;
   uint32_t key = 0;  // zone << 16 | net
   uint16_t first_node = 0, last_node = 0;
+  uint16_t span = 0;     // the span it lies in (of at most 65536)
   bool in_order = true;  // the nodes never go down within the run
 };
 
@@ -33,7 +34,7 @@ inline constexpr std::size_t kMinRecordsPerRun = 8;
 
 // The runs of the sequence of spans, in sequence order, found on up to
 // threads threads; false (and *runs empty) when they would be more than the
-// records over min_per_run.
+// records over min_per_run, or the spans more than 65536.
 bool FindNetRuns(const std::vector<platform::RecordSpan>& spans, int threads, std::vector<NetRun>* runs,
                  std::size_t min_per_run = kMinRecordsPerRun);
 
@@ -41,11 +42,12 @@ bool FindNetRuns(const std::vector<platform::RecordSpan>& spans, int threads, st
 // order.
 void OrderNetRuns(std::vector<NetRun>* runs);
 
-// Calls put(data, count, lasting) with the records in sorted order, piece
-// by piece: the runs ordered by OrderNetRuns as they are where the runs of a
-// key stand in node order one after the other (lasting: the spans' memory),
-// else that key's records copied and sorted by node (stably) into memory
-// held only until the next call.
+// Calls put(data, count, lasting, runs_done) with the records in sorted
+// order, piece by piece: the runs ordered by OrderNetRuns as they are where
+// the runs of a key stand in node order one after the other (lasting: the
+// spans' memory), else that key's records copied and sorted by node
+// (stably) into memory held only until the next call. runs_done: the runs
+// (of the order given) whose records are all put with this piece.
 template <typename Put>
 void PutSortedRuns(const std::vector<NetRun>& runs, Put put);
 
@@ -68,10 +70,10 @@ void PutSortedRuns(const std::vector<NetRun>& runs, Put put) {
     std::size_t j = i + 1;
     while (j < runs.size() && runs[j].key == runs[i].key) ++j;
     if (KeyInNodeOrder(&runs[i], &runs[j])) {
-      for (std::size_t k = i; k < j; ++k) put(runs[k].data, static_cast<std::size_t>(runs[k].count), true);
+      for (std::size_t k = i; k < j; ++k) put(runs[k].data, static_cast<std::size_t>(runs[k].count), true, k + 1);
     } else {
       SortKeyRecords(&runs[i], &runs[j], &scratch);
-      put(static_cast<const unsigned char*>(scratch.out.data()), scratch.out.size() / formats::kIndexRecordSize, false);
+      put(static_cast<const unsigned char*>(scratch.out.data()), scratch.out.size() / formats::kIndexRecordSize, false, j);
     }
     i = j;
   }

@@ -51,9 +51,13 @@ Spans CutIntoSpans(const std::vector<Record>& recs, const std::vector<std::size_
 
 std::vector<Record> PutInOrder(const std::vector<NetRun>& runs) {
   std::vector<Record> out;
-  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count, bool) {
+  std::size_t done = 0;
+  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count, bool, std::size_t runs_done) {
+    EXPECT_GT(runs_done, done);
+    done = runs_done;
     for (std::size_t i = 0; i < count; ++i) out.emplace_back(data + i * kLen, data + (i + 1) * kLen);
   });
+  EXPECT_EQ(done, runs.size());
   return out;
 }
 
