@@ -6,16 +6,18 @@
 #  - with --gigabyte also one of 1 GB (made in the temporary directory and
 #    removed at the end);
 #  - a real 3 MB nodelist (nodelists/spool-fidonet-nodepatch/nodelist.362
-#    of the shared data, ../shared/data or --data DIR, where present)
-#    against the start of a trivial C++ program.
+#    of the shared data, ../shared/data or --data DIR, where present) with
+#    the cost file costfiles/netherl.ctl, against `wc -l` of the list: with
+#    a Status.Dat in the current directory, and with none.
 # Medians of alternating runs (at least 5), files in the page cache, peak
 # memory from GNU time. nproc is printed; KELMORN follows the processors it
 # may run on, so `taskset -c 0,1 bench/kelmorn_bench.sh` measures 2 cores.
 #
 #   bench/kelmorn_bench.sh [build-dir] [--gigabyte] [--runs N] [--megabytes N] [--data DIR]
 #
-# Goals on at least 4 cores: KELMORN within 3x `wc -l` at 100 MB and at
-# 1 GB; peak memory within 16 MiB + 2 x the size of KELMORN.DAT.
+# Goals: at 100 MB within 1.3x `wc -l` on 15 cores, 2.2x on 4, 3x on 2; at
+# 1 GB within 1.3x on 15 cores; the real list within 2x with Status.Dat;
+# peak memory within 16 MiB + 2 x the size of KELMORN.DAT.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -88,17 +90,28 @@ synthetic() {
 synthetic "$mb"
 [ "$gigabyte" = 1 ] && synthetic 1024
 
+# The real list as a sysop runs it: the board's cost file, Status.Dat in the
+# current directory naming the nodelist directory; then with no Status.Dat,
+# the nodelist in the current directory (the search lists the program's
+# directory and the PATH's for the name in any case). Both against `wc -l`
+# of the same file.
 real=$data/nodelists/spool-fidonet-nodepatch/nodelist.362
-cost=$data/costfiles/FDNODE.CTL
-if [ -f "$real" ] && [ -f "$cost" ]; then
-  mkdir "$work/real"
-  cp "$real" "$work/real/NODELIST.362"
-  cp "$cost" "$work/real/FDNODE.CTL"
-  printf 'int main() { return 0; }\n' > "$work/trivial.cc"
-  ${CXX:-g++} -O2 "$work/trivial.cc" -o "$work/trivial"
+cost=$data/costfiles/netherl.ctl
+statusdat=$build/statusdat/statusdat
+if [ -f "$real" ] && [ -f "$cost" ] && [ -x "$statusdat" ]; then
+  mkdir -p "$work/real/lists" "$work/bare"
+  cp "$real" "$work/real/lists/nodelist.362"
+  cp "$cost" "$work/real/netherl.ctl"
+  "$statusdat" --set "$work/real/lists" --create "$work/real/Status.Dat" > /dev/null
+  cp "$real" "$work/bare/nodelist.362"
+  cp "$cost" "$work/bare/netherl.ctl"
   cd "$work/real"
-  compare "real nodelist.362" "trivial" "\"$work/trivial\"" "\"$kelmorn\" FDNODE.CTL"
+  cat lists/nodelist.362 > /dev/null
+  compare "real nodelist.362" "wc -l" "wc -l lists/nodelist.362" "\"$kelmorn\" netherl.ctl"
+  echo "    $(stat -c %s KELMORN.DAT) bytes of KELMORN.DAT; peak memory ${peak} KiB"
+  cd "$work/bare"
+  compare "  no Status.Dat" "wc -l" "wc -l nodelist.362" "\"$kelmorn\" netherl.ctl"
   echo "    peak memory ${peak} KiB"
 else
-  echo "real nodelist: skipped (no $real)"
+  echo "real nodelist: skipped (no $real, $cost or $statusdat)"
 fi

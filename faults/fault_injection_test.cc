@@ -243,10 +243,10 @@ TEST_F(FaultInjection, ScanFailuresOnEveryThreadCount) {
   // The threads make their operations in any order, so each kind of
   // operation is failed in turn on its own: the k-th lseek is an lseek in
   // every run, whichever thread makes it.
-  const char* const kinds[] = {"open", "openat", "creat", "mkostemp", "read", "pread", "write", "pwrite",
+  const char* const kinds[] = {"open", "openat", "creat", "mkostemp", "read", "pread", "write", "writev", "pwrite",
                                "lseek", "close", "fstat", "fstatat", "stat", "lstat", "opendir",
                                "flock", "ftruncate", "fchmod", "fchown", "fsync", "statvfs", "readlink",
-                               "rename", "renameat", "link", "unlink", "unlinkat"};
+                               "rename", "renameat", "renameat2", "link", "unlink", "unlinkat"};
   std::map<std::string, std::set<std::string>> lines;  // by threads: the Runtime error lines seen
   for (const std::string threads : {"1", "4"}) {
     long all = 0, by_kind = 0;  // the operations of a run, and of each kind summed up

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -204,6 +205,12 @@ ssize_t write(int fd, const void* buf, size_t n) {
   return real(fd, buf, n);
 }
 
+ssize_t writev(int fd, const struct iovec* pieces, int count) {
+  static auto real = Real<ssize_t (*)(int, const struct iovec*, int)>("writev");
+  if (OursFd(fd) && FailFd("writev", fd)) return -1;
+  return real(fd, pieces, count);
+}
+
 ssize_t pread(int fd, void* buf, size_t n, off_t at) {
   static auto real = Real<ssize_t (*)(int, void*, size_t, off_t)>("pread");
   if (OursFd(fd) && FailFd("pread", fd)) return -1;
@@ -296,6 +303,12 @@ int renameat(int fromfd, const char* from, int tofd, const char* to) {
   static auto real = Real<int (*)(int, const char*, int, const char*)>("renameat");
   if ((OursAt(fromfd, from) || OursAt(tofd, to)) && Fail("renameat", to)) return -1;
   return real(fromfd, from, tofd, to);
+}
+
+int renameat2(int fromfd, const char* from, int tofd, const char* to, unsigned int flags) {
+  static auto real = Real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  if ((OursAt(fromfd, from) || OursAt(tofd, to)) && Fail("renameat2", to)) return -1;
+  return real(fromfd, from, tofd, to, flags);
 }
 
 int link(const char* from, const char* to) {

@@ -212,6 +212,30 @@ bool InCountry(std::string_view phone, uint16_t country) {
 
 uint16_t LookupCost(const CostTable& table, std::string_view phone) { return MatchCost(table, phone).cost; }
 
+namespace {
+
+// MatchCost's cost, searching only the entries that begin with phone's first
+// byte: every prefix that phone begins with is one of them.
+uint16_t LookupInFirstByte(const CostTable& table, std::string_view phone, const CostMemo& memo) {
+  const auto c = static_cast<unsigned char>(phone[0]);
+  const uint32_t from = memo.first[c];
+  uint32_t lo = from, hi = memo.first[c + 1];
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    if (!platform::TextLess(phone, table.Prefix[mid]))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  // The chain of parents of an entry of the byte stays among them.
+  if (lo > from)
+    for (int i = static_cast<int>(lo) - 1; i >= 0; i = table.Parent[i])
+      if (phone.starts_with(table.Prefix[i])) return table.PrefixCost[i];
+  return static_cast<uint16_t>(InCountry(phone, table.country) ? table.DefaultOneDash : table.DefaultOther);
+}
+
+}  // namespace
+
 uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& memo) {
   if (memo.table != &table || memo.country != table.country) {
     memo = CostMemo{};
@@ -222,12 +246,18 @@ uint16_t LookupCost(const CostTable& table, std::string_view phone, CostMemo& me
     for (int i = 0; i < table.Count; ++i)
       if (table.Prefix[i].size() > memo.reach) memo.reach = table.Prefix[i].size();
     memo.length = kPrefixWidth + 1;  // matches no phone number: the first one is looked up
+    memo.empty_prefix = table.Count > 0 && table.Prefix[0].empty();
+    int i = 0;
+    for (int c = 0; c <= 256; ++c) {
+      while (i < table.Count && (c == 256 || static_cast<unsigned char>(table.Prefix[i][0]) < c)) ++i;
+      memo.first[c] = static_cast<uint16_t>(i);
+    }
   }
   if (memo.reach > kPrefixWidth) return LookupCost(table, phone);  // longer than the table keeps
   std::string_view lead = phone.substr(0, memo.reach);
   if (lead == std::string_view(memo.key.data(), memo.length))
     return memo.cost;
-  memo.cost = LookupCost(table, phone);
+  memo.cost = memo.empty_prefix || phone.empty() ? LookupCost(table, phone) : LookupInFirstByte(table, phone, memo);
   memo.length = lead.size();
   lead.copy(memo.key.data(), lead.size());
   return memo.cost;

@@ -95,6 +95,10 @@ struct CostMemo {
   std::size_t length = 0;            // of the last phone number's leading characters
   std::array<char, kPrefixWidth> key{};
   uint16_t cost = 0;
+  // The entries whose prefix begins with the byte c: first[c] up to
+  // first[c + 1]; unused where the table holds an empty prefix.
+  std::array<uint16_t, 257> first{};
+  bool empty_prefix = false;
 };
 
 // LookupCost, answered from memo when the phone number begins as the last one.

@@ -217,6 +217,7 @@ TEST(CostTest, LookupAgreesWithTheLongestPrefixRule) {
       text += p + " " + std::to_string(lines.back().second) + "\r\n";
     }
     CostTable t = Parse(text + "END\r\n");
+    CostMemo memo;  // a table of its own: each round's table lies where the last one did
     for (int probe = 0; probe < 50; ++probe) {
       std::string phone = word(9);
       int want = phone.compare(0, 2, "1-") == 0 ? 7 : 9;
@@ -227,6 +228,7 @@ TEST(CostTest, LookupAgreesWithTheLongestPrefixRule) {
           want = cost;
         }
       ASSERT_EQ(LookupCost(t, phone), want) << "phone " << phone << " in\n" << text;
+      ASSERT_EQ(LookupCost(t, phone, memo), want) << "phone " << phone << " through the memo in\n" << text;
     }
   }
 }

@@ -40,7 +40,11 @@ bool ExactFileExists(const std::string& path) {
 std::string FindStatusFile(const StatusSearch& where) {
   std::vector<std::string> places{kStatusFileName};
   if (!where.program_dir.empty()) places.push_back(platform::JoinDir(where.program_dir, kStatusFileName));
-  for (const std::string& dir : where.path_dirs) places.push_back(platform::JoinDir(dir, kStatusFileName));
+  // A directory named twice on the PATH is looked in once.
+  for (const std::string& dir : where.path_dirs) {
+    std::string place = platform::JoinDir(dir, kStatusFileName);
+    if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(std::move(place));
+  }
   for (const std::string& p : places)
     if (ExactFileExists(p)) return p;
   for (const std::string& p : places)
@@ -217,15 +221,33 @@ std::string DayExtension(int day) {
 
 int DaysAfter(int day, int than) { return ((day - than) % 366 + 366) % 366; }
 
-platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path) {
+platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path,
+                                     std::string* on_disk) {
   path->clear();
+  if (on_disk) on_disk->clear();
   std::vector<DayFile> found;
   if (platform::Failure f = ListCandidates(base, dir, &found)) return f;
   std::vector<int> days;
+  std::vector<const DayFile*> files;
   // Regular files only: a device or a FIFO of a nodelist's name is no nodelist.
   for (const DayFile& f : found)
-    if (platform::FileExists(platform::JoinDir(dir, f.name))) days.push_back(f.day);
-  if (!days.empty()) *path = NodelistPath(base, dir, ChooseNewestDay(days));
+    if (platform::FileExists(platform::JoinDir(dir, f.name))) {
+      days.push_back(f.day);
+      files.push_back(&f);
+    }
+  if (days.empty()) return platform::Ok();
+  const int day = ChooseNewestDay(days);
+  *path = NodelistPath(base, dir, day);
+  if (!on_disk) return platform::Ok();
+  // The name that opening the path finds in the directory: the three-digit
+  // name as written, else the first one listed that differs only in case.
+  const std::string want = platform::UpperCase(base + "." + DayExtension(day));
+  const DayFile* chosen = nullptr;
+  for (const DayFile* f : files)
+    if (f->name == want) chosen = f;
+  for (const DayFile* f : files)
+    if (!chosen && platform::UpperCase(f->name) == want) chosen = f;
+  if (chosen) *on_disk = platform::JoinDir(dir, chosen->name);
   return platform::Ok();
 }
 

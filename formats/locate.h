@@ -98,7 +98,12 @@ std::string NewStatusFile(const std::string& dir);
 // such a name is none), else dir, a "/" where needed, base, "." and the
 // chosen day number in three digits, upper-cased as a whole. A directory
 // that cannot be looked through is a failure, as in ListCandidates.
-platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path);
+// *on_disk, where given: dir, a "/" where needed, and the chosen file's name
+// as the directory holds it, so that it opens with no directory listed again;
+// "" when no file of the three-digit name (in any case) stands there, as
+// for NODELIST.7 chosen as NODELIST.007.
+platform::Failure FindNewestNodelist(const std::string& base, const std::string& dir, std::string* path,
+                                     std::string* on_disk = nullptr);
 
 // The nodelist of a day: dir, a "/" where needed, base, "." and the day in
 // three digits, upper-cased as a whole.

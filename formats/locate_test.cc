@@ -81,6 +81,37 @@ TEST_F(LocateTest, FindNewestNodelist) {
   EXPECT_EQ(Newest("NODELIST", "/no/such/dir"), "");
 }
 
+// The chosen nodelist's name as the directory holds it: the three-digit name
+// as written before any other case of it, "" where only another spelling of
+// the day stands there.
+TEST_F(LocateTest, FindNewestNodelistGivesTheNameOnDisk) {
+  struct Case {
+    std::vector<const char*> files;
+    const char* path;
+    const char* on_disk;
+  } cases[] = {
+      {{"nodelist.362"}, "./NODELIST.362", "./nodelist.362"},
+      {{"NodeList.362", "NODELIST.300"}, "./NODELIST.362", "./NodeList.362"},
+      {{"nodelist.362", "NODELIST.362"}, "./NODELIST.362", "./NODELIST.362"},
+      {{"NODELIST.7"}, "./NODELIST.007", ""},
+      {{"nodelist.7", "nodelist.007"}, "./NODELIST.007", "./nodelist.007"},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory("lists");
+    for (const char* name : c.files) Touch(std::string("lists/") + name);
+    std::string path, on_disk;
+    fs::current_path("lists");
+    EXPECT_FALSE(FindNewestNodelist("NODELIST", "./", &path, &on_disk));
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(on_disk, c.on_disk) << c.files[0];
+    fs::current_path("..");
+    fs::remove_all("lists");
+  }
+  std::string path, on_disk = "stale";
+  EXPECT_FALSE(FindNewestNodelist("NODELIST", "/no/such/dir", &path, &on_disk));
+  EXPECT_EQ(on_disk, "");
+}
+
 TEST_F(LocateTest, ListCandidatesGivesEveryDayWithItsName) {
   Touch("nodediff.003");
   Touch("NODEDIFF.Z10");

@@ -157,7 +157,9 @@ struct ThreadNodelist {
 };
 
 void OpenThreadNodelist(const ChunkScanSetup& s, ThreadNodelist& nodelist) {
-  if (platform::Failure f = platform::OpenText(s.nodelist, &nodelist.text, /*lf_ends_line=*/true))
+  // By the real path the caller's opening found: no directory is listed again.
+  const std::string& name = s.opened != nullptr && !s.opened->path.empty() ? s.opened->path : s.nodelist;
+  if (platform::Failure f = platform::OpenText(name, &nodelist.text, /*lf_ends_line=*/true))
     nodelist.open_failure = std::move(f);
   else
     nodelist.opened = true;
@@ -467,6 +469,7 @@ std::vector<NodelistChunk> SplitNodelist(const platform::DosFile& nodelist, int6
 
 void ScannedIndex::Release() {
   spans.clear();
+  span_block.clear();
   blocks.clear();
   count = 0;
 }
@@ -528,9 +531,13 @@ ChunkScanResult ScanNodelistChunks(const ChunkScanSetup& setup, ScannedIndex* ou
 
   formats::EncodeRecord(setup.header, out->header);
   out->spans.push_back({out->header, 1});
+  out->span_block.push_back(-1);
   out->count = 1;
   for (auto& w : sh.chunks) {
-    if (w->count > 0) out->spans.push_back({w->block.data(), w->count});
+    if (w->count > 0) {
+      out->spans.push_back({w->block.data(), w->count});
+      out->span_block.push_back(static_cast<int>(out->blocks.size()));
+    }
     out->count += w->count;
     out->blocks.push_back(std::move(w->block));
   }

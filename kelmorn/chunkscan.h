@@ -62,7 +62,9 @@ int SelectingChunkCount(int64_t size, int threads, int64_t min_bytes, int64_t se
 
 // What ScanNodelistChunks is given.
 struct ChunkScanSetup {
-  std::string nodelist;  // the name each scanning thread opens it by
+  // The name it was found by; each scanning thread opens it by the real
+  // path of the caller's opening (opened->path), or by this name without one.
+  std::string nodelist;
   // The nodelist as the caller opened it: the chunks are cut by reading it
   // in place (its position stays), and size is its size_at_open, the
   // progress total and the end of the last chunk.
@@ -84,6 +86,8 @@ struct ScannedIndex {
   std::vector<platform::RecordSpan> spans;
   std::size_t count = 0;  // records in all spans
   std::vector<platform::PageBlock> blocks;
+  // The block that holds each span's records, -1 for the header's.
+  std::vector<int> span_block;
   unsigned char header[formats::kIndexRecordSize] = {};
   platform::Failure failure;  // with kFailed: what ends the run
   void Release();  // frees the chunks' memory; the spans are gone with it

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "kelmorn/chunkscan.h"
@@ -228,16 +229,23 @@ platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::D
     platform::KeepMessage(s.display, note);
   }
   const std::string& nodelist_dir = choice.dir;
-  std::string found;
-  if (platform::Failure f = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir, &found)) return f;
+  std::string found, on_disk;
+  if (platform::Failure f = formats::FindNewestNodelist(formats::kNodelistBaseName, nodelist_dir, &found, &on_disk))
+    return f;
   if (found.empty()) return UsageAndWait(s, UsageCase::kNoNodelist);
   // Opened by the name found (relative where the directory is, so that a
-  // current directory too deep for an absolute path still works), shown
-  // expanded and upper-cased.
-  const std::string nodelist_name = found;
+  // current directory too deep for an absolute path still works), as the
+  // directory holds it where it does, shown expanded and upper-cased.
+  const std::string nodelist_name = on_disk.empty() ? found : on_disk;
   const std::string nodelist_path = platform::UpperCase(platform::ExpandPath(found));
 
-  if (!platform::FileExists(cost_file_name)) return UsageAndWait(s, UsageCase::kNoCostFile);
+  // Looked up once: read by the name found (a directory listed again only
+  // where a look failed).
+  std::string cost_file_real;
+  const int cost_look = cost_file_name.empty()
+                            ? ENOENT
+                            : platform::ResolveEntry(cost_file_name, platform::EntryKind::kRegularFile, &cost_file_real);
+  if (cost_look == ENOENT) return UsageAndWait(s, UsageCase::kNoCostFile);
 
   platform::DirLock lock;
   bool busy = false;
@@ -250,7 +258,7 @@ platform::RunEnd RunKelmorn(int argc, const char* const* argv, const platform::D
   formats::CostTable costs;
   costs.country = settings.country;
   OpenStatusBox(s, "Reading Cost Control File", 0, 0);
-  const platform::Failure cost_error = formats::ReadCostFile(cost_file_name, costs);
+  const platform::Failure cost_error = formats::ReadCostFile(cost_look == 0 ? cost_file_real : cost_file_name, costs);
   CloseStatusBox(s);
   if (cost_error) {
     ShowErrorBox(s, CostFileFailureMessage(cost_file_name, cost_error.reason));

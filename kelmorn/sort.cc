@@ -1,16 +1,24 @@
 #include "kelmorn/sort.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "formats/kelmorn_dat.h"
+#include "kelmorn/netruns.h"
 #include "platform/pagemem.h"
 #include "platform/radixsort.h"
+#include "platform/signals.h"
 #include "platform/testhook.h"
 
 namespace kelmorn {
@@ -23,8 +31,10 @@ constexpr std::size_t kInputBlock = 1024;
 // The sorted records are written back this many at a time.
 constexpr std::size_t kOutputBlock = 16 * 1024;
 
-// The sorted records go to the index this many bytes at a time.
+// The sorted records go to the index this many bytes at a time, in at most
+// this many pieces.
 constexpr std::size_t kWriteBlock = std::size_t{4} << 20;
+constexpr std::size_t kGatherPieces = 1024;
 
 // ---- the pass ---------------------------------------------------------------
 
@@ -120,9 +130,123 @@ SortPassResult SortIndex(platform::DosFile& index, int32_t n, const SortPassSetu
   return result;
 }
 
+namespace {
+
+// Gives the scan's blocks back on a thread of its own while the index is
+// written, each once every run in it is written: freeing their pages takes
+// about as long as the writing.
+class BlockReleaser {
+ public:
+  BlockReleaser(ScannedIndex& scanned, const std::vector<NetRun>& ordered, bool on_thread) : scanned_(scanned) {
+    // Spans told without their blocks (the scan tells them all) are left.
+    if (!on_thread || scanned.span_block.size() != scanned.spans.size()) return;
+    // The spans by the last run of theirs in the order written.
+    std::vector<std::size_t> last(scanned.spans.size(), 0);
+    for (std::size_t i = 0; i < ordered.size(); ++i) last[ordered[i].span] = i + 1;
+    for (std::size_t s = 0; s < last.size(); ++s)
+      if (scanned.span_block[s] >= 0) by_last_.push_back({last[s], scanned.span_block[s]});
+    std::sort(by_last_.begin(), by_last_.end());
+    thread_ = std::thread([this] { Work(); });
+  }
+  ~BlockReleaser() { Finish(); }
+  // The first runs_done runs are written.
+  void RunsWritten(std::size_t runs_done) {
+    if (!thread_.joinable()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (next_ < by_last_.size() && by_last_[next_].first <= runs_done) todo_.push_back(by_last_[next_++].second);
+    changed_.notify_one();
+  }
+  void Finish() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Work() {
+    platform::UseSignalStackOnThisThread();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return done_ || !todo_.empty(); });
+      if (todo_.empty()) return;
+      const int block = todo_.back();
+      todo_.pop_back();
+      lock.unlock();
+      scanned_.blocks[static_cast<std::size_t>(block)].Release();
+      lock.lock();
+    }
+  }
+  ScannedIndex& scanned_;
+  std::vector<std::pair<std::size_t, int>> by_last_;
+  std::size_t next_ = 0;
+  std::vector<int> todo_;
+  bool done_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread thread_;
+};
+
+// The scanned records written in order straight from the scan's memory, run
+// by run, many runs to a write; false, with nothing written, when the runs
+// are too short for it.
+bool WriteByNetRuns(ScannedIndex& scanned, platform::DosFile& index, int threads, const Progress& progress,
+                    SortPassResult* result) {
+  std::vector<NetRun> runs;
+  if (!FindNetRuns(scanned.spans, threads, &runs)) return false;
+  OrderNetRuns(&runs);
+  const std::size_t n = scanned.count;
+  const int64_t total = 2 * static_cast<int64_t>(n);
+  ReportAdvance(progress, static_cast<int64_t>(n), total);
+  // A write takes up to kGatherPieces pieces or kWriteBlock bytes; the
+  // pieces of keys sorted apart are copied into kept, which lasts until the
+  // write.
+  std::vector<struct iovec> pieces;
+  std::vector<unsigned char> kept(std::min(kWriteBlock, n * kRecordLen));
+  std::size_t kept_used = 0, batch = 0, written = 0, batch_runs = 0;
+  platform::Failure failed;
+  BlockReleaser releaser(scanned, runs, threads > 1);
+  auto flush = [&] {
+    if (failed || pieces.empty()) return;
+    failed = platform::WriteFileGather(index, pieces.data(), static_cast<int>(pieces.size()));
+    if (failed) return;
+    written += batch / kRecordLen;
+    pieces.clear();
+    kept_used = batch = 0;
+    releaser.RunsWritten(batch_runs);
+    platform::TestStopPoint("collect");
+    ReportAdvance(progress, static_cast<int64_t>(n + written), total);
+  };
+  PutSortedRuns(runs, [&](const unsigned char* data, std::size_t count, bool lasting, std::size_t runs_done) {
+    const std::size_t bytes = count * kRecordLen;
+    if (pieces.size() == kGatherPieces || batch + bytes > kWriteBlock || (!lasting && kept_used + bytes > kept.size()))
+      flush();
+    if (!lasting && bytes <= kept.size()) {
+      std::memcpy(kept.data() + kept_used, data, bytes);
+      data = kept.data() + kept_used;
+      kept_used += bytes;
+    }
+    pieces.push_back({const_cast<unsigned char*>(data), bytes});
+    batch += bytes;
+    batch_runs = runs_done;
+    if (!lasting && data != kept.data() + kept_used - bytes) flush();  // too large to keep: written at once
+  });
+  flush();
+  releaser.Finish();
+  scanned.Release();
+  if (failed) *result = IndexFailure(std::move(failed));
+  return true;
+}
+
+}  // namespace
+
 SortPassResult SortIndexInMemory(ScannedIndex& scanned, platform::DosFile& index, int threads,
                                  const Progress& progress) {
   SortPassResult result;
+  if (WriteByNetRuns(scanned, index, threads, progress, &result)) return result;
   const std::size_t n = scanned.count;
   const std::size_t bytes = n * kRecordLen;
   platform::PageBlock a, b;

@@ -267,6 +267,48 @@ TEST_F(SortIndexTest, NotEnoughMemoryLeavesTheIndexUntouched) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// Scanned records in memory, sorted by their nets where their runs are long
+// enough and by the radix sort where not (a scrambled index): the same file
+// either way, the records of equal keys in scan order.
+TEST_F(SortIndexTest, ScannedRecordsInMemoryByNetsOrByRadix) {
+  std::vector<Bytes> by_nets{Header(7)};
+  for (uint16_t net : {300, 20, 1000, 20, 5})
+    for (uint16_t node = 0; node < 40; ++node)
+      by_nets.push_back(Rec(1, net, static_cast<uint16_t>(node == 7 ? 3 : node), 4, static_cast<uint32_t>(by_nets.size())));
+  const std::vector<std::pair<const char*, std::vector<Bytes>>> cases{{"runs by net", by_nets},
+                                                                      {"scrambled", ScrambledIndex(5000)}};
+  for (const auto& [name, records] : cases)
+    for (int threads : {1, 3}) {
+      SCOPED_TRACE(std::string(name) + ", threads " + std::to_string(threads));
+      // The header in a span of its own and the rest in two, as the scan
+      // leaves them.
+      Bytes entries = Join(std::vector<Bytes>(records.begin() + 1, records.end()));
+      const std::size_t half = (records.size() - 1) / 2;
+      ScannedIndex scanned;
+      scanned.spans = {{records[0].data(), 1}, {entries.data(), half}, {entries.data() + half * kSize, records.size() - 1 - half}};
+      scanned.count = records.size();
+      platform::DosFile index;
+      ASSERT_EQ(platform::CreateFile("new.idx", &index).code, 0);
+      int64_t last = 0;
+      Progress progress;
+      progress.context = &last;
+      progress.advanced = [](void* c, int64_t count, int64_t total) {
+        EXPECT_GE(count, *static_cast<int64_t*>(c));
+        EXPECT_LE(count, total);
+        *static_cast<int64_t*>(c) = count;
+        return count + 1;
+      };
+      SortPassResult result = SortIndexInMemory(scanned, index, threads, progress);
+      EXPECT_EQ(result.status, platform::kSortOk);
+      EXPECT_FALSE(result.index);
+      EXPECT_FALSE(platform::CloseFile(index));
+      EXPECT_EQ(last, 2 * static_cast<int64_t>(records.size()));
+      std::string got = platform::testing::ReadBytes("new.idx");
+      EXPECT_TRUE(Bytes(got.begin(), got.end()) == Join(SortedByKey(records))) << "the sorted index differs";
+      fs::remove("new.idx");
+    }
+}
+
 // The pass reads and writes the file it is given (the new index under its
 // temporary name), never the file named KELMORN.DAT.
 TEST_F(SortIndexTest, WorksOnTheGivenFileOnly) {

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -381,6 +383,32 @@ bool WriteAll(int fd, const void* p, std::size_t n) {
 
 Failure WriteFile(DosFile& f, const void* buf, std::size_t n) {
   if (!WriteAll(f.fd, buf, n)) return ErrnoFailure(IoOp::kWrite, "cannot write", f.path);
+  return Ok();
+}
+
+Failure WriteFileGather(DosFile& f, const struct iovec* pieces, int count) {
+  std::vector<struct iovec> left(pieces, pieces + count);
+  std::size_t first = 0;
+  while (first < left.size()) {
+    if (left[first].iov_len == 0) {
+      ++first;
+      continue;
+    }
+    ssize_t put = ::writev(f.fd, left.data() + first, static_cast<int>(left.size() - first));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = ENOSPC;
+      return ErrnoFailure(IoOp::kWrite, "cannot write", f.path);
+    }
+    // Past the pieces written whole, into the one written in part.
+    for (auto done = static_cast<std::size_t>(put); done > 0;) {
+      const std::size_t take = std::min(done, left[first].iov_len);
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + take;
+      left[first].iov_len -= take;
+      done -= take;
+      if (left[first].iov_len == 0) ++first;
+    }
+  }
   return Ok();
 }
 

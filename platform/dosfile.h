@@ -10,6 +10,8 @@
 #ifndef PLATFORM_DOSFILE_H_
 #define PLATFORM_DOSFILE_H_
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -120,6 +122,9 @@ void Unmap(MappedFile& m);
 // Writes all n bytes; a short write is a disk write error (101). A failure
 // is "cannot write PATH".
 Failure WriteFile(DosFile& f, const void* buf, std::size_t n);
+// Writes the pieces one after the other, as WriteFile would write them
+// joined (at most IOV_MAX of them): "cannot write PATH".
+Failure WriteFileGather(DosFile& f, const struct iovec* pieces, int count);
 // Moves the file position to pos: "cannot seek in PATH".
 Failure SeekFile(DosFile& f, int64_t pos);
 // The file's length into *size: "cannot measure PATH".

@@ -29,6 +29,25 @@ class DosFileTest : public ::testing::Test {
   fs::path dir_ = scratch_.root;
 };
 
+// Pieces written as one: empty ones among them, more bytes than one write
+// of a pipe takes; a full device fails as WriteFile does.
+TEST_F(DosFileTest, GatheredPiecesAreWrittenInOrder) {
+  std::string big(300000, 'b');
+  std::string a = "first,", c = ",last";
+  struct iovec pieces[] = {{a.data(), a.size()}, {nullptr, 0}, {big.data(), big.size()}, {c.data(), c.size()}};
+  DosFile f;
+  ASSERT_EQ(CreateFile(P("OUT.DAT"), &f).code, 0);
+  EXPECT_FALSE(WriteFileGather(f, pieces, 4));
+  EXPECT_FALSE(CloseFile(f));
+  EXPECT_EQ(scratch_.Read("OUT.DAT"), a + big + c);
+  DosFile full;
+  ASSERT_EQ(OpenForUpdate("/dev/full", &full).code, 0);
+  Failure fail = WriteFileGather(full, pieces, 4);
+  EXPECT_TRUE(fail.failed());
+  EXPECT_EQ(fail.code, WriteFile(full, a.data(), a.size()).code);
+  CloseQuiet(full);
+}
+
 TEST_F(DosFileTest, MatchesNamesWithoutRegardToCase) {
   Write(dir_ / "Sub" / "Deeper" / "MstrMsg.Txt", "x");
   std::string real;

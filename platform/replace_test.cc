@@ -53,6 +53,22 @@ TEST_F(ReplaceTest, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
   EXPECT_EQ(RegisteredTempFiles(), 0u);
 }
 
+// Put in place with an old file there and without one: the name holds the
+// new contents, another name of the old file (a hard link) still the old
+// ones, and nothing else is left.
+TEST_F(ReplaceTest, TheOldFileGoesOnlyFromItsName) {
+  scratch_.Write("OUT.DAT", "old contents");
+  fs::create_hard_link(dir_ / "OUT.DAT", dir_ / "KEPT.DAT");
+  Replace("OUT.DAT", "new");
+  EXPECT_EQ(scratch_.Read("OUT.DAT"), "new");
+  EXPECT_EQ(scratch_.Read("KEPT.DAT"), "old contents");
+  EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"KEPT.DAT", "OUT.DAT"}));
+  Replace("FRESH.DAT", "first");
+  EXPECT_EQ(scratch_.Read("FRESH.DAT"), "first");
+  EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"FRESH.DAT", "KEPT.DAT", "OUT.DAT"}));
+  EXPECT_EQ(RegisteredTempFiles(), 0u);
+}
+
 TEST_F(ReplaceTest, AnAbandonedOutputLeavesTheOldFileAndNothingElse) {
   for (bool existed : {true, false}) {
     SCOPED_TRACE(existed ? "an old file" : "no old file");
