@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/dosfind.h"
@@ -196,20 +195,6 @@ Failure CommitReplacing(ReplacingFile& out) {
   // From here on the run has put something in place: a signal no longer
   // ends it (signals.h).
   HoldEndingSignals();
-  // The new file and the old one are exchanged where the system can, and
-  // the old one then removed under the temporary name: renamed over an old
-  // file, ext4 would first start writing the new one out, in this call.
-  // Renamed where there is no old file or the system cannot exchange.
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, out.target.c_str(), RENAME_EXCHANGE) == 0) {
-    if (unlink(temp.c_str()) == 0) ForgetTempFile(temp);
-    TestStopPoint(kStopReplaced);
-    return Ok();
-  }
-  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-    int err = errno;
-    RemoveTempFile(temp);
-    return FailureFromErrno(err, IoOp::kCreate, "cannot replace", out.target);
-  }
   if (rename(temp.c_str(), out.target.c_str()) != 0) {
     int err = errno;
     RemoveTempFile(temp);

@@ -1,10 +1,7 @@
 // An output that replaces its target whole. The new contents are written to
 // a temporary file of the program's own in the target's directory (see
-// tempfiles.h), and only when they are complete is that file put in the
-// target's place, in one step (exchanged with the old file, which is then
-// removed under the temporary name, so that ext4 starts no writeout of the
-// new one on the way; renamed where there is no old file or the system
-// cannot exchange): until then readers see the old file whole, and a run that fails or
+// tempfiles.h), and only when they are complete is that file renamed over the
+// target: until then readers see the old file whole, and a run that fails or
 // is ended by a signal leaves the old file exactly as it was (no fsync: after
 // a power cut the file may be the old one, the new one, or, depending on the
 // file system, the new name with contents not yet on the disk).
