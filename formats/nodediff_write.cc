@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/nodediff.h"
 #include "formats/nodelist_crc.h"
 
 namespace formats {
@@ -40,7 +41,7 @@ struct Array {
 // A list's lines: where each starts (one more for the end) and its hash.
 struct LineTable {
   std::string_view text;
-  Array<std::size_t> start;
+  Array<uint32_t> start;  // the lists are under 4 GiB (see MakeNodediff)
   Array<uint64_t> hash;
   std::size_t size() const { return hash.size(); }
   std::string_view Line(std::size_t i) const { return text.substr(start[i], start[i + 1] - start[i]); }
@@ -62,10 +63,10 @@ uint64_t Step(uint64_t h, uint64_t w) {
 }
 
 // The lines that start in [begin, end) of text, begin being a line's start:
-// where each starts and the hash of its bytes, its CR LF included. The line
-// ends are found in the same eight bytes at a time that are hashed.
-void SplitRange(std::string_view text, std::size_t begin, std::size_t end, std::vector<std::size_t>* start,
-                std::vector<uint64_t>* hash) {
+// where each starts and the hash of its bytes, its CR LF included, put from
+// start[0] and hash[0] on. The line ends are found in the same eight bytes
+// at a time that are hashed.
+void SplitRange(std::string_view text, std::size_t begin, std::size_t end, uint32_t* start, uint64_t* hash) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL, kLf = kOnes * '\n';
   const char* base = text.data();
   const char* stop = base + text.size();
@@ -99,8 +100,8 @@ void SplitRange(std::string_view text, std::size_t begin, std::size_t end, std::
       p += take;
       if (lf != nullptr || p == stop) break;
     }
-    start->push_back(static_cast<std::size_t>(line - base));
-    hash->push_back(Mix(h ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL)));
+    *start++ = static_cast<uint32_t>(line - base);
+    *hash++ = Mix(h ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL));
   }
 }
 
@@ -111,8 +112,33 @@ std::size_t LineStartFrom(std::string_view text, std::size_t pos) {
   return lf == std::string_view::npos ? text.size() : lf + 1;
 }
 
+// Runs job(0) .. job(parts - 1), each on its own thread when there are
+// several.
+template <typename Job>
+void OnThreads(std::size_t parts, Job&& job) {
+  if (parts <= 1) {
+    if (parts == 1) job(std::size_t{0});
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (std::size_t p = 1; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
+  job(std::size_t{0});
+  for (std::thread& w : workers) w.join();
+}
+
+// The line feeds in [begin, end) of text.
+std::size_t CountLineFeeds(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t n = 0;
+  for (const char* p = text.data() + begin, *stop = text.data() + end;;) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
+    if (p == nullptr) return n;
+    ++n;
+    ++p;
+  }
+}
+
 // The lines of text, hashed in up to threads parts at once: each part's
-// lines found and hashed on its own, then put in place together.
+// lines counted, then found and hashed into their places.
 LineTable SplitLines(std::string_view text, int threads) {
   LineTable t;
   t.text = text;
@@ -120,126 +146,170 @@ LineTable SplitLines(std::string_view text, int threads) {
       std::clamp<std::size_t>(text.size() / (kLinesPerThread * 64), 1, static_cast<std::size_t>(std::max(threads, 1)));
   std::vector<std::size_t> cut(parts + 1);
   for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
-  std::vector<std::vector<std::size_t>> starts(parts);
-  std::vector<std::vector<uint64_t>> hashes(parts);
-  auto split = [&](std::size_t p) {
-    starts[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
-    hashes[p].reserve((cut[p + 1] - cut[p]) / 48 + 16);
-    SplitRange(text, cut[p], cut[p + 1], &starts[p], &hashes[p]);
-  };
   std::vector<std::size_t> first(parts + 1, 0);
-  auto place = [&](std::size_t p) {
-    std::copy(starts[p].begin(), starts[p].end(), &t.start[first[p]]);
-    std::copy(hashes[p].begin(), hashes[p].end(), &t.hash[first[p]]);
-    starts[p] = {};
-    hashes[p] = {};
-  };
-  auto on_threads = [parts](auto&& job) {
-    if (parts == 1) return job(std::size_t{0});
-    std::vector<std::thread> workers;
-    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
-    for (std::thread& w : workers) w.join();
-  };
-  on_threads(split);
-  for (std::size_t p = 0; p < parts; ++p) first[p + 1] = first[p] + hashes[p].size();
-  t.start = Array<std::size_t>(first[parts] + 1);
+  OnThreads(parts, [&](std::size_t p) { first[p + 1] = CountLineFeeds(text, cut[p], cut[p + 1]); });
+  // A last line without its line feed is a line too.
+  if (!text.empty() && text.back() != '\n') ++first[parts];
+  for (std::size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
+  t.start = Array<uint32_t>(first[parts] + 1);
   t.hash = Array<uint64_t>(first[parts]);
-  on_threads(place);
-  t.start[first[parts]] = text.size();
+  OnThreads(parts, [&](std::size_t p) { SplitRange(text, cut[p], cut[p + 1], &t.start[first[p]], &t.hash[first[p]]); });
+  t.start[first[parts]] = static_cast<uint32_t>(text.size());
   return t;
 }
 
-// One slot of the table of hashes: the old and the new line of that hash,
-// kMany when it stands more than once in its list.
+// A line's hash and its number, sorted into the part of its hash's top
+// bits.
+struct Keyed {
+  uint64_t hash;
+  uint32_t line;
+};
+
+// A list's hashes sorted by their top bits into 1 << bits parts, kept in
+// the order of the lines within each: part q is [first[q], first[q + 1]).
+struct Parted {
+  Array<Keyed> keyed;
+  std::vector<std::size_t> first;
+};
+
+// Sorts t's hashes into parts on `chunks` threads: each chunk's hashes
+// counted by part, then each put in its place.
+Parted PartHashes(const LineTable& t, int bits, std::size_t chunks) {
+  const std::size_t parts = std::size_t{1} << bits, n = t.size();
+  const int shift = 64 - bits;
+  auto part_of = [&](uint64_t h) { return bits == 0 ? std::size_t{0} : static_cast<std::size_t>(h >> shift); };
+  std::vector<std::size_t> count(chunks * parts, 0);  // chunk-major
+  OnThreads(chunks, [&](std::size_t c) {
+    std::size_t* mine = &count[c * parts];
+    for (std::size_t i = n * c / chunks, e = n * (c + 1) / chunks; i < e; ++i) ++mine[part_of(t.hash[i])];
+  });
+  Parted out;
+  out.first.assign(parts + 1, 0);
+  std::size_t at = 0;
+  for (std::size_t q = 0; q < parts; ++q) {
+    out.first[q] = at;
+    for (std::size_t c = 0; c < chunks; ++c) {
+      const std::size_t k = count[c * parts + q];
+      count[c * parts + q] = at;
+      at += k;
+    }
+  }
+  out.first[parts] = at;
+  out.keyed = Array<Keyed>(n);
+  OnThreads(chunks, [&](std::size_t c) {
+    std::size_t* place = &count[c * parts];
+    for (std::size_t i = n * c / chunks, e = n * (c + 1) / chunks; i < e; ++i) {
+      const uint64_t h = t.hash[i];
+      out.keyed[place[part_of(h)]++] = Keyed{h, static_cast<uint32_t>(i)};
+    }
+  });
+  return out;
+}
+
+// One slot of a part's table of hashes: the old and the new line of that
+// hash, kMany when it stands more than once in its list.
 struct Slot {
   uint64_t hash;
   uint32_t old_line;
   uint32_t new_line;
 };
 
-// For the old lines whose hash falls in part (of parts, a power of two):
-// the new line of the same hash where the hash stands once in each list.
-void PairUnique(const LineTable& a, const LineTable& b, std::size_t part, int shift, Array<uint32_t>* partner) {
+// For the old lines of part q: the new line of the same hash where the
+// hash stands once in each list. The table is small enough to stay in the
+// cache; table is kept between parts.
+void PairPart(const Parted& a, const Parted& b, std::size_t q, std::vector<Slot>* table, Array<uint32_t>* partner) {
+  const std::size_t na = a.first[q + 1] - a.first[q];
+  if (na == 0) return;
   std::size_t room = 16;
-  const std::size_t expected = (a.size() >> shift) + (a.size() >> (shift + 3)) + 16;
-  while (room < 2 * expected) room *= 2;
+  while (room < 2 * na) room *= 2;
   const std::size_t mask = room - 1;
-  std::vector<Slot> table(room, Slot{0, kNone, kNone});
-  auto in_part = [&](uint64_t h) { return shift == 0 || (h >> (64 - shift)) == part; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const uint64_t h = a.hash[i];
-    if (!in_part(h)) continue;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      Slot& slot = table[s];
+  table->assign(room, Slot{0, kNone, kNone});
+  Slot* slots = table->data();
+  for (std::size_t k = a.first[q]; k < a.first[q + 1]; ++k) {
+    const Keyed e = a.keyed[k];
+    for (std::size_t s = e.hash & mask;; s = (s + 1) & mask) {
+      Slot& slot = slots[s];
       if (slot.old_line == kNone) {
-        slot = Slot{h, static_cast<uint32_t>(i), kNone};
+        slot = Slot{e.hash, e.line, kNone};
         break;
       }
-      if (slot.hash == h) {
+      if (slot.hash == e.hash) {
         slot.old_line = kMany;
         break;
       }
     }
   }
-  for (std::size_t j = 0; j < b.size(); ++j) {
-    const uint64_t h = b.hash[j];
-    if (!in_part(h)) continue;
-    for (std::size_t s = h & mask;; s = (s + 1) & mask) {
-      Slot& slot = table[s];
+  for (std::size_t k = b.first[q]; k < b.first[q + 1]; ++k) {
+    const Keyed e = b.keyed[k];
+    for (std::size_t s = e.hash & mask;; s = (s + 1) & mask) {
+      Slot& slot = slots[s];
       if (slot.old_line == kNone) break;
-      if (slot.hash == h) {
-        slot.new_line = slot.new_line == kNone ? static_cast<uint32_t>(j) : kMany;
+      if (slot.hash == e.hash) {
+        slot.new_line = slot.new_line == kNone ? e.line : kMany;
         break;
       }
     }
   }
-  for (const Slot& slot : table)
-    if (slot.old_line < kMany && slot.new_line < kMany) (*partner)[slot.old_line] = slot.new_line;
+  for (std::size_t s = 0; s < room; ++s)
+    if (slots[s].old_line < kMany && slots[s].new_line < kMany) (*partner)[slots[s].old_line] = slots[s].new_line;
 }
 
 // The mark of a pair in the chain that anchors the script.
 constexpr uint32_t kChosen = uint32_t{1} << 31;
 bool Chosen(uint32_t partner) { return partner != kNone && (partner & kChosen) != 0; }
 
-// For each old line: the new line it pairs with, or kNone.
+// The old lines a part of the table is made for, about: small enough for
+// the table to stay in the cache.
+constexpr std::size_t kLinesPerPart = 2048;
+
+// For each old line: the new line it pairs with, or kNone. The hashes of
+// both lists are sorted by their top bits into parts, and each part paired
+// on its own.
 Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
   Array<uint32_t> partner(a.size());
-  int shift = 0;
-  while ((1 << (shift + 1)) <= threads && (a.size() >> (shift + 1)) >= kLinesPerThread && shift < 4) ++shift;
-  const std::size_t parts = std::size_t{1} << shift;
-  auto on_threads = [parts](auto&& job) {
-    if (parts == 1) return job(std::size_t{0});
-    std::vector<std::thread> workers;
-    for (std::size_t p = 0; p < parts; ++p) workers.emplace_back([&job, p] { job(p); });
-    for (std::thread& w : workers) w.join();
-  };
-  on_threads([&](std::size_t p) {
-    std::fill(&partner[0] + a.size() * p / parts, &partner[0] + a.size() * (p + 1) / parts, kNone);
+  const std::size_t workers = std::clamp<std::size_t>(a.size() / kLinesPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
+  OnThreads(workers, [&](std::size_t p) {
+    std::fill(&partner[0] + a.size() * p / workers, &partner[0] + a.size() * (p + 1) / workers, kNone);
   });
   // New line numbers must leave kChosen free (never so with lists of a
   // gigabyte and less): beyond, nothing anchors.
-  if (b.size() < kChosen) on_threads([&](std::size_t p) { PairUnique(a, b, p, shift, &partner); });
+  if (b.size() >= kChosen || a.size() >= kChosen) return partner;
+  int bits = 0;
+  while (bits < 16 && (a.size() >> bits) > kLinesPerPart) ++bits;
+  const std::size_t half = std::max<std::size_t>(1, workers / 2);
+  Parted pa, pb;
+  {
+    std::thread old_part([&] { pa = PartHashes(a, bits, half); });
+    pb = PartHashes(b, bits, std::max<std::size_t>(1, workers - half));
+    old_part.join();
+  }
+  const std::size_t parts = std::size_t{1} << bits;
+  OnThreads(workers, [&](std::size_t w) {
+    std::vector<Slot> table;
+    for (std::size_t q = parts * w / workers, e = parts * (w + 1) / workers; q < e; ++q) PairPart(pa, pb, q, &table, &partner);
+  });
   return partner;
 }
 
 // Marks with kChosen the longest chain of pairs in the order of both lists
 // (patience sorting).
 void ChooseAnchors(Array<uint32_t>& partner) {
-  std::vector<uint32_t> tails;  // the old line of the smallest end of each length
+  std::vector<uint32_t> tails;       // the old line of the smallest end of each length
+  std::vector<uint32_t> tail_value;  // and its new line
   Array<uint32_t> before(partner.size());
   for (std::size_t i = 0; i < partner.size(); ++i) {
     const uint32_t j = partner[i];
     if (j == kNone) continue;
     std::size_t len;
-    if (tails.empty() || partner[tails.back()] < j) {
+    if (tail_value.empty() || tail_value.back() < j) {
       len = tails.size();
       tails.push_back(0);
+      tail_value.push_back(0);
     } else {
-      len = static_cast<std::size_t>(
-          std::lower_bound(tails.begin(), tails.end(), j, [&](uint32_t t, uint32_t v) { return partner[t] < v; }) -
-          tails.begin());
+      len = static_cast<std::size_t>(std::lower_bound(tail_value.begin(), tail_value.end(), j) - tail_value.begin());
     }
     tails[len] = static_cast<uint32_t>(i);
+    tail_value[len] = j;
     before[i] = len == 0 ? kNone : tails[len - 1];
   }
   for (uint32_t at = tails.empty() ? kNone : tails.back(); at != kNone; at = before[at]) partner[at] |= kChosen;
@@ -400,12 +470,42 @@ bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineT
   return true;
 }
 
+// The commands that drop every old line and add every new one.
+void ReplaceWhole(std::string_view old_list, std::string_view new_list, MadeDiff* out) {
+  auto command = [&](char op, std::size_t n) {
+    out->text += op;
+    out->text += std::to_string(n);
+    out->text += "\r\n";
+    ++out->commands;
+  };
+  for (std::size_t left = CountLines(old_list); left > 0; left -= std::min(left, kMaxDiffCount)) {
+    command('D', std::min(left, kMaxDiffCount));
+    out->dropped += std::min(left, kMaxDiffCount);
+  }
+  for (std::size_t pos = 0, left = CountLines(new_list); left > 0;) {
+    const std::size_t n = std::min(left, kMaxDiffCount);
+    std::size_t end = pos;
+    for (std::size_t k = 0; k < n; ++k) end = new_list.find('\n', end) + 1;
+    command('A', n);
+    out->text.append(new_list.substr(pos, end - pos));
+    out->added += n;
+    left -= n;
+    pos = end;
+  }
+}
+
 }  // namespace
 
 MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int threads) {
   MadeDiff out;
   out.text.append(FirstLine(old_list));
   out.text += "\r\n";
+  // Line starts are kept in 32 bits: larger lists (never nodelists) are
+  // dropped and added whole.
+  if (old_list.size() > UINT32_MAX || new_list.size() > UINT32_MAX) {
+    ReplaceWhole(old_list, new_list, &out);
+    return out;
+  }
   // The two lists split at once, each on half the threads.
   LineTable a, b;
   const int half = std::max(1, threads / 2);
