@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "formats/nodediff.h"
 #include "formats/nodelist_crc.h"
+#include "platform/pagemem.h"
 
 namespace formats {
 namespace {
@@ -26,13 +28,19 @@ constexpr std::size_t kMaxSteps = 40000000;
 // Fewer lines than this to a thread are not worth starting it.
 constexpr std::size_t kLinesPerThread = 64 * 1024;
 
-// An array left unset when made, so that its pages are first touched by
-// the threads that fill it.
+// An array of plain values, straight from the system (in huge pages where
+// it is large and the system gives them: fewer page faults), its pages
+// first touched by the threads that fill it.
 template <typename T>
 struct Array {
-  std::unique_ptr<T[]> data;
+  platform::PageBlock block;
+  T* data = nullptr;
   std::size_t n = 0;
-  explicit Array(std::size_t size = 0) : data(new T[size]), n(size) {}
+  explicit Array(std::size_t size = 0) : n(size) {
+    if (size == 0) return;
+    if (!platform::MapPages(size * sizeof(T), false, &block)) throw std::bad_alloc();
+    data = reinterpret_cast<T*>(block.data());
+  }
   T& operator[](std::size_t i) { return data[i]; }
   const T& operator[](std::size_t i) const { return data[i]; }
   std::size_t size() const { return n; }
@@ -153,7 +161,7 @@ LineTable SplitLines(std::string_view text, int threads) {
   for (std::size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
   t.start = Array<uint32_t>(first[parts] + 1);
   t.hash = Array<uint64_t>(first[parts]);
-  OnThreads(parts, [&](std::size_t p) { SplitRange(text, cut[p], cut[p + 1], &t.start[first[p]], &t.hash[first[p]]); });
+  OnThreads(parts, [&](std::size_t p) { SplitRange(text, cut[p], cut[p + 1], t.start.data + first[p], t.hash.data + first[p]); });
   t.start[first[parts]] = static_cast<uint32_t>(text.size());
   return t;
 }
@@ -269,7 +277,7 @@ Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threa
   Array<uint32_t> partner(a.size());
   const std::size_t workers = std::clamp<std::size_t>(a.size() / kLinesPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
   OnThreads(workers, [&](std::size_t p) {
-    std::fill(&partner[0] + a.size() * p / workers, &partner[0] + a.size() * (p + 1) / workers, kNone);
+    std::fill(partner.data + a.size() * p / workers, partner.data + a.size() * (p + 1) / workers, kNone);
   });
   // New line numbers must leave kChosen free (never so with lists of a
   // gigabyte and less): beyond, nothing anchors.
@@ -294,25 +302,24 @@ Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threa
 // Marks with kChosen the longest chain of pairs in the order of both lists
 // (patience sorting).
 void ChooseAnchors(Array<uint32_t>& partner) {
-  std::vector<uint32_t> tails;       // the old line of the smallest end of each length
-  std::vector<uint32_t> tail_value;  // and its new line
+  // The old line of the smallest end of each length of chain, and its new
+  // line; the chain's length so far.
+  Array<uint32_t> tails(partner.size()), tail_value(partner.size());
+  std::size_t length = 0;
   Array<uint32_t> before(partner.size());
   for (std::size_t i = 0; i < partner.size(); ++i) {
     const uint32_t j = partner[i];
     if (j == kNone) continue;
-    std::size_t len;
-    if (tail_value.empty() || tail_value.back() < j) {
-      len = tails.size();
-      tails.push_back(0);
-      tail_value.push_back(0);
-    } else {
-      len = static_cast<std::size_t>(std::lower_bound(tail_value.begin(), tail_value.end(), j) - tail_value.begin());
-    }
+    std::size_t len = length;
+    if (length == 0 || tail_value[length - 1] < j)
+      ++length;
+    else
+      len = static_cast<std::size_t>(std::lower_bound(tail_value.data, tail_value.data + length, j) - tail_value.data);
     tails[len] = static_cast<uint32_t>(i);
     tail_value[len] = j;
     before[i] = len == 0 ? kNone : tails[len - 1];
   }
-  for (uint32_t at = tails.empty() ? kNone : tails.back(); at != kNone; at = before[at]) partner[at] |= kChosen;
+  for (uint32_t at = length == 0 ? kNone : tails[length - 1]; at != kNone; at = before[at]) partner[at] |= kChosen;
 }
 
 // The commands as they are found, runs of a kind joined, written with their
