@@ -322,41 +322,27 @@ void ChooseAnchors(Array<uint32_t>& partner) {
   for (uint32_t at = length == 0 ? kNone : tails[length - 1]; at != kNone; at = before[at]) partner[at] |= kChosen;
 }
 
-// The commands as they are found, runs of a kind joined, written with their
-// counts split at kMaxDiffCount.
+// A run of the script: copy lines copied, or drop lines dropped and then
+// add new lines from add_from added. Neighbouring runs are never of the
+// same kind once joined (JoinRuns).
+struct Run {
+  uint32_t copy = 0, drop = 0, add = 0, add_from = 0;
+};
+
+// The script's runs as they are found, runs of a kind joined.
 struct Writer {
   const LineTable& a;
   const LineTable& b;
-  MadeDiff& out;
+  std::vector<Run>& runs;
   std::size_t copy = 0, drop = 0, add = 0, add_from = 0;
 
-  void Command(char op, std::size_t n) {
-    while (n > 0) {
-      const std::size_t part = std::min(n, kMaxDiffCount);
-      char digits[8];
-      std::size_t len = 0;
-      for (std::size_t v = part; v > 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
-      out.text += op;
-      while (len > 0) out.text += digits[--len];
-      out.text += "\r\n";
-      ++out.commands;
-      if (op == 'A') {
-        out.text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
-        add_from += part;
-      }
-      n -= part;
-    }
-  }
   void FlushCopy() {
-    Command('C', copy);
-    out.copied += copy;
+    runs.push_back(Run{static_cast<uint32_t>(copy), 0, 0, 0});
     copy = 0;
   }
   void FlushChange() {
-    Command('D', drop);
-    Command('A', add);
-    out.dropped += drop;
-    out.added += add;
+    if (drop + add > 0)
+      runs.push_back(Run{0, static_cast<uint32_t>(drop), static_cast<uint32_t>(add), static_cast<uint32_t>(add_from)});
     drop = add = 0;
   }
   // Old lines from i and new lines from j that the hashes call equal:
@@ -477,6 +463,123 @@ bool SearchEdits(const LineTable& a, std::size_t a0, std::size_t a1, const LineT
   return true;
 }
 
+// Whether old line i is the first of a run of anchors on neighbouring
+// lines of both lists.
+bool StartsAnchorRun(const Array<uint32_t>& partner, std::size_t i) {
+  if (!Chosen(partner[i])) return false;
+  return i == 0 || !Chosen(partner[i - 1]) || partner[i] != (((partner[i - 1] & ~kChosen) + 1) | kChosen);
+}
+
+// Where the old list is cut for up to threads parts of the walk, each
+// done on its own: 0, the first lines of runs of anchors, the old list's
+// size. A part ends where the next begins, at an anchor both lists reach
+// together, so the parts joined give the walk over the whole.
+std::vector<std::size_t> WalkCuts(const Array<uint32_t>& partner, int threads) {
+  const std::size_t n = partner.size();
+  const std::size_t parts = std::clamp<std::size_t>(n / kLinesPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t p = 1; p < parts; ++p) {
+    std::size_t at = std::max(n * p / parts, cuts.back() + 1);
+    while (at < n && !StartsAnchorRun(partner, at)) ++at;
+    if (at >= n) break;
+    cuts.push_back(at);
+  }
+  cuts.push_back(n);
+  return cuts;
+}
+
+// The walk over old lines [from, to) and the new lines they meet: from the
+// anchor at from (or both lists' starts) to the anchor at to (or both
+// lists' ends), its runs put in *runs. Between two runs of anchors the
+// equal lines at each end are copied and the rest searched.
+void Walk(const LineTable& a, const LineTable& b, const Array<uint32_t>& partner, std::size_t from, std::size_t to,
+          std::vector<Run>* runs) {
+  const std::size_t last_j = to == a.size() ? b.size() : partner[to] & ~kChosen;
+  Writer w{a, b, *runs};
+  std::size_t i = from, j = from == 0 ? 0 : partner[from] & ~kChosen;
+  std::size_t next = i;  // the old line where the next anchor is looked for
+  while (true) {
+    // The next run of anchors on neighbouring lines of both lists.
+    while (next < to && !Chosen(partner[next])) ++next;
+    const bool end = next == to;
+    const std::size_t ai = end ? to : next;
+    const std::size_t bj = end ? last_j : partner[next] & ~kChosen;
+    std::size_t run = end ? 0 : 1;
+    while (ai + run < to && partner[ai + run] == ((bj + run) | kChosen)) ++run;
+    std::size_t head = 0;
+    while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
+    w.Copy(i, j, head);
+    i += head;
+    j += head;
+    std::size_t tail = 0;
+    while (ai - tail > i && bj - tail > j && a.hash[ai - tail - 1] == b.hash[bj - tail - 1]) ++tail;
+    if (ai - tail == i || bj - tail == j || !SearchEdits(a, i, ai - tail, b, j, bj - tail, w)) {
+      w.Drop(ai - tail - i);
+      w.Add(j, bj - tail - j);
+    }
+    w.Copy(ai - tail, bj - tail, tail + run);
+    if (end) break;
+    i = ai + run;
+    j = bj + run;
+    next = i;
+  }
+  w.Finish();
+}
+
+// The runs of the parts in order, where two parts meet runs of a kind
+// joined as one walk over the whole would have them.
+std::vector<Run> JoinRuns(const std::vector<std::vector<Run>>& parts) {
+  std::size_t total = 0;
+  for (const std::vector<Run>& p : parts) total += p.size();
+  std::vector<Run> out;
+  out.reserve(total);
+  for (const std::vector<Run>& p : parts)
+    for (const Run& r : p) {
+      if (!out.empty() && (out.back().copy > 0) == (r.copy > 0)) {
+        Run& last = out.back();
+        last.copy += r.copy;
+        if (last.add == 0) last.add_from = r.add_from;
+        last.drop += r.drop;
+        last.add += r.add;
+        continue;
+      }
+      out.push_back(r);
+    }
+  return out;
+}
+
+// One command, its count split at kMaxDiffCount; the lines added taken
+// from the new list from line add_from.
+void WriteCommand(const LineTable& b, char op, std::size_t n, std::size_t add_from, MadeDiff* out) {
+  while (n > 0) {
+    const std::size_t part = std::min(n, kMaxDiffCount);
+    char digits[8];
+    std::size_t len = 0;
+    for (std::size_t v = part; v > 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
+    out->text += op;
+    while (len > 0) out->text += digits[--len];
+    out->text += "\r\n";
+    ++out->commands;
+    if (op == 'A') {
+      out->text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
+      add_from += part;
+    }
+    n -= part;
+  }
+}
+
+// The commands of the runs.
+void WriteRuns(const LineTable& b, const std::vector<Run>& runs, MadeDiff* out) {
+  for (const Run& r : runs) {
+    WriteCommand(b, 'C', r.copy, 0, out);
+    WriteCommand(b, 'D', r.drop, 0, out);
+    WriteCommand(b, 'A', r.add, r.add_from, out);
+    out->copied += r.copy;
+    out->dropped += r.drop;
+    out->added += r.add;
+  }
+}
+
 // The commands that drop every old line and add every new one.
 void ReplaceWhole(std::string_view old_list, std::string_view new_list, MadeDiff* out) {
   auto command = [&](char op, std::size_t n) {
@@ -521,36 +624,13 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
   old_split.join();
   Array<uint32_t> partner = UniquePartners(a, b, threads);
   ChooseAnchors(partner);
+  const std::vector<std::size_t> cuts = WalkCuts(partner, threads);
+  std::vector<std::vector<Run>> parts(cuts.size() - 1);
+  OnThreads(parts.size(), [&](std::size_t p) { Walk(a, b, partner, cuts[p], cuts[p + 1], &parts[p]); });
+  const std::vector<Run> runs = JoinRuns(parts);
+  parts = {};
   out.text.reserve(new_list.size() / 4 + 64);
-  Writer w{a, b, out};
-  std::size_t i = 0, j = 0;
-  std::size_t next = 0;  // the old line where the next anchor is looked for
-  while (true) {
-    // The next run of anchors on neighbouring lines of both lists.
-    while (next < a.size() && !Chosen(partner[next])) ++next;
-    const bool end = next == a.size();
-    const std::size_t ai = end ? a.size() : next;
-    const std::size_t bj = end ? b.size() : partner[next] & ~kChosen;
-    std::size_t run = end ? 0 : 1;
-    while (ai + run < a.size() && partner[ai + run] == ((bj + run) | kChosen)) ++run;
-    std::size_t head = 0;
-    while (i + head < ai && j + head < bj && a.hash[i + head] == b.hash[j + head]) ++head;
-    w.Copy(i, j, head);
-    i += head;
-    j += head;
-    std::size_t tail = 0;
-    while (ai - tail > i && bj - tail > j && a.hash[ai - tail - 1] == b.hash[bj - tail - 1]) ++tail;
-    if (ai - tail == i || bj - tail == j || !SearchEdits(a, i, ai - tail, b, j, bj - tail, w)) {
-      w.Drop(ai - tail - i);
-      w.Add(j, bj - tail - j);
-    }
-    w.Copy(ai - tail, bj - tail, tail + run);
-    if (end) break;
-    i = ai + run;
-    j = bj + run;
-    next = i;
-  }
-  w.Finish();
+  WriteRuns(b, runs, &out);
   return out;
 }
 
