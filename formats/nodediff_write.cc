@@ -134,17 +134,6 @@ void OnThreads(std::size_t parts, Job&& job) {
   for (std::thread& w : workers) w.join();
 }
 
-// The line feeds in [begin, end) of text.
-std::size_t CountLineFeeds(std::string_view text, std::size_t begin, std::size_t end) {
-  std::size_t n = 0;
-  for (const char* p = text.data() + begin, *stop = text.data() + end;;) {
-    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p)));
-    if (p == nullptr) return n;
-    ++n;
-    ++p;
-  }
-}
-
 // The lines of text, hashed in up to threads parts at once: each part's
 // lines counted, then found and hashed into their places.
 LineTable SplitLines(std::string_view text, int threads) {
@@ -155,7 +144,7 @@ LineTable SplitLines(std::string_view text, int threads) {
   std::vector<std::size_t> cut(parts + 1);
   for (std::size_t p = 0; p <= parts; ++p) cut[p] = LineStartFrom(text, text.size() * p / parts);
   std::vector<std::size_t> first(parts + 1, 0);
-  OnThreads(parts, [&](std::size_t p) { first[p + 1] = CountLineFeeds(text, cut[p], cut[p + 1]); });
+  OnThreads(parts, [&](std::size_t p) { first[p + 1] = CountLines(text.substr(cut[p], cut[p + 1] - cut[p])); });
   // A last line without its line feed is a line too.
   if (!text.empty() && text.back() != '\n') ++first[parts];
   for (std::size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
