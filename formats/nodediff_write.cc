@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "formats/nodediff.h"
@@ -158,8 +159,8 @@ LineTable SplitLines(std::string_view text, int threads) {
 // A line's hash and its number, sorted into the part of its hash's top
 // bits.
 struct Keyed {
-  uint64_t hash;
-  uint32_t line;
+  uint32_t hash_low, hash_high, line;  // twelve bytes, not sixteen
+  uint64_t hash() const { return uint64_t{hash_high} << 32 | hash_low; }
 };
 
 // A list's hashes sorted by their top bits into 1 << bits parts, kept in
@@ -197,7 +198,7 @@ Parted PartHashes(const LineTable& t, int bits, std::size_t chunks) {
     std::size_t* place = &count[c * parts];
     for (std::size_t i = n * c / chunks, e = n * (c + 1) / chunks; i < e; ++i) {
       const uint64_t h = t.hash[i];
-      out.keyed[place[part_of(h)]++] = Keyed{h, static_cast<uint32_t>(i)};
+      out.keyed[place[part_of(h)]++] = Keyed{static_cast<uint32_t>(h), static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(i)};
     }
   });
   return out;
@@ -224,13 +225,14 @@ void PairPart(const Parted& a, const Parted& b, std::size_t q, std::vector<Slot>
   Slot* slots = table->data();
   for (std::size_t k = a.first[q]; k < a.first[q + 1]; ++k) {
     const Keyed e = a.keyed[k];
-    for (std::size_t s = e.hash & mask;; s = (s + 1) & mask) {
+    const uint64_t hash = e.hash();
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
       Slot& slot = slots[s];
       if (slot.old_line == kNone) {
-        slot = Slot{e.hash, e.line, kNone};
+        slot = Slot{hash, e.line, kNone};
         break;
       }
-      if (slot.hash == e.hash) {
+      if (slot.hash == hash) {
         slot.old_line = kMany;
         break;
       }
@@ -238,10 +240,11 @@ void PairPart(const Parted& a, const Parted& b, std::size_t q, std::vector<Slot>
   }
   for (std::size_t k = b.first[q]; k < b.first[q + 1]; ++k) {
     const Keyed e = b.keyed[k];
-    for (std::size_t s = e.hash & mask;; s = (s + 1) & mask) {
+    const uint64_t hash = e.hash();
+    for (std::size_t s = hash & mask;; s = (s + 1) & mask) {
       Slot& slot = slots[s];
       if (slot.old_line == kNone) break;
-      if (slot.hash == e.hash) {
+      if (slot.hash == hash) {
         slot.new_line = slot.new_line == kNone ? e.line : kMany;
         break;
       }
@@ -261,8 +264,9 @@ constexpr std::size_t kLinesPerPart = 2048;
 
 // For each old line: the new line it pairs with, or kNone. The hashes of
 // both lists are sorted by their top bits into parts, and each part paired
-// on its own.
-Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads) {
+// on its own. The memory the old list's hashes were sorted in is handed
+// on in *spare.
+Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threads, platform::PageBlock* spare) {
   Array<uint32_t> partner(a.size());
   const std::size_t workers = std::clamp<std::size_t>(a.size() / kLinesPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
   OnThreads(workers, [&](std::size_t p) {
@@ -285,25 +289,32 @@ Array<uint32_t> UniquePartners(const LineTable& a, const LineTable& b, int threa
     std::vector<Slot> table;
     for (std::size_t q = parts * w / workers, e = parts * (w + 1) / workers; q < e; ++q) PairPart(pa, pb, q, &table, &partner);
   });
+  *spare = std::move(pa.keyed.block);
   return partner;
 }
 
 // Marks with kChosen the longest chain of pairs in the order of both lists
-// (patience sorting).
-void ChooseAnchors(Array<uint32_t>& partner) {
+// (patience sorting). Its three arrays of line numbers are taken from
+// spare where it is large enough (whatever it holds).
+void ChooseAnchors(Array<uint32_t>& partner, platform::PageBlock& spare) {
+  const std::size_t n = partner.size();
+  if (n == 0) return;
+  if (spare.size() < 3 * n * sizeof(uint32_t) && !platform::MapPages(3 * n * sizeof(uint32_t), false, &spare))
+    throw std::bad_alloc();
   // The old line of the smallest end of each length of chain, and its new
-  // line; the chain's length so far.
-  Array<uint32_t> tails(partner.size()), tail_value(partner.size());
+  // line; the chain's length so far; the old line before each in its chain.
+  uint32_t* tails = reinterpret_cast<uint32_t*>(spare.data());
+  uint32_t* tail_value = tails + n;
+  uint32_t* before = tail_value + n;
   std::size_t length = 0;
-  Array<uint32_t> before(partner.size());
-  for (std::size_t i = 0; i < partner.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const uint32_t j = partner[i];
     if (j == kNone) continue;
     std::size_t len = length;
     if (length == 0 || tail_value[length - 1] < j)
       ++length;
     else
-      len = static_cast<std::size_t>(std::lower_bound(tail_value.data, tail_value.data + length, j) - tail_value.data);
+      len = static_cast<std::size_t>(std::lower_bound(tail_value, tail_value + length, j) - tail_value);
     tails[len] = static_cast<uint32_t>(i);
     tail_value[len] = j;
     before[i] = len == 0 ? kNone : tails[len - 1];
@@ -537,36 +548,73 @@ std::vector<Run> JoinRuns(const std::vector<std::vector<Run>>& parts) {
   return out;
 }
 
-// One command, its count split at kMaxDiffCount; the lines added taken
-// from the new list from line add_from.
-void WriteCommand(const LineTable& b, char op, std::size_t n, std::size_t add_from, MadeDiff* out) {
+// The bytes of one command of n lines (its lines added not counted),
+// split at kMaxDiffCount.
+std::size_t CommandBytes(std::size_t n) {
+  constexpr std::size_t kWhole = 8;  // "C32767\r\n"
+  const std::size_t rest = n % kMaxDiffCount;
+  return n / kMaxDiffCount * kWhole + (rest == 0 ? 0 : 4 + (rest >= 10) + (rest >= 100) + (rest >= 1000) + (rest >= 10000));
+}
+
+// One command put at *at, its count split at kMaxDiffCount; the lines
+// added taken from the new list from line add_from. The commands written
+// are counted in *commands.
+void WriteCommand(const LineTable& b, char op, std::size_t n, std::size_t add_from, char** at, std::size_t* commands) {
+  char* p = *at;
   while (n > 0) {
     const std::size_t part = std::min(n, kMaxDiffCount);
     char digits[8];
     std::size_t len = 0;
     for (std::size_t v = part; v > 0; v /= 10) digits[len++] = static_cast<char>('0' + v % 10);
-    out->text += op;
-    while (len > 0) out->text += digits[--len];
-    out->text += "\r\n";
-    ++out->commands;
+    *p++ = op;
+    while (len > 0) *p++ = digits[--len];
+    *p++ = '\r';
+    *p++ = '\n';
+    ++*commands;
     if (op == 'A') {
-      out->text.append(b.text.substr(b.start[add_from], b.start[add_from + part] - b.start[add_from]));
+      const std::size_t bytes = b.start[add_from + part] - b.start[add_from];
+      std::memcpy(p, b.text.data() + b.start[add_from], bytes);
+      p += bytes;
       add_from += part;
     }
     n -= part;
   }
+  *at = p;
 }
 
-// The commands of the runs.
-void WriteRuns(const LineTable& b, const std::vector<Run>& runs, MadeDiff* out) {
-  for (const Run& r : runs) {
-    WriteCommand(b, 'C', r.copy, 0, out);
-    WriteCommand(b, 'D', r.drop, 0, out);
-    WriteCommand(b, 'A', r.add, r.add_from, out);
+// The runs fewer than which are not worth a thread of their own.
+constexpr std::size_t kRunsPerThread = 16 * 1024;
+
+// The commands of the runs after what out->text holds: where each run's
+// commands go found first, then the runs written in parts on up to threads
+// threads.
+void WriteRuns(const LineTable& b, const std::vector<Run>& runs, int threads, MadeDiff* out) {
+  std::vector<std::size_t> at(runs.size() + 1);
+  at[0] = out->text.size();
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const Run& r = runs[k];
+    at[k + 1] = at[k] + CommandBytes(r.copy) + CommandBytes(r.drop) + CommandBytes(r.add) +
+                (r.add > 0 ? b.start[r.add_from + r.add] - b.start[r.add_from] : 0);
     out->copied += r.copy;
     out->dropped += r.drop;
     out->added += r.add;
   }
+  out->text.reserve(at.back());
+  platform::AdviseHugePages(out->text.data(), out->text.capacity());
+  out->text.resize(at.back());
+  const std::size_t parts =
+      std::clamp<std::size_t>(runs.size() / kRunsPerThread, 1, static_cast<std::size_t>(std::max(threads, 1)));
+  std::vector<std::size_t> commands(parts, 0);
+  OnThreads(parts, [&](std::size_t p) {
+    const std::size_t first = runs.size() * p / parts, last = runs.size() * (p + 1) / parts;
+    char* to = out->text.data() + at[first];
+    for (std::size_t k = first; k < last; ++k) {
+      WriteCommand(b, 'C', runs[k].copy, 0, &to, &commands[p]);
+      WriteCommand(b, 'D', runs[k].drop, 0, &to, &commands[p]);
+      WriteCommand(b, 'A', runs[k].add, runs[k].add_from, &to, &commands[p]);
+    }
+  });
+  for (std::size_t c : commands) out->commands += c;
 }
 
 // The commands that drop every old line and add every new one.
@@ -611,15 +659,16 @@ MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int 
   std::thread old_split([&] { a = SplitLines(old_list, half); });
   b = SplitLines(new_list, std::max(1, threads - half));
   old_split.join();
-  Array<uint32_t> partner = UniquePartners(a, b, threads);
-  ChooseAnchors(partner);
+  platform::PageBlock spare;
+  Array<uint32_t> partner = UniquePartners(a, b, threads, &spare);
+  ChooseAnchors(partner, spare);
+  spare.Release();
   const std::vector<std::size_t> cuts = WalkCuts(partner, threads);
   std::vector<std::vector<Run>> parts(cuts.size() - 1);
   OnThreads(parts.size(), [&](std::size_t p) { Walk(a, b, partner, cuts[p], cuts[p + 1], &parts[p]); });
   const std::vector<Run> runs = JoinRuns(parts);
   parts = {};
-  out.text.reserve(new_list.size() / 4 + 64);
-  WriteRuns(b, runs, &out);
+  WriteRuns(b, runs, threads, &out);
   return out;
 }
 
