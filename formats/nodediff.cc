@@ -1,7 +1,6 @@
 #include "formats/nodediff.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -164,7 +163,16 @@ std::size_t CountLines(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
 #if defined(__SSE2__)
-  for (; end - p >= 64; p += 64) n += static_cast<std::size_t>(std::popcount(MasksOf(p).lf));
+  // Sixteen bytes at a time, each lane counting its LFs up to 255 times
+  // before the lanes are summed.
+  const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+  while (end - p >= 16) {
+    __m128i counts = zero;
+    for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+    const __m128i sums = _mm_sad_epu8(counts, zero);
+    n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
 #endif
   while (p != end) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));

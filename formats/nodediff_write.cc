@@ -63,7 +63,7 @@ uint64_t Mix(uint64_t h) {
   return h;
 }
 
-constexpr uint64_t kSeed = 0x9e3779b97f4a7c15ULL;
+constexpr uint64_t kSeed = 0x9e3779b97f4a7c15ULL, kSeed2 = 0xc2b2ae3d27d4eb4fULL;
 
 // Adds eight bytes to a line's running hash.
 uint64_t Step(uint64_t h, uint64_t w) {
@@ -77,40 +77,65 @@ uint64_t Step(uint64_t h, uint64_t w) {
 // at a time that are hashed.
 void SplitRange(std::string_view text, std::size_t begin, std::size_t end, uint32_t* start, uint64_t* hash) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL, kLf = kOnes * '\n';
+  // The lowest set bit is at the first LF of w (higher bits may be wrong).
+  auto line_feeds = [](uint64_t w) {
+    const uint64_t x = w ^ kLf;
+    return (x - kOnes) & ~x & kHigh;
+  };
+  // w up to and with its first LF, found as line_feeds gave it.
+  auto up_to = [](uint64_t w, uint64_t found, int* bytes) {
+    *bytes = __builtin_ctzll(found) / 8 + 1;
+    return *bytes < 8 ? w & ((uint64_t{1} << (8 * *bytes)) - 1) : w;
+  };
   const char* base = text.data();
   const char* stop = base + text.size();
   const char* p = base + begin;
   const char* limit = base + end;
   while (p < limit) {
     const char* line = p;
-    uint64_t h = kSeed;
+    // The line's eight-byte words hashed in two lanes, the even words in
+    // one and the odd in the other, so that neither waits on the other.
+    uint64_t lanes[2] = {kSeed, kSeed2};
     while (true) {
-      uint64_t w = 0;
-      if (std::endian::native == std::endian::little && stop - p >= 8) {
-        std::memcpy(&w, p, 8);
-        const uint64_t x = w ^ kLf;
-        const uint64_t found = (x - kOnes) & ~x & kHigh;  // the lowest set bit is the first LF
-        if (found == 0) {
-          h = Step(h, w);
-          p += 8;
+      if (std::endian::native == std::endian::little && stop - p >= 16) {
+        uint64_t w1, w2;
+        std::memcpy(&w1, p, 8);
+        std::memcpy(&w2, p + 8, 8);
+        const uint64_t f1 = line_feeds(w1), f2 = line_feeds(w2);
+        int bytes;
+        if ((f1 | f2) == 0) {
+          lanes[0] = Step(lanes[0], w1);
+          lanes[1] = Step(lanes[1], w2);
+          p += 16;
           continue;
         }
-        const int bytes = __builtin_ctzll(found) / 8 + 1;
-        if (bytes < 8) w &= (uint64_t{1} << (8 * bytes)) - 1;
-        h = Step(h, w);
-        p += bytes;
+        if (f1 != 0) {
+          lanes[0] = Step(lanes[0], up_to(w1, f1, &bytes));
+          p += bytes;
+        } else {
+          lanes[0] = Step(lanes[0], w1);
+          lanes[1] = Step(lanes[1], up_to(w2, f2, &bytes));
+          p += 8 + bytes;
+        }
         break;
       }
-      const std::size_t left = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, 8));
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', left));
-      const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - p) + 1 : left;
-      std::memcpy(&w, p, take);
-      h = Step(h, w);
-      p += take;
-      if (lf != nullptr || p == stop) break;
+      // Near the text's end: a word at a time, in the lanes' turn.
+      bool odd = false, ended = false;
+      while (!ended) {
+        uint64_t w = 0;
+        const std::size_t left = static_cast<std::size_t>(std::min<std::ptrdiff_t>(stop - p, 8));
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', left));
+        const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - p) + 1 : left;
+        std::memcpy(&w, p, take);
+        lanes[odd] = Step(lanes[odd], w);
+        odd = !odd;
+        p += take;
+        ended = lf != nullptr || p == stop;
+      }
+      break;
     }
     *start++ = static_cast<uint32_t>(line - base);
-    *hash++ = Mix(h ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL));
+    *hash++ = Mix(lanes[0] ^ Mix(lanes[1]) ^ (static_cast<uint64_t>(p - line) * 0xff51afd7ed558ccdULL));
   }
 }
 
