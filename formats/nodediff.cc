@@ -1,9 +1,14 @@
 #include "formats/nodediff.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/nodelist_crc.h"
 #include "platform/cmdline.h"
@@ -13,23 +18,55 @@
 namespace formats {
 namespace {
 
+#if defined(__SSE2__)
+// Which of 64 bytes are CR and which LF, a bit each, the first byte lowest.
+struct BlockMasks {
+  uint64_t cr, lf;
+};
+BlockMasks MasksOf(const char* p) {
+  BlockMasks m{0, 0};
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    m.cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
+    m.lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+  }
+  return m;
+}
+#endif
+
 // True when in [begin, end) of text every LF follows a CR and every CR
 // stands before an LF: the parts of a text looked at one by one agree with
 // the check of the whole.
 bool IsNormalizedPart(std::string_view text, std::size_t begin, std::size_t end) {
   const char* base = text.data();
+  std::size_t pos = begin;
+#if defined(__SSE2__)
+  // Sixty-four bytes at a time: the CRs moved on by one byte (the one
+  // before the block carried in) stand just where the LFs do.
+  uint64_t carry = begin > 0 && base[begin - 1] == '\r' ? 1 : 0;
+  for (; end - pos >= 64; pos += 64) {
+    const BlockMasks m = MasksOf(base + pos);
+    if (((m.cr << 1) | carry) != m.lf) return false;
+    carry = m.cr >> 63;
+  }
+#endif
   for (char c : {'\n', '\r'}) {
-    const char* p = base + begin;
+    const char* p = base + pos;
     const char* stop = base + end;
     while (p < stop) {
       const char* at = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(stop - p)));
       if (at == nullptr) break;
-      const std::size_t pos = static_cast<std::size_t>(at - base);
-      if (c == '\n' ? pos == 0 || base[pos - 1] != '\r' : pos + 1 >= text.size() || base[pos + 1] != '\n')
+      const std::size_t at_pos = static_cast<std::size_t>(at - base);
+      if (c == '\n' ? at_pos == 0 || base[at_pos - 1] != '\r' : at_pos + 1 >= text.size() || base[at_pos + 1] != '\n')
         return false;
       p = at + 1;
     }
   }
+#if defined(__SSE2__)
+  // A CR that ends the last block stands before an LF.
+  if (carry != 0 && (pos == text.size() || base[pos] != '\n')) return false;
+#endif
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,64 @@ TEST(NormalizeLinesTest, EveryLineEndBecomesCrLfAndCtrlZEnds) {
       {"a\r\r\nb\r\n", "a\r\n\r\nb\r\n"}, {"\n", "\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Normalized(c.raw), c.want) << ::testing::PrintToString(c.raw);
+}
+
+// A large text looked over in parts on threads, 64 bytes at a time: a CR
+// or LF standing alone anywhere (at a block's edge, at a part's edge, at
+// the end) makes it rewritten just as on one thread; line feeds counted.
+TEST(NormalizeLinesTest, LargeTextsInPartsFindEveryStrayEnd) {
+  std::string clean;
+  for (int i = 0; clean.size() < (std::size_t{10} << 20); ++i) clean += ",1,Node_" + std::to_string(i) + ",City,Sysop,-Unpublished-,300\r\n";
+  clean += ";S parts that end off a block's edge\r\n";
+  const std::size_t lines = static_cast<std::size_t>(std::count(clean.begin(), clean.end(), '\n'));
+  EXPECT_EQ(CountLines(clean), lines);
+  EXPECT_EQ(CountLines(std::string_view(clean).substr(1, clean.size() - 3)), lines - 1);
+  std::string storage;
+  EXPECT_EQ(NormalizeLines(clean, &storage, 4).data(), clean.data());
+  const std::size_t crlf = clean.find("\r\n", clean.size() / 2);  // near where two parts meet
+  struct Case {
+    std::size_t at;
+    char byte;
+  } cases[] = {
+      {63, '\r'},          {64, '\n'},           {127, '\r'},          {128, '\n'},
+      {crlf, 'x'},          {crlf + 1, 'x'},      {crlf - 1, '\r'},     {clean.size() / 4, '\r'},
+      {clean.size() - 2, 'x'}, {clean.size() - 1, 'x'}, {clean.size() - 3, '\n'},
+  };
+  for (const Case& c : cases) {
+    std::string text = clean;
+    text[c.at] = c.byte;
+    std::string one, parts;
+    const std::string_view want = NormalizeLines(text, &one);
+    const std::string_view got = NormalizeLines(text, &parts, 4);
+    EXPECT_NE(got.data(), text.data()) << c.at;
+    EXPECT_TRUE(got == want) << c.at;
+  }
+  // A CR ending the last whole block of the first of two parts, the byte
+  // after it left to the part's rest.
+  {
+    std::string text = clean;
+    const std::size_t at = clean.size() / 2 / 64 * 64 - 1;
+    if (text[at - 1] == '\r') text[at - 1] = 'x';
+    text[at] = '\r';
+    text[at + 1] = 'x';
+    std::string one, parts;
+    const std::string_view got = NormalizeLines(text, &parts, 2);
+    EXPECT_NE(got.data(), text.data());
+    EXPECT_TRUE(got == NormalizeLines(text, &one));
+  }
+  // Lines of 64 bytes: the parts of two threads end on a block's edge, where
+  // a CR is followed by the next part's first byte or by nothing.
+  std::string even;
+  while (even.size() < (std::size_t{8} << 20)) even += std::string(62, 'n') + "\r\n";
+  for (std::size_t at : {even.size() / 2, even.size()}) {
+    std::string text = even;
+    text[at - 2] = 'x';
+    text[at - 1] = '\r';
+    std::string one, parts;
+    const std::string_view got = NormalizeLines(text, &parts, 2);
+    EXPECT_NE(got.data(), text.data()) << at;
+    EXPECT_TRUE(got == NormalizeLines(text, &one)) << at;
+  }
 }
 
 // The old list of the table below: five lines.

@@ -27,8 +27,9 @@ struct MadeDiff {
 
 // The difference file from old_list to new_list, both in the in-memory form
 // (every line ended CR LF, no Ctrl-Z: see NormalizeLines): its first line is
-// old_list's first line, then the commands. Up to threads threads hash the
-// lines.
+// old_list's first line, then the commands. Up to threads threads hash,
+// pair and compare the lines; the script is the same on any number. Lists
+// of 4 GiB and more are dropped and added whole.
 MadeDiff MakeNodediff(std::string_view old_list, std::string_view new_list, int threads = 1);
 
 }  // namespace formats

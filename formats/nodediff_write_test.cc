@@ -165,6 +165,28 @@ TEST(MakeNodediffTest, LargeListsOnThreads) {
   EXPECT_EQ(four.dropped, 22500u);
 }
 
+// Lists walked in parts on several threads, cut at anchors: where a part
+// ends on copied lines that anchor nothing (lines that stand more than
+// once) and the next begins with a copy, the two copies are one command,
+// as on one thread.
+TEST(MakeNodediffTest, WalkInPartsJoinsAsOne) {
+  std::vector<std::string> old_lines, new_lines;
+  for (const std::string& line : Numbered("Node", 0, 200000)) {
+    old_lines.push_back(line);
+    old_lines.push_back(";S comment");
+  }
+  for (std::size_t i = 0; i < old_lines.size(); ++i)
+    new_lines.push_back(i % 1000 == 7 ? old_lines[i] + ",CM" : old_lines[i]);
+  const std::string old_list = CrLf(old_lines), new_list = CrLf(new_lines);
+  const MadeDiff one = MakeNodediff(old_list, new_list, 1);
+  for (int threads : {2, 3, 8}) {
+    const MadeDiff many = RoundTrip(old_list, new_list, threads);
+    EXPECT_TRUE(one.text == many.text) << threads << " threads";
+    EXPECT_EQ(many.commands, one.commands);
+  }
+  EXPECT_EQ(one.dropped, 400u);
+}
+
 // The real weekly lists: the round trip, and a file no larger than 105 %
 // of the difference file published for the same week.
 TEST(MakeNodediffTest, RealPairs) {

@@ -40,6 +40,12 @@ class PageBlock {
 // gives them on request.
 bool MapPages(std::size_t bytes, bool reserve_only, PageBlock* block);
 
+// Asks for the whole huge pages within [p, p + bytes) of memory already
+// had (from the heap, say) to come as huge pages when first touched, where
+// the system gives them on request: fewer page faults for a large buffer
+// about to be written.
+void AdviseHugePages(void* p, std::size_t bytes);
+
 }  // namespace platform
 
 #endif  // PLATFORM_PAGEMEM_H_
