@@ -30,12 +30,12 @@ LineKind KindOf(std::string_view line) {
 // What one node number of the net walked gives: its old entries, the first
 // of them and the first one copied, and what the commands do to it.
 struct NodeState {
-  uint32_t net = 0;  // the net (Walk::net_count) the rest is for
+  uint16_t node = 0;
+  bool touched = false;
   uint32_t count = 0;
   uint32_t dropped = 0, added = 0;
-  bool touched = false;
-  ComparedEntry first;   // the first old entry
-  ComparedEntry copied;  // the first copied one, its line the new list's (0: none)
+  ComparedEntry first;        // the first old entry
+  ComparedEntry copied;       // the first copied one, its line the new list's (0: none)
   ComparedEntry added_first;  // the first added one (line 0: none)
 };
 
@@ -48,41 +48,36 @@ struct Touched {
 };
 
 struct Walk {
-  std::vector<NodeState> nodes = std::vector<NodeState>(kNodeNumbers);
+  // By node number, the net (net_count) and the place in states of its state.
+  std::vector<uint32_t> stamp = std::vector<uint32_t>(kNodeNumbers), slot = std::vector<uint32_t>(kNodeNumbers);
+  std::vector<NodeState> states;  // the net walked's node numbers, as met
   uint32_t net_count = 1;
-  uint16_t zone = 0, net = 0;        // the net walked
-  std::vector<uint16_t> seen, touched;  // its node numbers, the ones touched
+  uint16_t zone = 0, net = 0;  // the net walked
   std::unordered_set<uint32_t> nets;    // every net walked so far
   int64_t old_twice = 0;                // old addresses listed more than once
   std::vector<Touched> touched_keys;   // in address order, net by net
   NodelistChanges out;
 };
 
+// The state of a node number in the net walked, valid until the next call.
 NodeState& Node(Walk& w, uint16_t node) {
-  NodeState& s = w.nodes[node];
-  if (s.net != w.net_count) {
-    s = NodeState();
-    s.net = w.net_count;
+  if (w.stamp[node] != w.net_count) {
+    w.stamp[node] = w.net_count;
+    w.slot[node] = static_cast<uint32_t>(w.states.size());
+    w.states.emplace_back().node = node;
   }
-  return s;
-}
-
-void Touch(Walk& w, NodeState& s, uint16_t node) {
-  if (s.touched) return;
-  s.touched = true;
-  w.touched.push_back(node);
+  return w.states[w.slot[node]];
 }
 
 // The net walked is done: its addresses that lines touched are kept.
 void FinishNet(Walk& w) {
-  for (const uint16_t node : w.seen) w.old_twice += w.nodes[node].count >= 2;
-  for (const uint16_t node : w.touched) {
-    const NodeState& s = w.nodes[node];
-    w.touched_keys.push_back(
-        {MakeAddressKey(w.zone, w.net, node), s.count, s.dropped, s.added, s.first, s.copied, s.added_first});
+  for (const NodeState& s : w.states) {
+    w.old_twice += s.count >= 2;
+    if (s.touched)
+      w.touched_keys.push_back(
+          {MakeAddressKey(w.zone, w.net, s.node), s.count, s.dropped, s.added, s.first, s.copied, s.added_first});
   }
-  w.seen.clear();
-  w.touched.clear();
+  w.states.clear();
 }
 
 // The change of a touched address, if any, into r; gives how often the
@@ -158,13 +153,10 @@ std::optional<NodelistChanges> CompareAppliedNodediff(std::string_view old_list,
     if (!WalkLine(walk, kind.type, kind.number)) return true;
     if (OpensBranch(kind.type) && !EnterNet(w, walk.zone_number, walk.net)) return false;
     NodeState& s = Node(w, walk.node);
-    if (s.count++ == 0) {
-      w.seen.push_back(walk.node);
-      s.first = {0, line, old_line, kind.type};
-    }
+    if (s.count++ == 0) s.first = {0, line, old_line, kind.type};
     if (drop) {
       ++s.dropped;
-      Touch(w, s, walk.node);
+      s.touched = true;
     } else if (s.copied.line == 0) {
       s.copied = {0, line, new_line, kind.type};
     }
@@ -176,13 +168,17 @@ std::optional<NodelistChanges> CompareAppliedNodediff(std::string_view old_list,
         if (!old_lines.Next(&line)) return std::nullopt;
         ++old_line;
         ++new_line;
-        if (parted) {
-          // A copied line keeps its address only once the walks meet again.
-          const LineKind kind = KindOf(line);
-          if (WalkLine(new_walk, kind.type, kind.number) && !OpensBranch(kind.type)) return std::nullopt;
-        }
         if (!old_entry(false)) return std::nullopt;
-        if (parted) parted = !SameNet(walk, new_walk);
+        if (parted) {
+          // A copied entry keeps its address only where the walks meet
+          // again on it: a ZONE line, or a REGION or HOST line of a zone
+          // they agree on.
+          const LineKind kind = KindOf(line);
+          if (WalkLine(new_walk, kind.type, kind.number)) {
+            if (!SameNet(walk, new_walk)) return std::nullopt;
+            parted = false;
+          }
+        }
       }
       ++i;
       continue;
@@ -221,7 +217,7 @@ std::optional<NodelistChanges> CompareAppliedNodediff(std::string_view old_list,
       }
       NodeState& s = Node(w, new_walk.node);
       if (s.added++ == 0) s.added_first = {0, line, new_line, kind.type};
-      Touch(w, s, new_walk.node);
+      s.touched = true;
       return true;
     };
     auto take_dropped = [&]() {
