@@ -16,15 +16,21 @@ constexpr std::size_t kNodeNumbers = 65536;
 bool OpensBranch(uint8_t type) { return type == kZoneEntry || type == kRegionEntry || type == kHostEntry; }
 
 // A line's entry type and number field as the walk of formats/nodelist_file.h
-// takes them; kNotAnEntry for a comment.
+// takes them (SplitScanFields of its first kNodelistLineKept characters,
+// as far as the number); kNotAnEntry for a comment.
 struct LineKind {
   uint8_t type = kNotAnEntry;
   std::string_view number;
 };
 LineKind KindOf(std::string_view line) {
   if (IsCommentLine(line)) return {};
-  const ScanFields f = SplitScanFields(line.substr(0, kNodelistLineKept));
-  return {KeywordEntryType(f.keyword), f.number};
+  line = line.substr(0, kNodelistLineKept);
+  std::size_t comma[2];
+  const int commas = nodelist_detail::FindCommas(line, comma, 2);
+  LineKind k;
+  k.type = KeywordEntryType(commas >= 1 ? platform::TrimView(line.substr(0, comma[0])) : std::string_view());
+  if (commas >= 2) k.number = platform::TrimView(line.substr(comma[0] + 1, comma[1] - comma[0] - 1));
+  return k;
 }
 
 // What one node number of the net walked gives: its old entries, the first

@@ -1,20 +1,22 @@
 // What changed from a nodelist to the list a difference file made of it,
 // told from the difference file's commands: the same report as
 // formats::CompareNodelists of the two lists, without walking the new list
-// or sorting either. Copied lines are the same lines; where no dropped or
-// added line is a ZONE, REGION or HOST line (whatever its number), every
-// copied line keeps its address and each added line takes the zone and net
-// in force where it goes in the old list. One walk of the old list's
-// addresses, with the commands, counts each address of one net at a time
-// (a table of node numbers) and keeps only the addresses that lines
-// dropped or added touch; those are compared as the full comparison does
-// (the first entry of an address is the one compared). It gives up, and
-// the full comparison is to be made, where a dropped or added line opens a
-// branch, where one net's entries stand in two places of the old list, where
-// a list starts with a UTF-8 byte order mark, or where the report's lines
-// of duplicates are wanted and either list holds an address twice. Both
-// texts in the in-memory form of formats/nodediff.h. Documented in
-// docs/nodelist.md.
+// or sorting either. A copied line is the same line in both lists; while
+// the walks of the two lists are in one zone and net, a copied entry keeps
+// its address, and only the entries dropped and added can differ. One walk
+// of the old list with the commands counts each address of one net at a
+// time (a table by node number) and keeps the addresses that dropped or
+// added lines touch; a stretch of drops and adds is taken in step (added
+// lines while they fall in the old walk's net, dropped ones up to a branch
+// line), so that a Host line rewritten in place or a net moved stays exact.
+// The first entry of an address in either list is the one compared. It
+// gives up, and the full comparison is to be made, where a copied entry
+// would take another zone or net in the new list, where one net's entries
+// stand in two places of the old list, where an added entry of another net
+// than the old walk's may meet a copied one, where a list starts with a
+// UTF-8 byte order mark, or where the report's lines of duplicates are
+// wanted and either list holds an address twice. Both texts in the
+// in-memory form of formats/nodediff.h. Documented in docs/nodelist.md.
 #ifndef FORMATS_NODELIST_CHANGES_DIFF_H_
 #define FORMATS_NODELIST_CHANGES_DIFF_H_
 
