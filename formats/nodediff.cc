@@ -92,6 +92,11 @@ bool ParseCommand(std::string_view line, char* op, std::size_t* count) {
   return true;
 }
 
+// Keeps a command of the difference file for the change report.
+void NoteRun(DiffResult* r, char op, std::size_t count, std::size_t diff_pos) {
+  r->runs.push_back({op, static_cast<uint32_t>(count), op == 'A' ? diff_pos : 0});
+}
+
 DiffResult Fault(DiffFault fault, std::size_t line, std::string_view text) {
   DiffResult r;
   r.fault = fault;
@@ -165,6 +170,7 @@ DiffResult ApplyNodediff(std::string_view old_list, std::string_view diff) {
     char op = 0;
     std::size_t count = 0;
     if (!ParseCommand(line, &op, &count)) return Fault(DiffFault::kBadCommand, line_no, line);
+    NoteRun(&r, op, count, diff_pos);
     if (op == 'A') {
       std::size_t end = SkipLines(diff, diff_pos, count);
       if (end == std::string_view::npos) return Fault(DiffFault::kPastDiffEnd, line_no, line);

@@ -43,12 +43,21 @@ enum class DiffFault {
   kOldLeftOver,  // the commands end before the old list does
 };
 
+// One command of a difference file as applied: its letter, its count and,
+// for an "A", where the lines it adds start in the difference file.
+struct DiffRun {
+  char op = 'C';
+  uint32_t count = 0;
+  std::size_t added_at = 0;
+};
+
 struct DiffResult {
   DiffFault fault = DiffFault::kNone;
   std::size_t diff_line = 0;  // 1-based line of the difference file at fault
   std::string command;        // that line's text (kBadCommand, kPast*)
   Pieces list;                // the new list when there is no fault
   std::size_t lines = 0;      // its number of lines
+  std::vector<DiffRun> runs;  // the commands in their order (formats/nodelist_changes_diff.h)
 };
 
 // Applies diff to old_list, both in the in-memory form; the new list's

@@ -17,13 +17,7 @@ namespace {
 // The widest line of the text report.
 constexpr std::size_t kReportColumns = 80;
 
-// One entry of a list as the comparison holds it: its address, its line.
-struct Slot {
-  AddressKey key = 0;
-  std::string_view text;  // the whole line
-  uint32_t line = 0;
-  uint8_t type = 0;
-};
+using Slot = ComparedEntry;
 
 // A list's entries in its order, and their places in address order, the
 // first of one address first.
@@ -108,45 +102,6 @@ std::vector<NodelistFlag> FlagsNotIn(const std::vector<NodelistFlag>& from, cons
   for (const NodelistFlag& f : from)
     if (seen.insert(FlagKey(f)).second) out.push_back(f);
   return out;
-}
-
-// The change between two entries of one address; false when there is none.
-bool CompareEntries(const Slot& o, const Slot& n, EntryChange* c) {
-  if (o.text == n.text) return false;
-  NodelistEntry a, b;
-  SplitEntryFields(o.text, &a);
-  SplitEntryFields(n.text, &b);
-  c->kind = ChangeKind::kChanged;
-  c->address = n.key;
-  c->old_line = o.line;
-  c->new_line = n.line;
-  c->type = n.type;
-  c->system = b.system;
-  if (o.type != n.type) c->fields.push_back({kFieldKind, EntryTypeName(o.type), EntryTypeName(n.type)});
-  const std::pair<ChangedField, std::string_view NodelistEntry::*> fields[] = {
-      {kFieldSystem, &NodelistEntry::system}, {kFieldLocation, &NodelistEntry::location},
-      {kFieldSysop, &NodelistEntry::sysop},   {kFieldPhone, &NodelistEntry::phone},
-      {kFieldSpeed, &NodelistEntry::speed}};
-  for (const auto& [field, member] : fields)
-    if (a.*member != b.*member) c->fields.push_back({field, a.*member, b.*member});
-  if (a.flags != b.flags) {
-    const std::vector<NodelistFlag> before = ParseFlags(a.flags), after = ParseFlags(b.flags);
-    c->added = FlagsNotIn(after, before);
-    c->removed = FlagsNotIn(before, after);
-  }
-  return !c->fields.empty() || !c->added.empty() || !c->removed.empty();
-}
-
-EntryChange Alone(ChangeKind kind, const Slot& s) {
-  EntryChange c;
-  c.kind = kind;
-  c.address = s.key;
-  (kind == ChangeKind::kNew ? c.new_line : c.old_line) = s.line;
-  c.type = s.type;
-  NodelistEntry e;
-  SplitEntryFields(s.text, &e);
-  c.system = e.system;
-  return c;
 }
 
 // ---- The text report.
@@ -265,6 +220,44 @@ bool FieldHasBlanks(ChangedField f) { return f == kFieldSystem || f == kFieldLoc
 
 }  // namespace
 
+bool CompareEntries(const ComparedEntry& o, const ComparedEntry& n, EntryChange* c) {
+  if (o.text == n.text) return false;
+  NodelistEntry a, b;
+  SplitEntryFields(o.text, &a);
+  SplitEntryFields(n.text, &b);
+  c->kind = ChangeKind::kChanged;
+  c->address = n.key;
+  c->old_line = o.line;
+  c->new_line = n.line;
+  c->type = n.type;
+  c->system = b.system;
+  if (o.type != n.type) c->fields.push_back({kFieldKind, EntryTypeName(o.type), EntryTypeName(n.type)});
+  const std::pair<ChangedField, std::string_view NodelistEntry::*> fields[] = {
+      {kFieldSystem, &NodelistEntry::system}, {kFieldLocation, &NodelistEntry::location},
+      {kFieldSysop, &NodelistEntry::sysop},   {kFieldPhone, &NodelistEntry::phone},
+      {kFieldSpeed, &NodelistEntry::speed}};
+  for (const auto& [field, member] : fields)
+    if (a.*member != b.*member) c->fields.push_back({field, a.*member, b.*member});
+  if (a.flags != b.flags) {
+    const std::vector<NodelistFlag> before = ParseFlags(a.flags), after = ParseFlags(b.flags);
+    c->added = FlagsNotIn(after, before);
+    c->removed = FlagsNotIn(before, after);
+  }
+  return !c->fields.empty() || !c->added.empty() || !c->removed.empty();
+}
+
+EntryChange LoneEntry(ChangeKind kind, const ComparedEntry& s) {
+  EntryChange c;
+  c.kind = kind;
+  c.address = s.key;
+  (kind == ChangeKind::kNew ? c.new_line : c.old_line) = s.line;
+  c.type = s.type;
+  NodelistEntry e;
+  SplitEntryFields(s.text, &e);
+  c.system = e.system;
+  return c;
+}
+
 std::string AddressKeyText(AddressKey key) {
   return platform::NumberText(static_cast<long long>(key >> 32)) + ":" +
          platform::NumberText(static_cast<long long>((key >> 16) & 0xFFFF)) + "/" +
@@ -282,11 +275,11 @@ NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view ne
     const Slot* before = i < a.order.size() ? &a.slots[a.order[i]] : nullptr;
     const Slot* after = j < b.order.size() ? &b.slots[b.order[j]] : nullptr;
     if (!after || (before && before->key < after->key)) {
-      r.changes.push_back(Alone(ChangeKind::kGone, *before));
+      r.changes.push_back(LoneEntry(ChangeKind::kGone, *before));
       ++r.gone_count;
       ++i;
     } else if (!before || after->key < before->key) {
-      r.changes.push_back(Alone(ChangeKind::kNew, *after));
+      r.changes.push_back(LoneEntry(ChangeKind::kNew, *after));
       ++r.new_count;
       ++j;
     } else {

@@ -77,6 +77,22 @@ struct NodelistChanges {
   int64_t duplicate_addresses = 0;           // the addresses among them, each counted once
 };
 
+// One entry as the comparison takes it: its address, its whole line
+// without the line end, its 1-based line and its EntryType.
+struct ComparedEntry {
+  AddressKey key = 0;
+  std::string_view text;
+  uint32_t line = 0;
+  uint8_t type = 0;
+};
+
+// The change between an old and a new entry of one address; false when
+// there is none.
+bool CompareEntries(const ComparedEntry& before, const ComparedEntry& after, EntryChange* c);
+
+// A new or gone entry's change.
+EntryChange LoneEntry(ChangeKind kind, const ComparedEntry& e);
+
 // Compares two raw nodelists' bytes (any line ends, a Ctrl-Z ending each).
 NodelistChanges CompareNodelists(std::string_view old_bytes, std::string_view new_bytes);
 

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "formats/locate.h"
 #include "formats/nodelist_changes.h"
+#include "formats/nodelist_changes_diff.h"
 #include "formats/nodelist_crc.h"
 #include "nodeupdate/archive.h"
 #include "nodeupdate/exitcodes.h"
@@ -286,14 +289,31 @@ bool ReportedListText(Chain& chain, HeldText* spare, std::string_view* text) {
 // "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
 // chain's newest one, and with --changes each change. Nothing for a list
 // that follows none, or one whose list before it cannot be read.
+// The changes from old_text to list: from the commands of the difference
+// file that made it (diff, runs) where they tell them, else by comparing
+// the two lists whole.
+formats::NodelistChanges StepChanges(const UpdateOptions& o, std::string_view old_text, const formats::Pieces& list,
+                                     std::string_view diff, const std::vector<formats::DiffRun>& runs) {
+  if (!runs.empty())
+    if (std::optional<formats::NodelistChanges> c = formats::CompareAppliedNodediff(old_text, diff, runs, o.changes))
+      return std::move(*c);
+  const std::string joined = list.size() == 1 ? std::string() : formats::Join(list);
+  const std::string_view new_text = list.size() == 1 ? list[0] : std::string_view(joined);
+  return formats::CompareNodelists(old_text, new_text);
+}
+
+// "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
+// chain's newest one, and with --changes each change. Nothing for a list
+// that follows none, or one whose list before it cannot be read. diff and
+// runs: the difference file that made the list and its commands, none for
+// a list taken whole.
 void ReportChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const formats::Pieces& list,
-                   const std::string& result, std::FILE* out) {
+                   std::string_view diff, const std::vector<formats::DiffRun>& runs, const std::string& result,
+                   std::FILE* out) {
   if (out == nullptr || chain.day == 0) return;
   HeldText spare;
   if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return;
-  const std::string joined = list.size() == 1 ? std::string() : formats::Join(list);
-  const std::string_view new_text = list.size() == 1 ? list[0] : std::string_view(joined);
-  const formats::NodelistChanges changes = formats::CompareNodelists(old_text, new_text);
+  const formats::NodelistChanges changes = StepChanges(o, old_text, list, diff, runs);
   Line(out, result + ": " + formats::ChangeCounts(changes));
   if (!o.changes) return;
   const std::string text = o.json ? formats::ChangeJsonLines(changes, chain.name, result)
@@ -312,6 +332,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   formats::Pieces list;
   std::size_t lines = 0;
   std::string_view old_list;  // the chain's list, where the step read it
+  std::vector<formats::DiffRun> runs;  // the difference file's commands, where one was applied
   if (src.is_list) {
     list = {text};
     lines = formats::CountLines(text);
@@ -343,6 +364,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     }
     list = std::move(r.list);
     lines = r.lines;
+    runs = std::move(r.runs);
     step = chain.name + " + " + label;
   }
   const std::string result = ListName(chain.base, src.day);
@@ -371,7 +393,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     check = written.check;
   }
   Line(out, StepLine(step, result, check) + " ok");
-  ReportChanges(o, chain, old_list, list, result, out);
+  ReportChanges(o, chain, old_list, list, src.is_list ? std::string_view() : text, runs, result, out);
   chain.days.push_back(src.day);
   chain.day = src.day;
   chain.name = result;
