@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "formats/locate.h"
@@ -286,9 +287,6 @@ bool ReportedListText(Chain& chain, HeldText* spare, std::string_view* text) {
   return true;
 }
 
-// "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
-// chain's newest one, and with --changes each change. Nothing for a list
-// that follows none, or one whose list before it cannot be read.
 // The changes from old_text to list: from the commands of the difference
 // file that made it (diff, runs) where they tell them, else by comparing
 // the two lists whole.
@@ -302,22 +300,29 @@ formats::NodelistChanges StepChanges(const UpdateOptions& o, std::string_view ol
   return formats::CompareNodelists(old_text, new_text);
 }
 
-// "NODELIST.003: 41 new, 37 gone, 512 changed" for the new list against the
-// chain's newest one, and with --changes each change. Nothing for a list
-// that follows none, or one whose list before it cannot be read. diff and
-// runs: the difference file that made the list and its commands, none for
-// a list taken whole.
-void ReportChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const formats::Pieces& list,
-                   std::string_view diff, const std::vector<formats::DiffRun>& runs, const std::string& result,
-                   std::FILE* out) {
-  if (out == nullptr || chain.day == 0) return;
+// The changes of the new list against the chain's newest one, for the
+// report; nothing for a list that follows none, or one whose list before it
+// cannot be read, or where nothing is printed. diff and runs: the
+// difference file that made the list and its commands, none for a list
+// taken whole.
+std::optional<formats::NodelistChanges> ReportedChanges(const UpdateOptions& o, Chain& chain,
+                                                        std::string_view old_text, const formats::Pieces& list,
+                                                        std::string_view diff,
+                                                        const std::vector<formats::DiffRun>& runs, std::FILE* out) {
+  if (out == nullptr || chain.day == 0) return std::nullopt;
   HeldText spare;
-  if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return;
-  const formats::NodelistChanges changes = StepChanges(o, old_text, list, diff, runs);
+  if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return std::nullopt;
+  return StepChanges(o, old_text, list, diff, runs);
+}
+
+// "NODELIST.003: 41 new, 37 gone, 512 changed", and with --changes each
+// change.
+void TellChanges(const UpdateOptions& o, const formats::NodelistChanges& changes, const std::string& old_name,
+                 const std::string& result, std::FILE* out) {
   Line(out, result + ": " + formats::ChangeCounts(changes));
   if (!o.changes) return;
-  const std::string text = o.json ? formats::ChangeJsonLines(changes, chain.name, result)
-                                  : formats::ChangeLines(changes, chain.name, result);
+  const std::string text = o.json ? formats::ChangeJsonLines(changes, old_name, result)
+                                  : formats::ChangeLines(changes, old_name, result);
   std::fputs(text.c_str(), out);
   std::fflush(out);
 }
@@ -369,6 +374,8 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   }
   const std::string result = ListName(chain.base, src.day);
   formats::ListCheck check;
+  std::optional<formats::NodelistChanges> changes;
+  std::jthread counting;  // declared after what it uses, so joined before they go
   if (o.check) {
     check = formats::CheckList(list, lines);
     if (platform::RunEnd end = RefuseBadList(step, result, src.day, check, err); end.code != kExitCurrent) return end;
@@ -378,6 +385,11 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     // The list is checked once, as written and read back; only a list that
     // is not put in place is checked as the pieces hold it, to tell a list
     // made bad from one written bad, as a check before the write would.
+    // The report of a difference file's list, which needs nothing of the
+    // written file, is worked out on a thread of its own while the list is
+    // written (joined before the step ends, whichever way).
+    if (old_list.data() != nullptr)
+      counting = std::jthread([&] { changes = ReportedChanges(o, chain, old_list, list, text, runs, out); });
     WrittenList written;
     const platform::Failure f = WriteList(platform::JoinDir(o.dir, result), list, src.day, &written);
     if (f || !written.in_place) {
@@ -392,8 +404,13 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     // What is told is the file as written and read back.
     check = written.check;
   }
+  if (counting.joinable()) {
+    counting.join();
+  } else {
+    changes = ReportedChanges(o, chain, old_list, list, src.is_list ? std::string_view() : text, runs, out);
+  }
   Line(out, StepLine(step, result, check) + " ok");
-  ReportChanges(o, chain, old_list, list, src.is_list ? std::string_view() : text, runs, result, out);
+  if (changes) TellChanges(o, *changes, chain.name, result, out);
   chain.days.push_back(src.day);
   chain.day = src.day;
   chain.name = result;

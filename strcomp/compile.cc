@@ -79,7 +79,9 @@ void Line(GroupState& st, std::string_view text) {
   // A failed write stops the compile: nothing more is told.
   if (st.data->failure) return;
   if (st.held.empty() && !DataWriting(*st.data)) {
-    (*st.console)(text);
+    // The file's thread is idle, so how its last write went is known: a
+    // failure it met is taken over here, and nothing more is told.
+    if (DataWritesDone(*st.data)) (*st.console)(text);
     return;
   }
   if (st.held.empty()) st.held_at = st.data->handovers;
