@@ -7,9 +7,11 @@
 #define NODELOOKUP_ANSWER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/nodelist_file.h"
 #include "nodelookup/report.h"
@@ -55,6 +57,11 @@ Row EntryRow(const EntryView& e, const Shape& shape);
 // The rows aligned as one table; the short form fits 80 columns. lead
 // columns stand before each entry's row.
 std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, std::size_t lead = 0);
+
+// The same table of entries of the list read whole, written to to as it is
+// made (no row kept).
+void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
+                     std::FILE* to);
 
 // The JSON object of an entry, appended to out.
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain);

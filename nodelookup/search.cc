@@ -18,6 +18,9 @@ namespace nodelookup {
 
 namespace {
 
+// JSON lines are written in pieces of this size.
+constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
+
 // A character as --find compares it: upper-cased, an underscore a blank.
 char Folded(char c) { return c == '_' ? ' ' : platform::UpperChar(c); }
 
@@ -82,14 +85,15 @@ void WriteEntries(const Options& options, const std::vector<const formats::Nodel
     for (const formats::NodelistEntry* e : entries) {
       AppendEntryJson(out, ViewOf(*e), options.domain);
       out += '\n';
+      if (out.size() >= kOutputChunk) {
+        Write(out);
+        out.clear();
+      }
     }
     Write(out);
     return;
   }
-  std::vector<Row> rows;
-  rows.reserve(entries.size());
-  for (const formats::NodelistEntry* e : entries) rows.push_back(EntryRow(ViewOf(*e), shape));
-  Write(EntryTable(std::move(rows), shape, StdoutTakesColor()));
+  WriteEntryTable(entries, shape, StdoutTakesColor(), stdout);
 }
 
 // The entry of an address in one zone section; for node 0 the zone, region
