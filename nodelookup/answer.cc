@@ -7,6 +7,7 @@
 #include "formats/nodelist.h"
 #include "formats/pointlist.h"
 #include "nodelookup/address.h"
+#include "nodelookup/pieces.h"
 #include "platform/text.h"
 
 namespace nodelookup {
@@ -17,8 +18,8 @@ namespace {
 constexpr std::size_t kScreenColumns = 80;
 // The columns of the short form before its text columns (address, kind).
 constexpr std::size_t kShortFixedColumns = 2;
-// A table is written in pieces of this size.
-constexpr std::size_t kTableChunk = std::size_t{1} << 20;
+// A table is made in runs of this many rows or more.
+constexpr std::size_t kTableRun = 4096;
 
 Color KindColor(uint8_t type) {
   switch (type) {
@@ -228,30 +229,47 @@ std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, st
 }
 
 void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
-                     std::FILE* to) {
-  // Two passes over the entries with one row made again and again: the
-  // widths first, then each row cut to them and written.
-  Row row;
+                     int threads, std::FILE* to) {
+  // Two passes over the entries, in runs side by side with one row made
+  // again and again: the widths first, then each row cut to them and
+  // written, the runs in their order.
+  const std::size_t runs = std::max<std::size_t>(1, std::min(entries.size() / kTableRun, std::size_t{1024}));
+  auto first = [&](std::size_t r) { return entries.size() / runs * r; };
+  auto last = [&](std::size_t r) { return r + 1 == runs ? entries.size() : first(r + 1); };
+  std::vector<std::vector<std::size_t>> widths(runs);
+  RunInOrder(
+      runs, threads,
+      [&](std::size_t r) {
+        Row row;
+        for (std::size_t i = first(r); i < last(r); ++i) {
+          FillEntryRow(row, ViewOf(*entries[i]), shape);
+          WidenColumns(widths[r], row);
+        }
+      },
+      [](std::size_t) {});
   std::vector<std::size_t> width;
-  for (const formats::NodelistEntry* e : entries) {
-    FillEntryRow(row, ViewOf(*e), shape);
-    WidenColumns(width, row);
+  for (const std::vector<std::size_t>& w : widths) {
+    if (width.size() < w.size()) width.resize(w.size(), 0);
+    for (std::size_t i = 0; i < w.size(); ++i) width[i] = std::max(width[i], w[i]);
   }
   const std::size_t cap = shape.long_form ? 0 : FitCap(width, kShortFixedColumns, kScreenColumns);
   if (cap != 0)
     for (std::size_t i = kShortFixedColumns; i < width.size(); ++i) width[i] = std::min(width[i], cap);
-  std::string out;
-  out.reserve(kTableChunk + 4096);
-  for (const formats::NodelistEntry* e : entries) {
-    FillEntryRow(row, ViewOf(*e), shape);
-    if (cap != 0) CutToCap(row, kShortFixedColumns, cap);
-    AppendAlignedRow(out, row, width, color);
-    if (out.size() >= kTableChunk) {
-      std::fwrite(out.data(), 1, out.size(), to);
-      out.clear();
-    }
-  }
-  std::fwrite(out.data(), 1, out.size(), to);
+  std::vector<std::string> outs(runs);
+  RunInOrder(
+      runs, threads,
+      [&](std::size_t r) {
+        Row row;
+        for (std::size_t i = first(r); i < last(r); ++i) {
+          FillEntryRow(row, ViewOf(*entries[i]), shape);
+          if (cap != 0) CutToCap(row, kShortFixedColumns, cap);
+          AppendAlignedRow(outs[r], row, width, color);
+        }
+      },
+      [&](std::size_t r) {
+        std::fwrite(outs[r].data(), 1, outs[r].size(), to);
+        std::string().swap(outs[r]);
+      });
 }
 
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain) {

@@ -59,9 +59,9 @@ Row EntryRow(const EntryView& e, const Shape& shape);
 std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, std::size_t lead = 0);
 
 // The same table of entries of the list read whole, written to to as it is
-// made (no row kept).
+// made (no row kept), on up to threads threads.
 void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
-                     std::FILE* to);
+                     int threads, std::FILE* to);
 
 // The JSON object of an entry, appended to out.
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain);

@@ -11,6 +11,7 @@
 #include "formats/route.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/lookup.h"
+#include "nodelookup/pieces.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
 
@@ -78,7 +79,7 @@ void SortByAddress(std::vector<const formats::NodelistEntry*>& entries) {
 }
 
 // The entries written as text rows or JSON lines.
-void WriteEntries(const Options& options, const std::vector<const formats::NodelistEntry*>& entries) {
+void WriteEntries(const Options& options, const std::vector<const formats::NodelistEntry*>& entries, int threads) {
   const Shape shape{options.long_form, options.domain};
   if (options.json) {
     std::string out;
@@ -93,7 +94,7 @@ void WriteEntries(const Options& options, const std::vector<const formats::Nodel
     Write(out);
     return;
   }
-  WriteEntryTable(entries, shape, StdoutTakesColor(), stdout);
+  WriteEntryTable(entries, shape, StdoutTakesColor(), threads, stdout);
 }
 
 // The entry of an address in one zone section; for node 0 the zone, region
@@ -197,14 +198,33 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    // Room for every entry the list may hold (one in about 64 bytes), taken
-    // up only as far as entries are kept: none is copied on the way.
-    kept.reserve(list.text.size() / 64 + 1);
-    VisitEntries(list, [&](const formats::NodelistEntry& e) {
-      if (Selected(filter, e)) kept.push_back(e);
-    });
-    for (const formats::NodelistEntry& e : kept) found.push_back(&e);
-    WriteEntries(options, found);
+    const int threads = WorkThreads();
+    if (list.pointed) {
+      VisitEntries(list, [&](const formats::NodelistEntry& e) {
+        if (Selected(filter, e)) kept.push_back(e);
+      });
+      for (const formats::NodelistEntry& e : kept) found.push_back(&e);
+    } else {
+      // The pieces of the list searched side by side, their entries taken in
+      // the list's order.
+      const std::vector<formats::NodelistPiece> pieces = ListPieces(list.text, threads);
+      std::vector<std::vector<formats::NodelistEntry>> kept_of(pieces.size());
+      RunInOrder(
+          pieces.size(), threads,
+          [&](std::size_t i) {
+            formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+              if (Selected(filter, e)) kept_of[i].push_back(e);
+            });
+          },
+          [&](std::size_t i) {
+            for (const formats::NodelistEntry& e : kept_of[i]) found.push_back(&e);
+          });
+      WriteEntries(options, found, threads);
+      if (!found.empty()) return kExitOk;
+      std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
+      return kExitNotFound;
+    }
+    WriteEntries(options, found, threads);
     if (!found.empty()) return kExitOk;
     std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
     return kExitNotFound;
@@ -239,7 +259,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
     }
     found.insert(found.end(), these.begin(), these.end());
   }
-  WriteEntries(options, found);
+  WriteEntries(options, found, 1);
   return code;
 }
 
