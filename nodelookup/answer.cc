@@ -240,11 +240,15 @@ void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, 
   RunInOrder(
       runs, threads,
       [&](std::size_t r) {
+        // Made apart and moved in (threads writing beside each other would
+        // share cache lines).
         Row row;
+        std::vector<std::size_t> w;
         for (std::size_t i = first(r); i < last(r); ++i) {
           FillEntryRow(row, ViewOf(*entries[i]), shape);
-          WidenColumns(widths[r], row);
+          WidenColumns(w, row);
         }
+        widths[r] = std::move(w);
       },
       [](std::size_t) {});
   std::vector<std::size_t> width;
@@ -255,16 +259,22 @@ void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, 
   const std::size_t cap = shape.long_form ? 0 : FitCap(width, kShortFixedColumns, kScreenColumns);
   if (cap != 0)
     for (std::size_t i = kShortFixedColumns; i < width.size(); ++i) width[i] = std::min(width[i], cap);
+  // A row is at most as wide as the columns and the blanks between them.
+  std::size_t line = 0;
+  for (std::size_t w : width) line += w + 2;
   std::vector<std::string> outs(runs);
   RunInOrder(
       runs, threads,
       [&](std::size_t r) {
+        std::string out;
+        out.reserve((last(r) - first(r)) * (line + 1));
         Row row;
         for (std::size_t i = first(r); i < last(r); ++i) {
           FillEntryRow(row, ViewOf(*entries[i]), shape);
           if (cap != 0) CutToCap(row, kShortFixedColumns, cap);
-          AppendAlignedRow(outs[r], row, width, color);
+          AppendAlignedRow(out, row, width, color);
         }
+        outs[r] = std::move(out);
       },
       [&](std::size_t r) {
         std::fwrite(outs[r].data(), 1, outs[r].size(), to);

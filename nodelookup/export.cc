@@ -95,8 +95,17 @@ platform::RunEnd RunExport(const Options& options) {
     RunInOrder(
         pieces.size(), threads,
         [&](std::size_t i) {
+          // Made apart and moved in at the end (threads writing beside each
+          // other would share cache lines). Room for the piece's records made
+          // at once: a record is about as long as its line, or twice that as
+          // JSON.
+          std::string piece_out;
+          piece_out.reserve((pieces[i].to - pieces[i].from) * (csv ? 5 : 12) / 4 + 4096);
+          int64_t count = 0;
           formats::VisitPieceEntries(bytes, pieces[i],
-                                     [&](const formats::NodelistEntry& e) { counts[i] += append(outs[i], e); });
+                                     [&](const formats::NodelistEntry& e) { count += append(piece_out, e); });
+          outs[i] = std::move(piece_out);
+          counts[i] = count;
         },
         [&](std::size_t i) {
           std::fwrite(outs[i].data(), 1, outs[i].size(), stdout);

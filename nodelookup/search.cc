@@ -212,9 +212,15 @@ int RunListLookups(const Options& options, const WholeList& list) {
       RunInOrder(
           pieces.size(), threads,
           [&](std::size_t i) {
+            // Kept apart and moved in at the end (threads writing beside each
+            // other would share cache lines), with room for every entry the
+            // piece may hold (one in about 64 bytes).
+            std::vector<formats::NodelistEntry> these;
+            these.reserve((pieces[i].to - pieces[i].from) / 64 + 1);
             formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
-              if (Selected(filter, e)) kept_of[i].push_back(e);
+              if (Selected(filter, e)) these.push_back(e);
             });
+            kept_of[i] = std::move(these);
           },
           [&](std::size_t i) {
             for (const formats::NodelistEntry& e : kept_of[i]) found.push_back(&e);
