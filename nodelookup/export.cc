@@ -76,7 +76,11 @@ platform::RunEnd RunExport(const Options& options) {
     return true;
   };
   int64_t written = 0;
-  if (list.pointed) {
+  const int threads = WorkThreads();
+  const std::vector<formats::NodelistPiece> pieces =
+      list.pointed ? std::vector<formats::NodelistPiece>{} : ListPieces(bytes, threads);
+  if (pieces.size() <= 1) {
+    // One thread, or a small list: written as it is walked.
     VisitEntries(list, [&](const formats::NodelistEntry& e) {
       written += append(out, e);
       if (out.size() >= kOutputChunk) {
@@ -88,8 +92,6 @@ platform::RunEnd RunExport(const Options& options) {
   } else {
     // The pieces of the list formatted side by side, written in their order.
     std::fwrite(out.data(), 1, out.size(), stdout);
-    const int threads = WorkThreads();
-    const std::vector<formats::NodelistPiece> pieces = ListPieces(bytes, threads);
     std::vector<std::string> outs(pieces.size());
     std::vector<int64_t> counts(pieces.size(), 0);
     RunInOrder(

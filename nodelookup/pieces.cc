@@ -13,8 +13,12 @@ namespace nodelookup {
 
 namespace {
 
-// Pieces for each thread, so that one slow piece holds up little.
+// Pieces for each thread, so that one slow piece holds up little, and
+// pieces of about a megabyte on a large list, so that the output held at
+// once stays small; the parts a thread may be ahead of those handed on.
 constexpr std::size_t kPiecesPerThread = 4;
+constexpr std::size_t kPieceTarget = std::size_t{1} << 20;
+constexpr std::size_t kPartsAhead = 2;
 
 }  // namespace
 
@@ -34,8 +38,9 @@ int WorkThreads() {
 }
 
 std::vector<formats::NodelistPiece> ListPieces(std::string_view bytes, int threads) {
-  const std::size_t wanted = std::min(static_cast<std::size_t>(threads) * kPiecesPerThread,
-                                      std::max<std::size_t>(1, bytes.size() / kPieceBytes));
+  const std::size_t wanted =
+      std::min(std::max(static_cast<std::size_t>(threads) * kPiecesPerThread, bytes.size() / kPieceTarget),
+               std::max<std::size_t>(1, bytes.size() / kPieceBytes));
   std::vector<formats::NodelistPiece> pieces = formats::CutNodelist(bytes, threads > 1 ? wanted : 1);
   if (pieces.size() == 1) return pieces;
   std::vector<formats::PieceSummary> summaries(pieces.size());
@@ -59,8 +64,16 @@ void RunInOrder(std::size_t count, int threads, const std::function<void(std::si
   std::mutex mutex;
   std::condition_variable ready_changed;
   std::vector<char> ready(count, 0);
+  std::size_t handed = 0;  // parts done() has had (under mutex)
+  const std::size_t window = static_cast<std::size_t>(threads) * kPartsAhead;
   auto take = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+      {
+        // No further ahead of the parts handed on than the window, so that
+        // the parts made and not yet handed on stay few.
+        std::unique_lock<std::mutex> lock(mutex);
+        ready_changed.wait(lock, [&] { return i < handed + window; });
+      }
       work(i);
       std::lock_guard<std::mutex> lock(mutex);
       ready[i] = 1;
@@ -75,6 +88,9 @@ void RunInOrder(std::size_t count, int threads, const std::function<void(std::si
     ready_changed.wait(lock, [&] { return ready[i] != 0; });
     lock.unlock();
     done(i);
+    lock.lock();
+    handed = i + 1;
+    ready_changed.notify_all();
   }
   for (std::thread& w : workers) w.join();
 }
