@@ -228,6 +228,27 @@ std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, st
   return AlignedRows(rows, color);
 }
 
+void WidenForEntry(std::vector<std::size_t>& width, Row& row, const formats::NodelistEntry& e, const Shape& shape) {
+  FillEntryRow(row, ViewOf(e), shape);
+  WidenColumns(width, row);
+}
+
+TableWidths FinishWidths(std::vector<std::size_t> width, const Shape& shape) {
+  TableWidths t;
+  t.cap = shape.long_form ? 0 : FitCap(width, kShortFixedColumns, kScreenColumns);
+  if (t.cap != 0)
+    for (std::size_t i = kShortFixedColumns; i < width.size(); ++i) width[i] = std::min(width[i], t.cap);
+  t.width = std::move(width);
+  return t;
+}
+
+void AppendTableRow(std::string& out, Row& row, const formats::NodelistEntry& e, const Shape& shape,
+                    const TableWidths& t, bool color) {
+  FillEntryRow(row, ViewOf(e), shape);
+  if (t.cap != 0) CutToCap(row, kShortFixedColumns, t.cap);
+  AppendAlignedRow(out, row, t.width, color);
+}
+
 void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
                      int threads, std::FILE* to) {
   // Two passes over the entries, in runs side by side with one row made

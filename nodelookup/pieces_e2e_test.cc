@@ -51,13 +51,14 @@ class PiecesRun : public ::testing::Test {
     options.env.push_back({"NODELOOKUP_THREADS", std::to_string(threads)});
     return platform::testing::RunProgram(argv, work_, options);
   }
-  // Each answer at 2, 4 and 7 threads as at 1.
+  // Each answer at 2, 4 and 7 threads as at 1 (at 2 a search of every entry
+  // keeps too many of a piece between its walks, and walks it again).
   void SameAtEveryThreadCount(const std::string& list) {
     const std::vector<std::vector<std::string>> asks = {
         {"--find", "sysop_name_7"},    {"--flag", "V42B"},         {"--flag", "ibn:24555", "--long"},
         {"--flag", "ENC", "--json"},   {"--find", "City_3", "3:"}, {"--export", "csv"},
         {"--export", "json"},          {"--export", "csv", "--flag", "XA", "--domain", "fido,net"},
-        {"--find", "no such text"},
+        {"--find", "no such text"},   {"--find", "sysop_name"},   {"--find", "SYSOP", "--long"},
     };
     for (const std::vector<std::string>& ask : asks) {
       std::vector<std::string> args = ask;

@@ -19,6 +19,9 @@ namespace nodelookup {
 
 namespace {
 
+// The entries of a piece kept between the two walks of a table, at most.
+constexpr std::size_t kKeptAPiece = 4096;
+
 // JSON lines are written in pieces of this size.
 constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 
@@ -104,6 +107,69 @@ const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry
   for (const formats::NodelistEntry& e : entries)
     if (e.ordinal == ordinal && e.net == net && e.node == node && e.type == type) return &e;
   return nullptr;
+}
+
+// The table of the entries the filter selects, the pieces searched side by
+// side twice: the widths first (a piece's entries kept while they are few),
+// then the rows, of the kept entries or from the piece walked again; no
+// entry is kept beyond a few thousand a piece.
+int WriteFoundTable(const Options& options, const Filter& filter, const WholeList& list,
+                    const std::vector<formats::NodelistPiece>& pieces, int threads) {
+  const Shape shape{options.long_form, options.domain};
+  struct Part {
+    std::vector<std::size_t> width;
+    std::vector<formats::NodelistEntry> kept;
+    std::size_t count = 0;
+  };
+  std::vector<Part> parts(pieces.size());
+  RunInOrder(
+      pieces.size(), threads,
+      [&](std::size_t i) {
+        Part part;  // made apart and moved in (threads side by side would share cache lines)
+        Row row;
+        formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+          if (!Selected(filter, e)) return;
+          WidenForEntry(part.width, row, e, shape);
+          if (part.kept.size() < kKeptAPiece) part.kept.push_back(e);
+          ++part.count;
+        });
+        parts[i] = std::move(part);
+      },
+      [](std::size_t) {});
+  std::vector<std::size_t> width;
+  std::size_t count = 0;
+  for (const Part& part : parts) {
+    if (width.size() < part.width.size()) width.resize(part.width.size(), 0);
+    for (std::size_t c = 0; c < part.width.size(); ++c) width[c] = std::max(width[c], part.width[c]);
+    count += part.count;
+  }
+  if (count == 0) {
+    std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
+    return kExitNotFound;
+  }
+  const TableWidths table = FinishWidths(std::move(width), shape);
+  const bool color = StdoutTakesColor();
+  std::vector<std::string> outs(pieces.size());
+  RunInOrder(
+      pieces.size(), threads,
+      [&](std::size_t i) {
+        std::string out;
+        Row row;
+        if (parts[i].kept.size() == parts[i].count) {
+          for (const formats::NodelistEntry& e : parts[i].kept) AppendTableRow(out, row, e, shape, table, color);
+        } else {
+          out.reserve((pieces[i].to - pieces[i].from) * 5 / 4);
+          formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+            if (Selected(filter, e)) AppendTableRow(out, row, e, shape, table, color);
+          });
+        }
+        outs[i] = std::move(out);
+      },
+      [&](std::size_t i) {
+        Write(outs[i]);
+        std::string().swap(outs[i]);
+      });
+  return kExitOk;
 }
 
 }  // namespace
@@ -205,9 +271,10 @@ int RunListLookups(const Options& options, const WholeList& list) {
       });
       for (const formats::NodelistEntry& e : kept) found.push_back(&e);
     } else {
+      const std::vector<formats::NodelistPiece> pieces = ListPieces(list.text, threads);
+      if (!options.json && pieces.size() > 1) return WriteFoundTable(options, filter, list, pieces, threads);
       // The pieces of the list searched side by side, their entries taken in
       // the list's order.
-      const std::vector<formats::NodelistPiece> pieces = ListPieces(list.text, threads);
       std::vector<std::vector<formats::NodelistEntry>> kept_of(pieces.size());
       RunInOrder(
           pieces.size(), threads,
