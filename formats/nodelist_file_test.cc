@@ -107,5 +107,91 @@ TEST(NodelistFileTest, ShortLinesAndEmptyLists) {
   EXPECT_EQ(f.entries[0].flags, "");
 }
 
+// Everything the walk gives of an entry, as one line of text.
+std::string Described(const NodelistEntry& e) {
+  return std::to_string(e.line) + " " + std::to_string(e.offset) + " " + std::to_string(e.type) + " " +
+         std::to_string(e.ordinal) + " " + std::to_string(e.zone) + ":" + std::to_string(e.net) + "/" +
+         std::to_string(e.node) + " r" + std::to_string(e.region) + " h" + std::to_string(e.hub) + " " +
+         std::string(e.system) + "|" + std::string(e.flags);
+}
+
+// Lists whose walk state crosses any cut: zones (one whose number fails, one
+// in lower case), regions, hosts with leading blanks, hubs, nodes before
+// any zone, a first byte from 128 up, a long line, a Ctrl-Z before the end,
+// a byte order mark, every line end.
+std::vector<std::string> PieceLists() {
+  const char* lines[] = {
+      ",1,Before_Any_Zone,Nowhere,A,-Unpublished-,300",
+      "Hub,7,Hub_Before_Zone,Nowhere,A,-Unpublished-,300",
+      "Zone,2,Zone_Two,Europe,Z,-Unpublished-,300,CM",
+      ",1,Zone_Node,Europe,B,-Unpublished-,300",
+      "Region,24,Region_24,Germany,R,-Unpublished-,300",
+      ",5,Region_Node,Germany,C,-Unpublished-,300",
+      "  Host,2400,Net_2400,Berlin,H,-Unpublished-,300,XA",
+      ",1,Net_Node,Berlin,D,-Unpublished-,300",
+      "hub,10,Hub_10,Berlin,E,-Unpublished-,300",
+      ",11,Under_Hub,Berlin,F,-Unpublished-,300",
+      "Pvt,12,Private,Berlin,G,-Unpublished-,300,U,ENC",
+      ";S comment",
+      "Zone,x3,Bad_Zone,Nowhere,Z,-Unpublished-,300",
+      ",2,After_Bad_Zone,Nowhere,I,-Unpublished-,300",
+      "\x84Host,5,Not_Host,Nowhere,J,-Unpublished-,300",
+      "zone,3,Zone_Three,Asia,Z,-Unpublished-,300",
+      "Host,300,Net_300,Tokyo,K,-Unpublished-,300",
+      ",1,Tokyo_Node,Tokyo,L,-Unpublished-,300",
+      "Hold,2,Held,Tokyo,M,-Unpublished-,300",
+      "Region,30,Region_30,Japan,N,-Unpublished-,300",
+      "Down,4,Gone,Japan,O,-Unpublished-,300",
+  };
+  std::string long_line = ",9,Long," + std::string(300, 'x') + ",P,-Unpublished-,300";
+  std::vector<std::string> lists;
+  for (const char* eol : {"\r\n", "\n", "\r"}) {
+    std::string list;
+    for (int round = 0; round < 3; ++round) {
+      for (const char* l : lines) list += std::string(l) + eol;
+      list += long_line + eol;
+    }
+    lists.push_back(list);
+    lists.push_back("\xEF\xBB\xBF" + list);
+    lists.push_back(list.substr(0, list.size() / 2) + "\x1a" + list.substr(list.size() / 2));
+  }
+  // A Ctrl-Z at a line start in the middle ends the list there.
+  std::string ended;
+  for (const char* l : lines) ended += std::string(l) + "\r\n";
+  lists.push_back(ended + "\x1a\r\n" + ended);
+  return lists;
+}
+
+TEST(NodelistFileTest, PiecesWalkedInTurnGiveTheWholeWalk) {
+  for (const std::string& list : PieceLists()) {
+    std::vector<std::string> whole;
+    VisitNodelistEntries(list, [&](const NodelistEntry& e) { whole.push_back(Described(e)); });
+    for (std::size_t count : {1, 2, 3, 5, 8, 13, 40, 200}) {
+      std::vector<NodelistPiece> pieces = CutNodelist(list, count);
+      std::vector<PieceSummary> summaries;
+      for (const NodelistPiece& p : pieces) summaries.push_back(SummarizePiece(list, p));
+      ChainPieces(pieces, summaries);
+      std::vector<std::string> walked;
+      for (const NodelistPiece& p : pieces)
+        VisitPieceEntries(list, p, [&](const NodelistEntry& e) { walked.push_back(Described(e)); });
+      EXPECT_EQ(walked, whole) << "cut into " << count << ": " << list.substr(0, 40);
+    }
+  }
+}
+
+TEST(NodelistFileTest, PiecesStartAfterLineFeeds) {
+  const std::string list = "\xEF\xBB\xBF,1,a\r\n,2,b\n,3,c\r,4,d\r\n";
+  const std::vector<NodelistPiece> pieces = CutNodelist(list, 10);
+  ASSERT_FALSE(pieces.empty());
+  EXPECT_EQ(pieces.front().from, 3u);
+  EXPECT_EQ(pieces.back().to, list.size());
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].from, pieces[i - 1].to);
+    EXPECT_EQ(list[pieces[i].from - 1], '\n');
+  }
+  // A list without a line feed stays whole.
+  EXPECT_EQ(CutNodelist(",1,a\r,2,b\r", 4).size(), 1u);
+}
+
 }  // namespace
 }  // namespace formats

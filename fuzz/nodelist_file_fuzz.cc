@@ -2,10 +2,12 @@
 // entries must stand at line starts in the list's order, their fields lie
 // inside their lines, and they must be the entry lines that --verify's walk
 // (the reading of KELMORN's scan) finds, with the same zone ordinal, net,
-// node and kind. The list with LF line ends gives the same entries.
+// node and kind. The list with LF line ends gives the same entries, and so
+// does the list cut into pieces walked in turn (for any number of pieces).
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/nodelist_file.h"
 #include "fuzz/fuzz_support.h"
@@ -39,6 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view f : {e.keyword, e.number, e.system, e.location, e.sysop, e.phone, e.speed, e.flags})
       FUZZ_CHECK(Inside(f, from, to));
     FUZZ_CHECK(e.type <= formats::kDownEntry);
+  }
+  // Cut into pieces, each walked from the state the pieces before it give.
+  for (std::size_t count : {std::size_t{2}, std::size_t{3}, std::size_t{7}, size / 4 + 1}) {
+    std::vector<formats::NodelistPiece> pieces = formats::CutNodelist(list, count);
+    std::vector<formats::PieceSummary> summaries;
+    for (const formats::NodelistPiece& p : pieces) summaries.push_back(formats::SummarizePiece(list, p));
+    formats::ChainPieces(pieces, summaries);
+    std::size_t k = 0;
+    for (const formats::NodelistPiece& p : pieces)
+      formats::VisitPieceEntries(list, p, [&](const formats::NodelistEntry& e) {
+        FUZZ_CHECK(k < file.entries.size());
+        const formats::NodelistEntry& w = file.entries[k++];
+        FUZZ_CHECK(e.line == w.line && e.offset == w.offset && e.type == w.type && e.ordinal == w.ordinal &&
+                   e.zone == w.zone && e.region == w.region && e.net == w.net && e.hub == w.hub && e.node == w.node);
+      });
+    FUZZ_CHECK(k == file.entries.size());
   }
   if (list.starts_with("\xEF\xBB\xBF")) return 0;  // the walk of --verify takes no byte order mark
 

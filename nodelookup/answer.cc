@@ -1,11 +1,13 @@
 #include "nodelookup/answer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "formats/kelmorn_dat.h"
 #include "formats/nodelist.h"
 #include "formats/pointlist.h"
 #include "nodelookup/address.h"
+#include "nodelookup/pieces.h"
 #include "platform/text.h"
 
 namespace nodelookup {
@@ -16,6 +18,8 @@ namespace {
 constexpr std::size_t kScreenColumns = 80;
 // The columns of the short form before its text columns (address, kind).
 constexpr std::size_t kShortFixedColumns = 2;
+// A table is made in runs of this many rows or more.
+constexpr std::size_t kTableRun = 4096;
 
 Color KindColor(uint8_t type) {
   switch (type) {
@@ -31,12 +35,6 @@ Color KindColor(uint8_t type) {
     default:
       return Color::kNone;
   }
-}
-
-std::string Text(std::string_view field) {
-  std::string out;
-  AppendUtf8(out, field, /*blanks=*/true);
-  return out;
 }
 
 // The flags as written back, "NAME" or "NAME:VALUE" joined by commas: the
@@ -168,26 +166,141 @@ std::string ShownAddress(const EntryView& e, std::string_view domain) {
   return a;
 }
 
-Row EntryRow(const EntryView& e, const Shape& shape) {
-  Row row = {{ShownAddress(e, shape.domain), Color::kBold}, {KindName(e.type), KindColor(e.type)}};
-  if (!shape.long_form) {
-    if (e.has_fields) row.insert(row.end(), {{Text(e.system)}, {Text(e.sysop)}, {Text(e.location)}});
-    return row;
+namespace {
+
+// The text of a field with blanks for underscores, in place of a cell's.
+void SetText(Cell& cell, std::string_view field) {
+  cell.text.clear();
+  AppendUtf8(cell.text, field, /*blanks=*/true);
+}
+
+void FillEntryRow(Row& row, const EntryView& e, const Shape& shape) {
+  const std::size_t cells = !e.has_fields ? 2 + (shape.long_form && e.cost ? 1 : 0)
+                            : shape.long_form ? 2 + (e.cost ? 1 : 0) + 7
+                                              : 5;
+  row.resize(cells);
+  for (Cell& c : row) {
+    c.color = Color::kNone;
+    c.right = false;
   }
-  if (e.cost) row.push_back({platform::NumberText(*e.cost), Color::kNone, true});
-  if (!e.has_fields) return row;
-  for (std::string_view f : {e.system, e.location, e.sysop, e.phone, e.speed}) row.push_back({Text(f)});
-  std::string plain, user;
-  AppendFlagText(plain, e.flags, false);
+  row[0].text.clear();
+  AppendAddress(row[0].text, e);
+  if (!shape.domain.empty()) {
+    row[0].text += '@';
+    row[0].text += shape.domain;
+  }
+  row[0].color = Color::kBold;
+  row[1].text = KindName(e.type);
+  row[1].color = KindColor(e.type);
+  if (!shape.long_form) {
+    if (e.has_fields) {
+      SetText(row[2], e.system);
+      SetText(row[3], e.sysop);
+      SetText(row[4], e.location);
+    }
+    return;
+  }
+  std::size_t at = 2;
+  if (e.cost) {
+    row[at].text = platform::NumberText(*e.cost);
+    row[at++].right = true;
+  }
+  if (!e.has_fields) return;
+  for (std::string_view f : {e.system, e.location, e.sysop, e.phone, e.speed}) SetText(row[at++], f);
+  row[at].text.clear();
+  AppendFlagText(row[at++].text, e.flags, false);
+  std::string& user = row[at].text;
+  user.assign("U,");
   AppendFlagText(user, e.flags, true);
-  row.push_back({plain});
-  row.push_back({user.empty() ? user : "U," + user});
+  if (user.size() == 2) user.clear();
+}
+
+}  // namespace
+
+Row EntryRow(const EntryView& e, const Shape& shape) {
+  Row row;
+  FillEntryRow(row, e, shape);
   return row;
 }
 
 std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, std::size_t lead) {
   if (!shape.long_form) FitToWidth(rows, lead + kShortFixedColumns, kScreenColumns);
   return AlignedRows(rows, color);
+}
+
+void WidenForEntry(std::vector<std::size_t>& width, Row& row, const formats::NodelistEntry& e, const Shape& shape) {
+  FillEntryRow(row, ViewOf(e), shape);
+  WidenColumns(width, row);
+}
+
+TableWidths FinishWidths(std::vector<std::size_t> width, const Shape& shape) {
+  TableWidths t;
+  t.cap = shape.long_form ? 0 : FitCap(width, kShortFixedColumns, kScreenColumns);
+  if (t.cap != 0)
+    for (std::size_t i = kShortFixedColumns; i < width.size(); ++i) width[i] = std::min(width[i], t.cap);
+  t.width = std::move(width);
+  return t;
+}
+
+void AppendTableRow(std::string& out, Row& row, const formats::NodelistEntry& e, const Shape& shape,
+                    const TableWidths& t, bool color) {
+  FillEntryRow(row, ViewOf(e), shape);
+  if (t.cap != 0) CutToCap(row, kShortFixedColumns, t.cap);
+  AppendAlignedRow(out, row, t.width, color);
+}
+
+void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
+                     int threads, std::FILE* to) {
+  // Two passes over the entries, in runs side by side with one row made
+  // again and again: the widths first, then each row cut to them and
+  // written, the runs in their order.
+  const std::size_t runs = std::max<std::size_t>(1, std::min(entries.size() / kTableRun, std::size_t{1024}));
+  auto first = [&](std::size_t r) { return entries.size() / runs * r; };
+  auto last = [&](std::size_t r) { return r + 1 == runs ? entries.size() : first(r + 1); };
+  std::vector<std::vector<std::size_t>> widths(runs);
+  RunInOrder(
+      runs, threads,
+      [&](std::size_t r) {
+        // Made apart and moved in (threads writing beside each other would
+        // share cache lines).
+        Row row;
+        std::vector<std::size_t> w;
+        for (std::size_t i = first(r); i < last(r); ++i) {
+          FillEntryRow(row, ViewOf(*entries[i]), shape);
+          WidenColumns(w, row);
+        }
+        widths[r] = std::move(w);
+      },
+      [](std::size_t) {});
+  std::vector<std::size_t> width;
+  for (const std::vector<std::size_t>& w : widths) {
+    if (width.size() < w.size()) width.resize(w.size(), 0);
+    for (std::size_t i = 0; i < w.size(); ++i) width[i] = std::max(width[i], w[i]);
+  }
+  const std::size_t cap = shape.long_form ? 0 : FitCap(width, kShortFixedColumns, kScreenColumns);
+  if (cap != 0)
+    for (std::size_t i = kShortFixedColumns; i < width.size(); ++i) width[i] = std::min(width[i], cap);
+  // A row is at most as wide as the columns and the blanks between them.
+  std::size_t line = 0;
+  for (std::size_t w : width) line += w + 2;
+  std::vector<std::string> outs(runs);
+  RunInOrder(
+      runs, threads,
+      [&](std::size_t r) {
+        std::string out;
+        out.reserve((last(r) - first(r)) * (line + 1));
+        Row row;
+        for (std::size_t i = first(r); i < last(r); ++i) {
+          FillEntryRow(row, ViewOf(*entries[i]), shape);
+          if (cap != 0) CutToCap(row, kShortFixedColumns, cap);
+          AppendAlignedRow(out, row, width, color);
+        }
+        outs[r] = std::move(out);
+      },
+      [&](std::size_t r) {
+        std::fwrite(outs[r].data(), 1, outs[r].size(), to);
+        std::string().swap(outs[r]);
+      });
 }
 
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain) {

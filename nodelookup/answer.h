@@ -7,9 +7,11 @@
 #define NODELOOKUP_ANSWER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/nodelist_file.h"
 #include "nodelookup/report.h"
@@ -55,6 +57,23 @@ Row EntryRow(const EntryView& e, const Shape& shape);
 // The rows aligned as one table; the short form fits 80 columns. lead
 // columns stand before each entry's row.
 std::string EntryTable(std::vector<Row> rows, const Shape& shape, bool color, std::size_t lead = 0);
+
+// The same table made in parts (side by side): each entry's cells widen
+// the widths; the widths of all parts together finished (cut to fit 80
+// columns in the short form); then each entry's row appended to out.
+struct TableWidths {
+  std::vector<std::size_t> width;
+  std::size_t cap = 0;  // the cut of the text columns, 0 for none
+};
+void WidenForEntry(std::vector<std::size_t>& width, Row& row, const formats::NodelistEntry& e, const Shape& shape);
+TableWidths FinishWidths(std::vector<std::size_t> width, const Shape& shape);
+void AppendTableRow(std::string& out, Row& row, const formats::NodelistEntry& e, const Shape& shape,
+                    const TableWidths& t, bool color);
+
+// The same table of entries of the list read whole, written to to as it is
+// made (no row kept), on up to threads threads.
+void WriteEntryTable(const std::vector<const formats::NodelistEntry*>& entries, const Shape& shape, bool color,
+                     int threads, std::FILE* to);
 
 // The JSON object of an entry, appended to out.
 void AppendEntryJson(std::string& out, const EntryView& e, std::string_view domain);

@@ -7,6 +7,7 @@
 #include "formats/cost_table.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/entry.h"
+#include "nodelookup/pieces.h"
 #include "nodelookup/search.h"
 #include "platform/dosfile.h"
 #include "platform/text.h"
@@ -56,10 +57,10 @@ platform::RunEnd RunExport(const Options& options) {
   std::string out;
   out.reserve(kOutputChunk + 4096);
   if (csv) AppendCsvHeader(out, with_cost);
-  int64_t written = 0;
   const std::string_view bytes = list.text;
-  VisitEntries(list, [&](const formats::NodelistEntry& e) {
-    if (!all && !Selected(filter, e)) return;
+  // An entry's record appended to out when it is asked for; true then.
+  auto append = [&](std::string& to, const formats::NodelistEntry& e) {
+    if (!all && !Selected(filter, e)) return false;
     EntryView v = ViewOf(e);
     // A point's line is in its pointlist: its phone field as it stands.
     if (with_cost)
@@ -67,18 +68,53 @@ platform::RunEnd RunExport(const Options& options) {
                                                        : CostedPhone(LineOf(bytes, e)))
                    .cost;
     if (csv) {
-      AppendEntryCsv(out, v, options.domain, with_cost);
+      AppendEntryCsv(to, v, options.domain, with_cost);
     } else {
-      AppendEntryJson(out, v, options.domain);
-      out += '\n';
+      AppendEntryJson(to, v, options.domain);
+      to += '\n';
     }
-    ++written;
-    if (out.size() >= kOutputChunk) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
-      out.clear();
-    }
-  });
-  std::fwrite(out.data(), 1, out.size(), stdout);
+    return true;
+  };
+  int64_t written = 0;
+  const int threads = WorkThreads();
+  const std::vector<formats::NodelistPiece> pieces =
+      list.pointed ? std::vector<formats::NodelistPiece>{} : ListPieces(bytes, threads);
+  if (pieces.size() <= 1) {
+    // One thread, or a small list: written as it is walked.
+    VisitEntries(list, [&](const formats::NodelistEntry& e) {
+      written += append(out, e);
+      if (out.size() >= kOutputChunk) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
+    });
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else {
+    // The pieces of the list formatted side by side, written in their order.
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::vector<std::string> outs(pieces.size());
+    std::vector<int64_t> counts(pieces.size(), 0);
+    RunInOrder(
+        pieces.size(), threads,
+        [&](std::size_t i) {
+          // Made apart and moved in at the end (threads writing beside each
+          // other would share cache lines). Room for the piece's records made
+          // at once: a record is about as long as its line, or twice that as
+          // JSON.
+          std::string piece_out;
+          piece_out.reserve((pieces[i].to - pieces[i].from) * (csv ? 5 : 12) / 4 + 4096);
+          int64_t count = 0;
+          formats::VisitPieceEntries(bytes, pieces[i],
+                                     [&](const formats::NodelistEntry& e) { count += append(piece_out, e); });
+          outs[i] = std::move(piece_out);
+          counts[i] = count;
+        },
+        [&](std::size_t i) {
+          std::fwrite(outs[i].data(), 1, outs[i].size(), stdout);
+          std::string().swap(outs[i]);
+          written += counts[i];
+        });
+  }
   if (written > 0 || all) return kExitOk;
   std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, platform::EscapeInput(list.path).c_str());
   return kExitNotFound;

@@ -97,51 +97,47 @@ std::string JsonObject(const std::vector<std::pair<std::string, std::string>>& m
   return out + "}";
 }
 
+void WidenColumns(std::vector<std::size_t>& width, const Row& row) {
+  if (width.size() < row.size()) width.resize(row.size(), 0);
+  for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], Columns(row[i].text));
+}
+
+void AppendAlignedRow(std::string& out, const Row& row, const std::vector<std::size_t>& width, bool color) {
+  std::size_t pending = 0;  // blanks owed before the next text
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const Cell& cell = row[i];
+    std::size_t fill = width[i] - Columns(cell.text);
+    if (i > 0) pending += 2;
+    if (cell.right) pending += fill;
+    if (!cell.text.empty()) {
+      out.append(pending, ' ');
+      pending = 0;
+      bool paint = color && cell.color != Color::kNone;
+      if (paint) out += Sequence(cell.color);
+      out += cell.text;
+      if (paint) out += "\x1b[0m";
+    }
+    if (!cell.right) pending += fill;
+  }
+  out += '\n';
+}
+
 std::string AlignedRows(const std::vector<Row>& rows, bool color) {
   std::vector<std::size_t> width;
-  for (const Row& row : rows)
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (width.size() <= i) width.push_back(0);
-      width[i] = std::max(width[i], Columns(row[i].text));
-    }
+  for (const Row& row : rows) WidenColumns(width, row);
   std::string out;
-  for (const Row& row : rows) {
-    std::string& line = out;  // each row goes straight on the end
-    std::size_t pending = 0;  // blanks owed before the next text
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      const Cell& cell = row[i];
-      std::size_t fill = width[i] - Columns(cell.text);
-      if (i > 0) pending += 2;
-      if (cell.right) pending += fill;
-      if (!cell.text.empty()) {
-        line.append(pending, ' ');
-        pending = 0;
-        bool paint = color && cell.color != Color::kNone;
-        if (paint) line += Sequence(cell.color);
-        line += cell.text;
-        if (paint) line += "\x1b[0m";
-      }
-      if (!cell.right) pending += fill;
-    }
-    out += '\n';
-  }
+  for (const Row& row : rows) AppendAlignedRow(out, row, width, color);
   return out;
 }
 
-void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width) {
-  std::vector<std::size_t> w;
-  for (const Row& row : rows)
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      if (w.size() <= i) w.push_back(0);
-      w[i] = std::max(w[i], Columns(row[i].text));
-    }
-  if (w.size() <= first) return;
+std::size_t FitCap(const std::vector<std::size_t>& w, std::size_t first, std::size_t width) {
+  if (w.size() <= first) return 0;
   std::size_t fixed = 0, total = 0;
   for (std::size_t i = 0; i < w.size(); ++i) {
     total += w[i] + (i > 0 ? 2 : 0);
     if (i < first) fixed += w[i] + (i > 0 ? 2 : 0);
   }
-  if (total <= width) return;
+  if (total <= width) return 0;
   const std::size_t columns = w.size() - first;
   const std::size_t room = width > fixed + 2 * columns ? width - fixed - 2 * columns : columns;
   // The largest cap under which the shrinkable columns fit the room.
@@ -152,19 +148,29 @@ void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width) {
     return n;
   };
   while (cap > 1 && used(cap) > room) --cap;
-  for (Row& row : rows)
-    for (std::size_t i = first; i < row.size(); ++i) {
-      std::string& t = row[i].text;
-      if (Columns(t) <= cap) continue;
-      std::string cut;
-      std::size_t n = 0;
-      for (std::size_t at = 0; at < t.size(); ++at) {
-        const bool starts = (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80;
-        if (starts && ++n == cap) break;
-        cut += t[at];
-      }
-      t = cut + "\u2026";
+  return cap;
+}
+
+void CutToCap(Row& row, std::size_t first, std::size_t cap) {
+  for (std::size_t i = first; i < row.size(); ++i) {
+    std::string& t = row[i].text;
+    if (Columns(t) <= cap) continue;
+    std::size_t n = 0, at = 0;
+    for (; at < t.size(); ++at) {
+      const bool starts = (static_cast<unsigned char>(t[at]) & 0xC0) != 0x80;
+      if (starts && ++n == cap) break;
     }
+    t.resize(at);
+    t += "\u2026";
+  }
+}
+
+void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width) {
+  std::vector<std::size_t> w;
+  for (const Row& row : rows) WidenColumns(w, row);
+  const std::size_t cap = FitCap(w, first, width);
+  if (cap == 0) return;
+  for (Row& row : rows) CutToCap(row, first, cap);
 }
 
 bool StdoutTakesColor() { return platform::ConsoleUsesAnsi(STDOUT_FILENO); }

@@ -41,6 +41,15 @@ std::string AlignedRows(const std::vector<Row>& rows, bool color);
 // aligned rows fit width columns: a cell cut short ends in "…".
 void FitToWidth(std::vector<Row>& rows, std::size_t first, std::size_t width);
 
+// The same a row at a time, for tables written as they are made: the
+// widths widened to a row's cells; the cap FitToWidth cuts cells to (0 when
+// the columns of widths w fit already); a row's cells cut to it; and one
+// row aligned to widths, appended to out.
+void WidenColumns(std::vector<std::size_t>& width, const Row& row);
+std::size_t FitCap(const std::vector<std::size_t>& w, std::size_t first, std::size_t width);
+void CutToCap(Row& row, std::size_t first, std::size_t cap);
+void AppendAlignedRow(std::string& out, const Row& row, const std::vector<std::size_t>& width, bool color);
+
 // True when standard output takes colour: a terminal, and NO_COLOR not set.
 bool StdoutTakesColor();
 

@@ -11,12 +11,19 @@
 #include "formats/route.h"
 #include "nodelookup/answer.h"
 #include "nodelookup/lookup.h"
+#include "nodelookup/pieces.h"
 #include "platform/cmdline.h"
 #include "platform/text.h"
 
 namespace nodelookup {
 
 namespace {
+
+// The entries of a piece kept between the two walks of a table, at most.
+constexpr std::size_t kKeptAPiece = 4096;
+
+// JSON lines are written in pieces of this size.
+constexpr std::size_t kOutputChunk = std::size_t{1} << 20;
 
 // A character as --find compares it: upper-cased, an underscore a blank.
 char Folded(char c) { return c == '_' ? ' ' : platform::UpperChar(c); }
@@ -75,21 +82,22 @@ void SortByAddress(std::vector<const formats::NodelistEntry*>& entries) {
 }
 
 // The entries written as text rows or JSON lines.
-void WriteEntries(const Options& options, const std::vector<const formats::NodelistEntry*>& entries) {
+void WriteEntries(const Options& options, const std::vector<const formats::NodelistEntry*>& entries, int threads) {
   const Shape shape{options.long_form, options.domain};
   if (options.json) {
     std::string out;
     for (const formats::NodelistEntry* e : entries) {
       AppendEntryJson(out, ViewOf(*e), options.domain);
       out += '\n';
+      if (out.size() >= kOutputChunk) {
+        Write(out);
+        out.clear();
+      }
     }
     Write(out);
     return;
   }
-  std::vector<Row> rows;
-  rows.reserve(entries.size());
-  for (const formats::NodelistEntry* e : entries) rows.push_back(EntryRow(ViewOf(*e), shape));
-  Write(EntryTable(std::move(rows), shape, StdoutTakesColor()));
+  WriteEntryTable(entries, shape, StdoutTakesColor(), threads, stdout);
 }
 
 // The entry of an address in one zone section; for node 0 the zone, region
@@ -99,6 +107,69 @@ const formats::NodelistEntry* FindEntry(const std::vector<formats::NodelistEntry
   for (const formats::NodelistEntry& e : entries)
     if (e.ordinal == ordinal && e.net == net && e.node == node && e.type == type) return &e;
   return nullptr;
+}
+
+// The table of the entries the filter selects, the pieces searched side by
+// side twice: the widths first (a piece's entries kept while they are few),
+// then the rows, of the kept entries or from the piece walked again; no
+// entry is kept beyond a few thousand a piece.
+int WriteFoundTable(const Options& options, const Filter& filter, const WholeList& list,
+                    const std::vector<formats::NodelistPiece>& pieces, int threads) {
+  const Shape shape{options.long_form, options.domain};
+  struct Part {
+    std::vector<std::size_t> width;
+    std::vector<formats::NodelistEntry> kept;
+    std::size_t count = 0;
+  };
+  std::vector<Part> parts(pieces.size());
+  RunInOrder(
+      pieces.size(), threads,
+      [&](std::size_t i) {
+        Part part;  // made apart and moved in (threads side by side would share cache lines)
+        Row row;
+        formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+          if (!Selected(filter, e)) return;
+          WidenForEntry(part.width, row, e, shape);
+          if (part.kept.size() < kKeptAPiece) part.kept.push_back(e);
+          ++part.count;
+        });
+        parts[i] = std::move(part);
+      },
+      [](std::size_t) {});
+  std::vector<std::size_t> width;
+  std::size_t count = 0;
+  for (const Part& part : parts) {
+    if (width.size() < part.width.size()) width.resize(part.width.size(), 0);
+    for (std::size_t c = 0; c < part.width.size(); ++c) width[c] = std::max(width[c], part.width[c]);
+    count += part.count;
+  }
+  if (count == 0) {
+    std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
+    return kExitNotFound;
+  }
+  const TableWidths table = FinishWidths(std::move(width), shape);
+  const bool color = StdoutTakesColor();
+  std::vector<std::string> outs(pieces.size());
+  RunInOrder(
+      pieces.size(), threads,
+      [&](std::size_t i) {
+        std::string out;
+        Row row;
+        if (parts[i].kept.size() == parts[i].count) {
+          for (const formats::NodelistEntry& e : parts[i].kept) AppendTableRow(out, row, e, shape, table, color);
+        } else {
+          out.reserve((pieces[i].to - pieces[i].from) * 5 / 4);
+          formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+            if (Selected(filter, e)) AppendTableRow(out, row, e, shape, table, color);
+          });
+        }
+        outs[i] = std::move(out);
+      },
+      [&](std::size_t i) {
+        Write(outs[i]);
+        std::string().swap(outs[i]);
+      });
+  return kExitOk;
 }
 
 }  // namespace
@@ -193,14 +264,40 @@ int RunListLookups(const Options& options, const WholeList& list) {
   if (Searching(options)) {
     Filter filter;
     if (!MakeFilter(options, &filter)) return kExitError;
-    // Room for every entry the list may hold (one in about 64 bytes), taken
-    // up only as far as entries are kept: none is copied on the way.
-    kept.reserve(list.text.size() / 64 + 1);
-    VisitEntries(list, [&](const formats::NodelistEntry& e) {
-      if (Selected(filter, e)) kept.push_back(e);
-    });
-    for (const formats::NodelistEntry& e : kept) found.push_back(&e);
-    WriteEntries(options, found);
+    const int threads = WorkThreads();
+    if (list.pointed) {
+      VisitEntries(list, [&](const formats::NodelistEntry& e) {
+        if (Selected(filter, e)) kept.push_back(e);
+      });
+      for (const formats::NodelistEntry& e : kept) found.push_back(&e);
+    } else {
+      const std::vector<formats::NodelistPiece> pieces = ListPieces(list.text, threads);
+      if (!options.json && pieces.size() > 1) return WriteFoundTable(options, filter, list, pieces, threads);
+      // The pieces of the list searched side by side, their entries taken in
+      // the list's order.
+      std::vector<std::vector<formats::NodelistEntry>> kept_of(pieces.size());
+      RunInOrder(
+          pieces.size(), threads,
+          [&](std::size_t i) {
+            // Kept apart and moved in at the end (threads writing beside each
+            // other would share cache lines), with room for every entry the
+            // piece may hold (one in about 64 bytes).
+            std::vector<formats::NodelistEntry> these;
+            these.reserve((pieces[i].to - pieces[i].from) / 64 + 1);
+            formats::VisitPieceEntries(list.text, pieces[i], [&](const formats::NodelistEntry& e) {
+              if (Selected(filter, e)) these.push_back(e);
+            });
+            kept_of[i] = std::move(these);
+          },
+          [&](std::size_t i) {
+            for (const formats::NodelistEntry& e : kept_of[i]) found.push_back(&e);
+          });
+      WriteEntries(options, found, threads);
+      if (!found.empty()) return kExitOk;
+      std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
+      return kExitNotFound;
+    }
+    WriteEntries(options, found, threads);
     if (!found.empty()) return kExitOk;
     std::fprintf(stderr, "%s: no entry of %s matches\n", kProgramName, ListName(list).c_str());
     return kExitNotFound;
@@ -235,7 +332,7 @@ int RunListLookups(const Options& options, const WholeList& list) {
     }
     found.insert(found.end(), these.begin(), these.end());
   }
-  WriteEntries(options, found);
+  WriteEntries(options, found, 1);
   return code;
 }
 
