@@ -19,6 +19,7 @@
 #include "platform/signals.h"
 #include "platform/testhook.h"
 #include "platform/textfile.h"
+#include "platform/processors.h"
 
 namespace kelmorn {
 
@@ -405,21 +406,7 @@ void ReportHere(Shared& sh) {
 
 }  // namespace
 
-int WorkThreads() {
-  if (const char* env = std::getenv("KELMORN_THREADS")) {
-    char* end = nullptr;
-    long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 1024L));
-  }
-  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-#if defined(CPU_COUNT)
-  // Held to the processors this process may run on (taskset, a container's share).
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    n = std::min(n, CPU_COUNT(&allowed));
-#endif
-  return n;
-}
+int WorkThreads() { return platform::WorkThreadsFrom("KELMORN_THREADS", 1024); }
 
 int ChunkCount(int64_t size, int threads, int64_t min_bytes) {
   if (threads <= 1) return 1;

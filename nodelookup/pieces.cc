@@ -1,4 +1,5 @@
 #include "nodelookup/pieces.h"
+#include "platform/processors.h"
 
 #include <sched.h>
 
@@ -22,20 +23,7 @@ constexpr std::size_t kPartsAhead = 2;
 
 }  // namespace
 
-int WorkThreads() {
-  if (const char* env = std::getenv("NODELOOKUP_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(env, &end, 10);
-    if (end != env && *end == '\0' && n >= 1) return static_cast<int>(std::min(n, 256L));
-  }
-  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-#if defined(CPU_COUNT)
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    n = std::min(n, CPU_COUNT(&allowed));
-#endif
-  return n;
-}
+int WorkThreads() { return platform::WorkThreadsFrom("NODELOOKUP_THREADS", 256); }
 
 std::vector<formats::NodelistPiece> ListPieces(std::string_view bytes, int threads) {
   const std::size_t wanted =

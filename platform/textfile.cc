@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/signals.h"
 #include "platform/text.h"
+#include "platform/processors.h"
 
 namespace platform {
 
@@ -267,17 +268,6 @@ void LookThrough(const DosFile& f, AheadPart* part, std::vector<char>& buf) {
     }
     at += n;
   }
-}
-
-// The processors this process may run on.
-int UsableProcessors() {
-  int n = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-#if defined(CPU_COUNT)
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    n = std::min(n, CPU_COUNT(&allowed));
-#endif
-  return n;
 }
 
 // The bytes a thread of the look ahead takes at least, and the threads at
