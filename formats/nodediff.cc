@@ -6,10 +6,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "formats/nodelist_crc.h"
 #include "platform/cmdline.h"
 #include "platform/lineends.h"
@@ -24,14 +20,7 @@ struct BlockMasks {
   uint64_t cr, lf;
 };
 BlockMasks MasksOf(const char* p) {
-  BlockMasks m{0, 0};
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (int k = 0; k < 4; ++k) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    m.cr |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
-    m.lf |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
-  }
-  return m;
+  return {platform::ByteMask64(p, p + 64, '\r'), platform::ByteMask64(p, p + 64, '\n')};
 }
 #endif
 

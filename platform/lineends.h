@@ -1,14 +1,38 @@
 // Line ends found many bytes at a time, for texts of millions of lines:
-// the line feeds counted, a number of lines passed over, and the look
-// whether every line ends with CR LF. Each gives what a byte-by-byte look
-// gives.
+// the places of a byte among 64 as a bit mask, the line feeds counted, a
+// number of lines passed over, and the look whether every line ends with
+// CR LF. Each gives what a byte-by-byte look gives.
 #ifndef PLATFORM_LINEENDS_H_
 #define PLATFORM_LINEENDS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
+
+// The places of byte in [p, p + 64) before limit, as a mask (bit i: p[i]).
+inline uint64_t ByteMask64(const char* p, const char* limit, char byte) {
+  uint64_t m = 0;
+#if defined(__SSE2__)
+  if (limit - p >= 64) {
+    const __m128i b = _mm_set1_epi8(byte);
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      m |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, b)))) << (16 * i);
+    }
+    return m;
+  }
+#endif
+  const long n = limit - p < 64 ? limit - p : 64;
+  for (long i = 0; i < n; ++i)
+    if (p[i] == byte) m |= uint64_t{1} << i;
+  return m;
+}
 
 // The number of LF bytes in text.
 std::size_t CountLineFeeds(std::string_view text);
