@@ -176,6 +176,22 @@ TEST_F(NodecoordTest, InputsThatAreNotWhatTheyMustBe) {
   EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"NET5.001", "NODELIST.001", "other.txt"}));
 }
 
+// A symbolic link to nothing at the name of the file to write would have it
+// made wherever the link points: the run stops before writing, with the
+// Runtime error every tool gives for it, and the link stays.
+TEST_F(NodecoordTest, ALinkToNothingAtTheOutputNameIsRefused) {
+  dir_.Write("NODELIST.001", MakeList(1, {"Zone,1,x,y,z,-Unpublished-,300"}));
+  dir_.Write("NODELIST.008", MakeList(8, {"Zone,1,x,y,z,-Unpublished-,300", ",2,a,b,c,-Unpublished-,300"}));
+  std::filesystem::create_symlink("../outside/victim", dir_.root / "NODEDIFF.008");
+  RunResult r = Run({"--diff", "NODELIST.001", "NODELIST.008"});
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.err,
+            "Runtime error 5: cannot create NODEDIFF.008: it is a symbolic link to ../outside/victim, which does not "
+            "exist\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.root / "NODEDIFF.008"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.root / "NODEDIFF.008"));
+}
+
 TEST(DefaultNamesTest, DiffAndSegment) {
   EXPECT_EQ(DefaultDiffName("NODELIST.003"), "NODEDIFF.003");
   EXPECT_EQ(DefaultDiffName("lists/nodelist.003"), "lists/nodediff.003");

@@ -74,15 +74,13 @@ platform::Failure Read(const std::string& name, Input* in, bool* ok) {
   return platform::Ok();
 }
 
-// Writes the parts as the whole of name; *ok false (and the line said) when
-// it cannot be made; a failed write or replace is the failure.
+// Writes the parts as the whole of name; a file that cannot be made (a
+// symbolic link to nothing at its name among them), a failed write or
+// replace is the failure ("Runtime error N", as every tool tells it).
 platform::Failure Write(const std::string& name, std::span<const std::string_view> parts, bool* ok) {
   *ok = false;
   platform::ReplacingFile out;
-  if (platform::Failure f = platform::CreateReplacing(name, &out)) {
-    Problem("cannot write " + Name(name) + ": " + (out.refusal.empty() ? platform::DosErrorText(f.code) : out.refusal));
-    return platform::Ok();
-  }
+  if (platform::Failure f = platform::CreateReplacing(name, &out)) return f;
   for (std::string_view part : parts)
     if (platform::Failure f = platform::WriteFile(out.file, part.data(), part.size())) {
       platform::AbandonReplacing(out);
