@@ -31,8 +31,8 @@ const platform::Option kOptions[] = {
      "directory). When that nodelist is missing, nodelookup says\n"
      "so and shows what the index alone holds. Any nodelist of\n"
      "any network (FSXNET.233) that no index was built from is\n"
-     "read itself: without --index, a list not named NODELIST.nnn,\n"
-     "or one whose day is not the index's"},
+     "read itself: without --index, a list not named\n"
+     "NODELIST.nnn, or one whose day is not the index's"},
     {kVerify, "--verify", "", "",
      "check the index against its nodelist: every record's\n"
      "offset at the start of a line of the same kind and number,\n"
