@@ -33,8 +33,8 @@ void TestStopPoint(const char* point) {
   sigprocmask(SIG_BLOCK, &all, &before);
   std::string line = std::string(kTestStopVariable) + " " + point + "\n";
   WriteAll(STDERR_FILENO, line);
-  const timespec hold{kHoldMs / 1000, 0};
-  ppoll(nullptr, 0, &hold, &before);  // returns early when a signal is handled
+  const timespec longest{kHoldMs / 1000, 0};
+  ppoll(nullptr, 0, &longest, &before);  // returns early when a signal is handled
   sigprocmask(SIG_SETMASK, &before, nullptr);
   sigaction(SIGCONT, &old, nullptr);
 }
