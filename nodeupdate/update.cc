@@ -287,32 +287,40 @@ bool ReportedListText(Chain& chain, HeldText* spare, std::string_view* text) {
   return true;
 }
 
+// A step's change report and the texts its changes view: the list before
+// it where it had to be read, and the new list joined where it is in pieces.
+struct StepReport {
+  HeldText old_list;
+  std::string joined;
+  formats::NodelistChanges changes;
+};
+
 // The changes from old_text to list: from the commands of the difference
 // file that made it (diff, runs) where they tell them, else by comparing
-// the two lists whole.
+// the two lists whole (the new one joined into *joined where it is in
+// pieces).
 formats::NodelistChanges StepChanges(const UpdateOptions& o, std::string_view old_text, const formats::Pieces& list,
-                                     std::string_view diff, const std::vector<formats::DiffRun>& runs) {
+                                     std::string_view diff, const std::vector<formats::DiffRun>& runs,
+                                     std::string* joined) {
   if (!runs.empty())
     if (std::optional<formats::NodelistChanges> c = formats::CompareAppliedNodediff(old_text, diff, runs, o.changes))
       return std::move(*c);
-  const std::string joined = list.size() == 1 ? std::string() : formats::Join(list);
-  const std::string_view new_text = list.size() == 1 ? list[0] : std::string_view(joined);
-  return formats::CompareNodelists(old_text, new_text);
+  if (list.size() == 1) return formats::CompareNodelists(old_text, list[0]);
+  *joined = formats::Join(list);
+  return formats::CompareNodelists(old_text, *joined);
 }
 
-// The changes of the new list against the chain's newest one, for the
-// report; nothing for a list that follows none, or one whose list before it
-// cannot be read, or where nothing is printed. diff and runs: the
-// difference file that made the list and its commands, none for a list
-// taken whole.
-std::optional<formats::NodelistChanges> ReportedChanges(const UpdateOptions& o, Chain& chain,
-                                                        std::string_view old_text, const formats::Pieces& list,
-                                                        std::string_view diff,
-                                                        const std::vector<formats::DiffRun>& runs, std::FILE* out) {
-  if (out == nullptr || chain.day == 0) return std::nullopt;
-  HeldText spare;
-  if (old_text.data() == nullptr && !ReportedListText(chain, &spare, &old_text)) return std::nullopt;
-  return StepChanges(o, old_text, list, diff, runs);
+// The report of the new list against the chain's newest one; false for a
+// list that follows none, or one whose list before it cannot be read, or
+// where nothing is printed. diff and runs: the difference file that made
+// the list and its commands, none for a list taken whole.
+bool ReportedChanges(const UpdateOptions& o, Chain& chain, std::string_view old_text, const formats::Pieces& list,
+                     std::string_view diff, const std::vector<formats::DiffRun>& runs, std::FILE* out,
+                     StepReport* report) {
+  if (out == nullptr || chain.day == 0) return false;
+  if (old_text.data() == nullptr && !ReportedListText(chain, &report->old_list, &old_text)) return false;
+  report->changes = StepChanges(o, old_text, list, diff, runs, &report->joined);
+  return true;
 }
 
 // "NODELIST.003: 41 new, 37 gone, 512 changed", and with --changes each
@@ -374,7 +382,8 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   }
   const std::string result = ListName(chain.base, src.day);
   formats::ListCheck check;
-  std::optional<formats::NodelistChanges> changes;
+  StepReport report;
+  bool reported = false;
   std::jthread counting;  // declared after what it uses, so joined before they go
   if (o.check) {
     check = formats::CheckList(list, lines);
@@ -389,7 +398,7 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
     // written file, is worked out on a thread of its own while the list is
     // written (joined before the step ends, whichever way).
     if (old_list.data() != nullptr)
-      counting = std::jthread([&] { changes = ReportedChanges(o, chain, old_list, list, text, runs, out); });
+      counting = std::jthread([&] { reported = ReportedChanges(o, chain, old_list, list, text, runs, out, &report); });
     WrittenList written;
     const platform::Failure f = WriteList(platform::JoinDir(o.dir, result), list, src.day, &written);
     if (f || !written.in_place) {
@@ -407,10 +416,10 @@ platform::RunEnd ApplyStep(const UpdateOptions& o, const Source& src, Chain& cha
   if (counting.joinable()) {
     counting.join();
   } else {
-    changes = ReportedChanges(o, chain, old_list, list, src.is_list ? std::string_view() : text, runs, out);
+    reported = ReportedChanges(o, chain, old_list, list, src.is_list ? std::string_view() : text, runs, out, &report);
   }
   Line(out, StepLine(step, result, check) + " ok");
-  if (changes) TellChanges(o, *changes, chain.name, result, out);
+  if (reported) TellChanges(o, report.changes, chain.name, result, out);
   chain.days.push_back(src.day);
   chain.day = src.day;
   chain.name = result;
